@@ -1,0 +1,39 @@
+// Every modal question, message box, file dialog and colour dialog goes through this interface:
+// the programs install the Qt implementation, tests a scripted one, so no test waits on a dialog.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class DialogButton { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
+enum class DialogKind { Information, Warning, Error, Question };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A modal box with the given buttons; returns the one pressed. Without a window system the
+    // answer is defaultButton.
+    virtual DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                 const std::vector<DialogButton>& buttons, DialogButton defaultButton) = 0;
+
+    // File dialogs: filter in the usual "Maps (*.cmp);;All files (*)" form; nothing when cancelled.
+    virtual std::optional<std::u16string> OpenFileName(const std::u16string& caption, const std::u16string& dir,
+                                                       const std::u16string& filter) = 0;
+    virtual std::optional<std::u16string> SaveFileName(const std::u16string& caption, const std::u16string& dir,
+                                                       const std::u16string& filter) = 0;
+
+    // Colour as 0xAABBGGRR (red in the low byte); nothing when cancelled.
+    virtual std::optional<uint32_t> PickColor(uint32_t initial) = 0;
+};
+
+// The dialogs in use. Until a program installs its own, a fallback writes every message to standard
+// error and answers with the default button (and cancels file and colour dialogs).
+Dialogs& CurrentDialogs();
+// Installs d (not owned; nullptr restores the fallback); returns the previous one.
+Dialogs* SetDialogs(Dialogs* d);
+
+// Shorthand for the plain information box with an OK button ("ShowMessage").
+void ShowMessageW(const std::u16string& text);
