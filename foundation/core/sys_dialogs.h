@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class DialogButton { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
@@ -37,3 +38,6 @@ Dialogs* SetDialogs(Dialogs* d);
 
 // Shorthand for the plain information box with an OK button ("ShowMessage").
 void ShowMessageW(const std::u16string& text);
+
+// The programs' texts break lines with CR (and CR LF); dialogs and standard error want "\n".
+std::u16string DialogLineBreaks(std::u16string_view text);

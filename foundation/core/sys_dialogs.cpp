@@ -1,0 +1,69 @@
+#include "sys_dialogs.h"
+
+#include "sys_format.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// Before a program installs its dialogs there is nobody to ask: say it on standard error and take
+// the default answer.
+class StderrDialogs final : public Dialogs {
+public:
+    DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                         const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
+    {
+        std::string out = UTF16ToUTF8(DialogLineBreaks(caption.empty() ? text : caption + u": " + text));
+        out += '\n';
+        std::fwrite(out.data(), 1, out.size(), stderr);
+        return defaultButton;
+    }
+    std::optional<std::u16string> OpenFileName(const std::u16string&, const std::u16string&,
+                                               const std::u16string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> SaveFileName(const std::u16string&, const std::u16string&,
+                                               const std::u16string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
+};
+
+StderrDialogs g_fallback;
+std::atomic<Dialogs*> g_current{nullptr};
+
+}  // namespace
+
+Dialogs& CurrentDialogs()
+{
+    Dialogs* d = g_current.load();
+    return d ? *d : g_fallback;
+}
+
+Dialogs* SetDialogs(Dialogs* d)
+{
+    return g_current.exchange(d);
+}
+
+std::u16string DialogLineBreaks(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (text[k] != u'\r') {
+            out += text[k];
+        } else {
+            out += u'\n';
+            if (k + 1 < text.size() && text[k + 1] == u'\n') ++k;
+        }
+    }
+    return out;
+}
+
+void ShowMessageW(const std::u16string& text)
+{
+    CurrentDialogs().Message(DialogKind::Information, u"", text, {DialogButton::Ok}, DialogButton::Ok);
+}
