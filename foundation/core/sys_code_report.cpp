@@ -49,7 +49,7 @@ ReportFlavour CurrentReportFlavour()
 
 void DebugLogToStderr(const std::u16string& line)
 {
-    std::string out = UTF16ToUTF8(line);
+    std::string out = UTF16ToUTF8(DialogLineBreaks(line));
     out += '\n';
     std::fwrite(out.data(), 1, out.size(), stderr);
 }

@@ -21,7 +21,7 @@ ReportFlavour CurrentReportFlavour();
 using DebugLogSink = std::function<void(const std::u16string& line)>;
 // Installs sink and returns the one it replaces. The sink must not block on the main thread.
 DebugLogSink SetDebugLogSink(DebugLogSink sink);
-// The default sink: the line in UTF-8 and "\n" on standard error.
+// The default sink: the line in UTF-8 on standard error, its CR line breaks as "\n", and a "\n".
 void DebugLogToStderr(const std::u16string& line);
 // Forgets the last message, so the next one is written even when it repeats it (for tests).
 void ResetDebugLogHistory();
