@@ -1,0 +1,108 @@
+#include "DXT_decode.h"
+
+#include <cstring>
+#include <string>
+
+#include "sys_errors.h"
+
+namespace {
+
+// Pixels as stored: blue in the low byte, alpha in the high byte (little-endian BGRA).
+constexpr uint32_t Pixel(uint32_t b, uint32_t g, uint32_t r, uint32_t a)
+{
+    return b | (g << 8) | (r << 16) | (a << 24);
+}
+
+inline uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t Load32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// The four colours of a colour block. Channels of the end colours are multiples of 4, so the
+// three-colour midpoint is exact and the thirds never fall on a half: integer rounding is exact.
+void BlockPalette(uint16_t c0, uint16_t c1, uint32_t palette[4])
+{
+    const uint32_t b0 = (c0 << 3) & 0xF8, g0 = (c0 >> 3) & 0xFC, r0 = (c0 >> 8) & 0xF8;
+    const uint32_t b1 = (c1 << 3) & 0xF8, g1 = (c1 >> 3) & 0xFC, r1 = (c1 >> 8) & 0xF8;
+    palette[0] = Pixel(b0, g0, r0, 255);
+    palette[1] = Pixel(b1, g1, r1, 255);
+    if (c0 <= c1) {
+        palette[2] = Pixel((b0 + b1) / 2, (g0 + g1) / 2, (r0 + r1) / 2, 255);
+        palette[3] = Pixel(255, 255, 255, 0);
+    } else {
+        palette[2] = Pixel((2 * b0 + b1 + 1) / 3, (2 * g0 + g1 + 1) / 3, (2 * r0 + r1 + 1) / 3, 255);
+        palette[3] = Pixel((b0 + 2 * b1 + 1) / 3, (g0 + 2 * g1 + 1) / 3, (r0 + 2 * r1 + 1) / 3, 255);
+    }
+}
+
+void CheckKind(uint8_t kind)
+{
+    PXB_ASSERT(kind == DXTKind1 || kind == DXTKind3, "DXT kind " + std::to_string(kind) + " is neither 1 nor 3");
+}
+
+// Checked before anything is written, so a short source leaves the destination untouched.
+void CheckSource(std::span<const uint8_t> source, uint16_t width, uint16_t height, uint8_t kind)
+{
+    const uint64_t need = DXTDataSize(width, height, kind);
+    if (source.size() < need)
+        throw FileFormatError("DXT" + std::to_string(kind) + " data of a " + std::to_string(width) + " x " +
+                              std::to_string(height) + " image needs " + std::to_string(need) + " bytes, " +
+                              std::to_string(source.size()) + " given");
+}
+
+}  // namespace
+
+uint64_t DXTDataSize(uint32_t width, uint32_t height, uint8_t kind)
+{
+    CheckKind(kind);
+    const uint64_t blocks = ((uint64_t(width) + 3) / 4) * ((uint64_t(height) + 3) / 4);
+    return blocks * (kind == DXTKind1 ? 8 : 16);
+}
+
+void DecompressDXT(std::span<const uint8_t> source, std::span<uint8_t> dest, uint16_t width, uint16_t height,
+                   uint8_t kind, bool decodeAlpha)
+{
+    PXB_ASSERT(dest.size() == uint64_t(width) * height * 4,
+               "DXT destination of " + std::to_string(dest.size()) + " bytes for " + std::to_string(width) + " x " +
+                   std::to_string(height));
+    CheckSource(source, width, height, kind);
+
+    const bool dxt3 = kind == DXTKind3;
+    const bool explicitAlpha = dxt3 && decodeAlpha;
+    const size_t stride = dxt3 ? 16 : 8;
+    const unsigned blocksX = (width + 3u) / 4, blocksY = (height + 3u) / 4;
+    const size_t rowBytes = size_t(width) * 4;
+    const uint8_t* block = source.data();
+
+    for (unsigned by = 0; by < blocksY; ++by) {
+        const unsigned rowsHere = (by * 4 + 4 <= height) ? 4 : height - by * 4;
+        for (unsigned bx = 0; bx < blocksX; ++bx, block += stride) {
+            const unsigned colsHere = (bx * 4 + 4 <= width) ? 4 : width - bx * 4;
+            const uint8_t* colour = dxt3 ? block + 8 : block;
+            uint32_t palette[4];
+            BlockPalette(Load16(colour), Load16(colour + 2), palette);
+            const uint32_t indices = Load32(colour + 4);
+
+            uint8_t* out = dest.data() + size_t(by) * 4 * rowBytes + size_t(bx) * 16;
+            for (unsigned py = 0; py < rowsHere; ++py, out += rowBytes) {
+                const unsigned alphaRow = explicitAlpha ? Load16(block + py * 2) : 0;
+                uint32_t row[4];
+                for (unsigned px = 0; px < 4; ++px) {
+                    uint32_t p = palette[(indices >> (2 * (py * 4 + px))) & 3];
+                    if (explicitAlpha) p = (p & 0x00FFFFFFu) | ((((alphaRow >> (4 * px)) & 15u) * 17u) << 24);
+                    row[px] = p;
+                }
+                std::memcpy(out, row, colsHere * 4);
+            }
+        }
+    }
+}
+
+void DecompressDXT(std::span<const uint8_t> source, std::vector<uint8_t>& dest, uint16_t width, uint16_t height,
+                   uint8_t kind, bool decodeAlpha)
+{
+    CheckSource(source, width, height, kind);
+    dest.resize(size_t(width) * height * 4);
+    DecompressDXT(source, std::span<uint8_t>(dest), width, height, kind, decodeAlpha);
+}
