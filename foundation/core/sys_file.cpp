@@ -1,0 +1,279 @@
+#include "sys_file.h"
+
+#include "sys_code_report.h"
+#include "sys_errors.h"
+#include "sys_zlib.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+namespace {
+
+std::string SystemReason(int err) { return std::generic_category().message(err); }
+
+// Closes on every path out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // The close result matters for a save: a delayed write error may show up only here.
+    int Close()
+    {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+// Whole file into bytes; on failure returns the errno value.
+int ReadWholeFile(const std::filesystem::path& name, std::vector<uint8_t>& bytes)
+{
+    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return errno;
+    if (S_ISREG(st.st_mode)) {
+        if (st.st_size > Tfile::MaxSize) return EFBIG;
+        bytes.resize(static_cast<size_t>(st.st_size));
+    }
+    size_t have = 0;
+    for (;;) {
+        if (have < bytes.size()) {
+            const ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (n == 0) break;
+            have += static_cast<size_t>(n);
+            continue;
+        }
+        // The stated size is read; probe for more (a growing file, or one whose size is not known).
+        uint8_t probe[4096];
+        const ssize_t n = ::read(fd.get(), probe, sizeof probe);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        if (have + static_cast<size_t>(n) > static_cast<size_t>(Tfile::MaxSize)) return EFBIG;
+        bytes.resize(std::max(have + static_cast<size_t>(n),
+                              std::min(2 * have, static_cast<size_t>(Tfile::MaxSize))));
+        std::memcpy(bytes.data() + have, probe, static_cast<size_t>(n));
+        have += static_cast<size_t>(n);
+    }
+    bytes.resize(have);
+    return 0;
+}
+
+} // namespace
+
+int64_t Tfile::Remaining() const noexcept
+{
+    return position_ < Size() ? Size() - position_ : 0;
+}
+
+std::span<const uint8_t> Tfile::CurrentSpan() const noexcept
+{
+    return {data_.data() + (data_.size() - static_cast<size_t>(Remaining())), static_cast<size_t>(Remaining())};
+}
+
+void Tfile::SetSize(int64_t n)
+{
+    if (n < 0 || n > MaxSize) throw RangeError("Tfile.SetSize: size " + std::to_string(n) + " out of range");
+    const size_t want = static_cast<size_t>(n);
+    if (want > data_.capacity())
+        data_.reserve(std::max(want, std::min(2 * data_.capacity(), static_cast<size_t>(MaxSize))));
+    data_.resize(want);
+    if (position_ > n) position_ = 0;
+}
+
+void Tfile::Clear() noexcept
+{
+    std::vector<uint8_t>().swap(data_);
+    position_ = 0;
+}
+
+int64_t Tfile::Write(const void* buffer, int64_t count)
+{
+    if (count < 0) throw RangeError("Tfile.Write: negative count " + std::to_string(count));
+    if (count == 0) return 0;
+    const int64_t end = int64_t{position_} + count;
+    if (end > MaxSize)
+        throw RangeError("Tfile.Write: " + std::to_string(count) + " bytes at " + std::to_string(position_) +
+                         " pass the largest size");
+    if (end > Size()) SetSize(end);
+    std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
+    position_ = static_cast<int32_t>(end);
+    return count;
+}
+
+void Tfile::WriteUTF16String(const std::u16string& s)
+{
+    if (s.size() > static_cast<size_t>(MaxSize / 2))
+        throw RangeError("Tfile.WriteUTF16String: " + std::to_string(s.size()) + " characters");
+    WriteInt32(static_cast<int32_t>(s.size()));
+    Write(s.data(), static_cast<int64_t>(s.size()) * 2);
+}
+
+uint32_t Tfile::Read(void* buffer, uint32_t count)
+{
+    if (position_ > Size())
+        throw RangeError("Tfile.Read at " + std::to_string(position_) + " beyond the size " + std::to_string(Size()));
+    const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(count, Remaining()));
+    if (n == 0) return 0;
+    std::memcpy(buffer, data_.data() + position_, n);
+    position_ += static_cast<int32_t>(n);
+    return n;
+}
+
+void Tfile::ThrowShort(size_t needed, const char* what) const
+{
+    const std::string file = fileName_.empty() ? std::string("buffer") : "File \"" + fileName_.string() + "\"";
+    throw FileFormatError(file + ": " + what + " at offset " + std::to_string(position_) + " needs " +
+                          std::to_string(needed) + " bytes, " + std::to_string(Remaining()) + " left");
+}
+
+std::span<const uint8_t> Tfile::ReadSpan(size_t count)
+{
+    if (position_ > Size())
+        throw RangeError("Tfile read at " + std::to_string(position_) + " beyond the size " + std::to_string(Size()));
+    if (count > static_cast<uint64_t>(Remaining())) ThrowShort(count, "read");
+    const std::span<const uint8_t> bytes(data_.data() + position_, count);
+    position_ += static_cast<int32_t>(count);
+    return bytes;
+}
+
+void Tfile::ReadExact(void* buffer, size_t count)
+{
+    const std::span<const uint8_t> bytes = ReadSpan(count);
+    if (count != 0) std::memcpy(buffer, bytes.data(), count);
+}
+
+std::u16string Tfile::ReadUTF16String()
+{
+    const int32_t start = position_;
+    const int32_t n = ReadInt32();
+    if (n < 0 || int64_t{n} * 2 > Remaining()) {
+        position_ = start;
+        const std::string file = fileName_.empty() ? std::string("buffer") : "File \"" + fileName_.string() + "\"";
+        throw FileFormatError(file + ": string at offset " + std::to_string(start) + " states " + std::to_string(n) +
+                              " characters, " + std::to_string(Remaining() - 4) + " bytes left");
+    }
+    std::u16string s(static_cast<size_t>(n), u'\0');
+    if (n != 0) std::memcpy(s.data(), data_.data() + position_, static_cast<size_t>(n) * 2);
+    position_ += n * 2;
+    return s;
+}
+
+int32_t Tfile::Seek(uint32_t offset, int origin)
+{
+    switch (origin) {
+    case 0:
+        if (offset > MaxSize) throw RangeError("Tfile.Seek to " + std::to_string(offset));
+        position_ = static_cast<int32_t>(offset);
+        break;
+    case 1:
+        if (int64_t{position_} + offset > MaxSize)
+            throw OverflowError("Tfile.Seek by " + std::to_string(offset) + " from " + std::to_string(position_));
+        position_ += static_cast<int32_t>(offset);
+        break;
+    case 2:
+        if (offset > static_cast<uint32_t>(Size()))
+            throw RangeError("Tfile.Seek " + std::to_string(offset) + " before the end of " + std::to_string(Size()));
+        position_ = Size() - static_cast<int32_t>(offset);
+        break;
+    default:
+        break;
+    }
+    return position_;
+}
+
+bool Tfile::LoadFromFile(const std::filesystem::path& name)
+{
+    Clear();
+    fileName_ = name;
+    lastError_.clear();
+    std::vector<uint8_t> bytes;
+    if (const int err = ReadWholeFile(name, bytes); err != 0) {
+        lastError_ = SystemReason(err);
+        return false;
+    }
+    if (IsZlibContainer(bytes)) {
+        DebugLog(u"Decompressing Zlib stream.");
+        data_ = ReadZlibContainer(bytes, name.string());
+    } else {
+        data_ = std::move(bytes);
+    }
+    return true;
+}
+
+void Tfile::SaveToFile(const std::filesystem::path& name) const
+{
+    SaveBytesToFile(name, Bytes());
+}
+
+void SaveBytesToFile(const std::filesystem::path& name, std::span<const uint8_t> bytes)
+{
+    const auto fail = [&](int err) -> FileIOError {
+        return FileIOError("Cannot save \"" + name.string() + "\": " + SystemReason(err));
+    };
+    std::filesystem::path target = name;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(name, ec)) {
+        std::filesystem::path resolved = std::filesystem::canonical(name, ec);
+        if (!ec) target = resolved;
+    }
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+
+    // A fresh name in the target's folder, so the rename cannot cross file systems.
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = folder / ("." + target.filename().string() + ".save-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(counter++));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw fail(errno);
+    }
+    FileDescriptor file(fd);
+    const auto abandon = [&](int err) -> FileIOError {
+        ::unlink(temp.c_str());
+        return fail(err);
+    };
+
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(file.get(), old.st_mode & 07777);
+
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw abandon(errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(file.get()) != 0) throw abandon(errno);
+    if (file.Close() != 0) throw abandon(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) throw abandon(errno);
+
+    // Make the rename itself durable; the data is already safe, so a failure here is not reported.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}

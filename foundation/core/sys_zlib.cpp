@@ -1,0 +1,158 @@
+#include "sys_zlib.h"
+
+#include "sys_errors.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+static_assert(std::endian::native == std::endian::little, "the stated size is stored little-endian");
+
+namespace {
+
+constexpr char ZlibTag[4] = {'Z', 'L', 'I', 'B'};
+// Deflate cannot do better than about 1032:1, so a larger stated size is a lie about the stream.
+constexpr uint64_t MaxInflateRatio = 1032;
+constexpr uint64_t InflateSlack = 64;
+
+// One zlib stream of input, placed after `headroom` bytes left for the caller.
+std::vector<uint8_t> Deflate(std::span<const uint8_t> input, int level, size_t headroom)
+{
+    static const uint8_t nothing = 0;
+    const uLong bound = compressBound(static_cast<uLong>(input.size()));
+    std::vector<uint8_t> out(headroom + bound);
+    uLongf produced = bound;
+    const int rc = compress2(out.data() + headroom, &produced, input.empty() ? &nothing : input.data(),
+                             static_cast<uLong>(input.size()), level);
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    if (rc != Z_OK) throw std::runtime_error(std::string("zlib compression failed: ") + zError(rc));
+    out.resize(headroom + produced);
+    return out;
+}
+
+class InflateStream {
+public:
+    InflateStream()
+    {
+        const int rc = inflateInit(&zs_);
+        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+        if (rc != Z_OK) throw std::runtime_error(std::string("zlib cannot start inflating: ") + zError(rc));
+    }
+    ~InflateStream() { inflateEnd(&zs_); }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+    z_stream* operator->() { return &zs_; }
+    z_stream* get() { return &zs_; }
+
+private:
+    z_stream zs_{};
+};
+
+// zlib counts in 32 bits; larger blocks go in slices.
+uInt Slice(size_t left) { return static_cast<uInt>(std::min<size_t>(left, std::numeric_limits<uInt>::max())); }
+
+} // namespace
+
+std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> input, int level)
+{
+    if (input.empty()) return {};
+    return Deflate(input, level, 0);
+}
+
+size_t DecompressBuffer(std::span<const uint8_t> input, std::span<uint8_t> output)
+{
+    if (input.empty()) return 0;
+    InflateStream zs;
+    size_t inFed = 0, outGiven = 0;
+    // Once output is full, one spare byte tells a stream that is about to end from one that holds more.
+    uint8_t spare = 0;
+    bool onSpare = false;
+    for (;;) {
+        if (zs->avail_in == 0 && inFed < input.size()) {
+            zs->next_in = const_cast<Bytef*>(input.data() + inFed);
+            zs->avail_in = Slice(input.size() - inFed);
+            inFed += zs->avail_in;
+        }
+        if (zs->avail_out == 0) {
+            if (outGiven < output.size()) {
+                zs->next_out = output.data() + outGiven;
+                zs->avail_out = Slice(output.size() - outGiven);
+                outGiven += zs->avail_out;
+            } else {
+                zs->next_out = &spare;
+                zs->avail_out = 1;
+                onSpare = true;
+            }
+        }
+        const int rc = inflate(zs.get(), Z_NO_FLUSH);
+        if (onSpare && zs->avail_out == 0)
+            throw FileFormatError("the zlib stream holds more than " + std::to_string(output.size()) + " bytes");
+        switch (rc) {
+        case Z_STREAM_END:
+            return static_cast<size_t>(zs->total_out);
+        case Z_OK:
+        case Z_BUF_ERROR:
+            if (zs->avail_in == 0 && inFed == input.size())
+                throw FileFormatError("the zlib stream is cut short after " + std::to_string(zs->total_out) +
+                                      " bytes");
+            break;
+        case Z_NEED_DICT:
+            throw FileFormatError("the zlib stream needs a preset dictionary");
+        case Z_DATA_ERROR:
+            throw FileFormatError(std::string("the zlib stream is damaged (") + (zs->msg ? zs->msg : "invalid data") +
+                                  ")");
+        case Z_MEM_ERROR:
+            throw std::bad_alloc();
+        default:
+            throw std::runtime_error(std::string("zlib inflate failed: ") + zError(rc));
+        }
+    }
+}
+
+bool IsZlibContainer(std::span<const uint8_t> file) noexcept
+{
+    return file.size() >= ZlibContainerMinSize && std::memcmp(file.data(), ZlibTag, sizeof ZlibTag) == 0;
+}
+
+std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName)
+{
+    const auto fail = [&](const std::string& what) -> FileFormatError {
+        return FileFormatError("File \"" + fileName + "\", ZLIB container: " + what);
+    };
+    if (!IsZlibContainer(file)) throw fail("no container tag");
+    int32_t stated;
+    std::memcpy(&stated, file.data() + 4, sizeof stated);
+    const std::span<const uint8_t> stream = file.subspan(ZlibContainerHeaderSize);
+    if (stated < 0) throw fail("negative uncompressed size " + std::to_string(stated));
+    if (static_cast<uint64_t>(stated) > MaxInflateRatio * stream.size() + InflateSlack)
+        throw fail("uncompressed size " + std::to_string(stated) + " is implausible for a stream of " +
+                   std::to_string(stream.size()) + " bytes");
+
+    std::vector<uint8_t> out(static_cast<size_t>(stated));
+    size_t produced;
+    try {
+        produced = DecompressBuffer(stream, out);
+    } catch (const FileFormatError& e) {
+        throw fail(e.what());
+    }
+    if (produced != out.size())
+        throw fail("the zlib stream holds " + std::to_string(produced) + " bytes, the header states " +
+                   std::to_string(stated));
+    return out;
+}
+
+std::vector<uint8_t> MakeZlibContainer(std::span<const uint8_t> plain, int level)
+{
+    if (plain.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw RangeError("ZLIB container: " + std::to_string(plain.size()) + " bytes exceed 2^31-1");
+    std::vector<uint8_t> out = Deflate(plain, level, ZlibContainerHeaderSize);
+    const int32_t size = static_cast<int32_t>(plain.size());
+    std::memcpy(out.data(), ZlibTag, sizeof ZlibTag);
+    std::memcpy(out.data() + 4, &size, sizeof size);
+    return out;
+}

@@ -1,0 +1,257 @@
+#include "sys_errors.h"
+#include "sys_file.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Bytes(const Tfile& f) { return {f.Bytes().begin(), f.Bytes().end()}; }
+
+std::vector<uint8_t> FileBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+class FileTest : public ::testing::Test {
+protected:
+    TempFolder temp_;
+    const fs::path& dir_ = temp_.path();
+};
+
+Tfile FromBytes(const std::vector<uint8_t>& bytes)
+{
+    Tfile f;
+    f.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    f.Seek(0, 0);
+    return f;
+}
+
+} // namespace
+
+TEST(Tfile, UTF16StringFixtures)
+{
+    Tfile f;
+    f.WriteUTF16String(u"AB");
+    EXPECT_EQ(Bytes(f), (std::vector<uint8_t>{0x02, 0, 0, 0, 0x41, 0, 0x42, 0}));
+
+    Tfile pair;
+    pair.WriteUTF16String(u"\U0001F697");  // counted as its two code units
+    EXPECT_EQ(Bytes(pair), (std::vector<uint8_t>{0x02, 0, 0, 0, 0x3D, 0xD8, 0x97, 0xDE}));
+
+    Tfile e;
+    e.WriteUTF16String(u"");
+    EXPECT_EQ(Bytes(e), (std::vector<uint8_t>{0, 0, 0, 0}));
+    e.Seek(0, 0);
+    EXPECT_EQ(e.ReadUTF16String(), u"");
+    EXPECT_EQ(e.Position(), 4);
+}
+
+TEST_F(FileTest, TypedWritesRoundTripThroughAFile)
+{
+    const std::u16string surrogatePair = u"Z\U0001F697z";  // a non-BMP character: D83D DE97
+    const std::u16string unpaired = {u'a', char16_t(0xD800), u'b'};
+    const std::u16string longText(300, u'\u00E9');  // longer than the old 128 cap
+
+    Tfile f;
+    f.WriteInt8(-2);
+    f.WriteUInt8(0xFE);
+    f.WriteInt16(-12345);
+    f.WriteUInt16(0xBEEF);
+    f.WriteInt32(-123456789);
+    f.WriteUInt32(0xDEADBEEF);
+    f.WriteInt64(-1234567890123456789LL);
+    f.WriteUInt64(0xF00DFACECAFEBABEULL);
+    f.WriteFloat32(-0.0f);
+    f.WriteFloat32(1.5f);
+    f.WriteFloat64(3.25);
+    f.WriteUTF16String(u"");
+    f.WriteUTF16String(u"Ascii");
+    f.WriteUTF16String(surrogatePair);
+    f.WriteUTF16String(unpaired);
+    f.WriteUTF16String(longText);
+    EXPECT_EQ(f.Memory()[2], 0xC7);  // little-endian
+    EXPECT_EQ(f.Memory()[3], 0xCF);
+    EXPECT_EQ(f.Memory()[10], 0xEF);
+
+    const fs::path p = dir_ / "typed.bin";
+    f.SaveToFile(p);
+    EXPECT_EQ(FileBytes(p), Bytes(f));
+
+    Tfile g;
+    ASSERT_TRUE(g.LoadFromFile(p)) << g.LastError();
+    EXPECT_EQ(Bytes(g), Bytes(f));
+    EXPECT_EQ(g.Position(), 0);
+    EXPECT_EQ(g.ReadInt8(), -2);
+    EXPECT_EQ(g.ReadUInt8(), 0xFE);
+    EXPECT_EQ(g.ReadInt16(), -12345);
+    EXPECT_EQ(g.ReadUInt16(), 0xBEEF);
+    EXPECT_EQ(g.ReadInt32(), -123456789);
+    EXPECT_EQ(g.ReadUInt32(), 0xDEADBEEFu);
+    EXPECT_EQ(g.ReadInt64(), -1234567890123456789LL);
+    EXPECT_EQ(g.ReadUInt64(), 0xF00DFACECAFEBABEULL);
+    EXPECT_EQ(std::bit_cast<uint32_t>(g.ReadFloat32()), 0x80000000u);
+    EXPECT_EQ(g.ReadFloat32(), 1.5f);
+    EXPECT_EQ(g.ReadFloat64(), 3.25);
+    EXPECT_EQ(g.ReadUTF16String(), u"");
+    EXPECT_EQ(g.ReadUTF16String(), u"Ascii");
+    const std::u16string pair = g.ReadUTF16String();
+    EXPECT_EQ(pair, surrogatePair);
+    EXPECT_EQ(pair.size(), 4u);
+    EXPECT_EQ(g.ReadUTF16String(), unpaired);
+    EXPECT_EQ(g.ReadUTF16String(), longText);
+    EXPECT_EQ(g.Remaining(), 0);
+}
+
+TEST(Tfile, WritesZeroFillGapsAndIgnoreEmptyWrites)
+{
+    Tfile f;
+    const uint8_t one = 7;
+    EXPECT_EQ(f.Write(&one, 0), 0);
+    EXPECT_EQ(f.Size(), 0);
+    f.Seek(3, 0);
+    f.WriteUInt8(9);
+    EXPECT_EQ(Bytes(f), (std::vector<uint8_t>{0, 0, 0, 9}));
+    // Overwriting in the middle keeps the size.
+    f.Seek(1, 0);
+    f.WriteUInt16(0x0505);
+    EXPECT_EQ(Bytes(f), (std::vector<uint8_t>{0, 5, 5, 9}));
+    // Shrinking and growing again shows zeros, not the old bytes.
+    f.SetSize(1);
+    f.SetSize(4);
+    EXPECT_EQ(Bytes(f), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(Tfile, ReadAndSeekTable)
+{
+    const std::vector<uint8_t> ten = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    uint8_t buf[16];
+
+    Tfile f = FromBytes(ten);
+    f.Seek(0, 2);
+    EXPECT_EQ(f.Read(buf, 4), 0u) << "read at the end";
+
+    f.Seek(6, 0);
+    EXPECT_EQ(f.Read(buf, 10), 4u) << "short read";
+    EXPECT_EQ(buf[0], 6);
+    EXPECT_EQ(f.Position(), 10);
+
+    EXPECT_EQ(f.Seek(4, 2), 6);
+    EXPECT_EQ(f.Seek(2, 1), 8);
+    EXPECT_EQ(f.Seek(0, 7), 8) << "unknown origin leaves Position";
+    EXPECT_THROW(f.Seek(11, 2), RangeError);
+    EXPECT_THROW(f.Seek(0x80000000u, 0), RangeError);
+    f.Seek(0x7FFFFFF0u, 0);
+    EXPECT_THROW(f.Seek(0x100, 1), OverflowError);
+
+    f.Seek(11, 0);
+    EXPECT_EQ(f.Remaining(), 0);
+    EXPECT_TRUE(f.CurrentSpan().empty());
+    EXPECT_THROW(f.Read(buf, 1), RangeError);
+    EXPECT_THROW(f.ReadInt32(), RangeError);
+
+    f.Seek(5, 0);
+    f.SetSize(0);
+    EXPECT_EQ(f.Position(), 0) << "SetSize below Position resets it";
+}
+
+TEST(Tfile, BoundedReadsRefuseWhatIsNotThere)
+{
+    Tfile f = FromBytes({1, 2, 3, 4, 5, 6});
+    f.Seek(4, 0);
+    EXPECT_THROW(f.ReadInt32(), FileFormatError);
+    EXPECT_EQ(f.Position(), 4);
+    EXPECT_THROW(f.ReadSpan(3), FileFormatError);
+    const auto span = f.CurrentSpan();
+    ASSERT_EQ(span.size(), 2u);
+    EXPECT_EQ(span[0], 5);
+    EXPECT_EQ(f.ReadSpan(2).data(), span.data());
+    EXPECT_EQ(f.Position(), 6);
+
+    // Strings whose count lies: too many characters for the bytes left, negative, huge.
+    struct Case { std::vector<uint8_t> bytes; const char* what; };
+    const Case cases[] = {
+        {{3, 0, 0, 0, 'a', 0, 'b', 0, 'c'}, "one byte short"},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}, "negative"},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, "huge"},
+        {{1, 0, 0}, "count cut short"},
+    };
+    for (const Case& c : cases) {
+        Tfile s = FromBytes(c.bytes);
+        EXPECT_THROW(s.ReadUTF16String(), FileFormatError) << c.what;
+        EXPECT_EQ(s.Position(), 0) << c.what;
+    }
+}
+
+TEST_F(FileTest, UnreadableFileLoadsEmptyWithTheReason)
+{
+    Tfile f = FromBytes({1, 2, 3});
+    EXPECT_FALSE(f.LoadFromFile(dir_ / "missing.cmp"));
+    EXPECT_EQ(f.Size(), 0);
+    EXPECT_EQ(f.LastError(), "No such file or directory");
+
+    EXPECT_FALSE(f.LoadFromFile(dir_));
+    EXPECT_EQ(f.LastError(), "Is a directory");
+
+    WriteFile(dir_ / "empty.cmp", "");
+    EXPECT_TRUE(f.LoadFromFile(dir_ / "empty.cmp"));
+    EXPECT_EQ(f.Size(), 0);
+    EXPECT_EQ(f.LastError(), "");
+}
+
+TEST_F(FileTest, FailedSaveSaysWhyAndKeepsTheOldFile)
+{
+    Tfile f = FromBytes({1, 2, 3});
+    // Folders the temporary file cannot be made in, whoever runs the test.
+    WriteFile(dir_ / "plain", "x");
+    const fs::path unwritable[] = {dir_ / "no-such-folder" / "map.cmp", dir_ / "plain" / "map.cmp"};
+    for (const fs::path& p : unwritable) {
+        try {
+            f.SaveToFile(p);
+            ADD_FAILURE() << p;
+        } catch (const FileIOError& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+        }
+    }
+    try {
+        f.SaveToFile(dir_ / "plain" / "map.cmp");
+    } catch (const FileIOError& e) {
+        EXPECT_STREQ(e.what(), ("Cannot save \"" + (dir_ / "plain" / "map.cmp").string() + "\": Not a directory").c_str());
+    }
+
+    // The target is a folder: the temporary file is written but cannot replace it.
+    const fs::path folderTarget = dir_ / "taken";
+    fs::create_directory(folderTarget);
+    WriteFile(folderTarget / "inside", "keep");
+    EXPECT_THROW(f.SaveToFile(folderTarget), FileIOError);
+    EXPECT_EQ(FileBytes(folderTarget / "inside"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+
+    // Nothing is left behind by the failed attempts.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"plain", "taken"}));
+}
+
+TEST_F(FileTest, SaveReplacesAtomicallyKeepingModeAndLinks)
+{
+    const fs::path target = dir_ / "map.cmp";
+    WriteFile(target, "old contents");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path link = dir_ / "link.cmp";
+    fs::create_symlink(target, link);
+
+    Tfile f = FromBytes({'n', 'e', 'w'});
+    f.SaveToFile(link);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(FileBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
