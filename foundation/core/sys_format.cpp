@@ -130,25 +130,35 @@ std::u16string UTF8ToUTF16(std::string_view s)
             ++k;
             continue;
         }
+        // Lead byte: trailing byte count and the allowed range of the second byte, which rules out
+        // overlong forms, surrogates and values beyond U+10FFFF (each bad part becomes one U+FFFD).
         int need = 0;
-        char32_t cp = 0, lowest = 0;
+        unsigned char lo2 = 0x80, hi2 = 0xBF;
+        char32_t cp = 0;
         if (b >= 0xC2 && b <= 0xDF) {
-            need = 1, cp = b & 0x1F, lowest = 0x80;
+            need = 1, cp = b & 0x1F;
         } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2, cp = b & 0x0F, lowest = 0x800;
+            need = 2, cp = b & 0x0F;
+            if (b == 0xE0) lo2 = 0xA0;
+            if (b == 0xED) hi2 = 0x9F;
         } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3, cp = b & 0x07, lowest = 0x10000;
+            need = 3, cp = b & 0x07;
+            if (b == 0xF0) lo2 = 0x90;
+            if (b == 0xF4) hi2 = 0x8F;
         } else {
             out.push_back(0xFFFD);
             ++k;
             continue;
         }
         int got = 0;
-        while (got < need && k + 1 + got < n && (p[k + 1 + got] & 0xC0) == 0x80) {
-            cp = (cp << 6) | (p[k + 1 + got] & 0x3F);
+        while (got < need && k + 1 + got < n) {
+            const unsigned char t = p[k + 1 + got];
+            const bool ok = got == 0 ? (t >= lo2 && t <= hi2) : (t & 0xC0) == 0x80;
+            if (!ok) break;
+            cp = (cp << 6) | (t & 0x3F);
             ++got;
         }
-        if (got < need || cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        if (got < need) {
             out.push_back(0xFFFD);
             k += 1 + got;
             continue;
