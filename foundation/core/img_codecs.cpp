@@ -1,0 +1,348 @@
+#include "img_codecs.h"
+
+#include "sys_errors.h"
+#include "sys_file.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+// stb reads TGA and BMP; its functions stay private to this file.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_TGA
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_FAILURE_USERMSG
+#define STBI_MAX_DIMENSIONS ImgMaxSide
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+const char* TypeName(TImageFileType type)
+{
+    switch (type) {
+    case TImageFileType::Png: return "PNG";
+    case TImageFileType::Tga: return "TGA";
+    case TImageFileType::Bmp: return "BMP";
+    }
+    return "?";
+}
+
+[[noreturn]] void ThrowDamaged(const std::string& sourceName, TImageFileType type, const std::string& reason)
+{
+    throw FileFormatError("\"" + sourceName + "\" is not a readable " + TypeName(type) + " image: " + reason);
+}
+
+void PutLE16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutLE32(std::vector<uint8_t>& out, uint32_t v)
+{
+    PutLE16(out, v & 0xFFFF);
+    PutLE16(out, v >> 16);
+}
+
+// ---- PNG through libpng. Between setjmp and the end of the guarded call only trivially destructible
+// locals are created, so libpng's longjmp on an error skips no destructor.
+
+struct PngState {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+    std::vector<uint8_t>* out = nullptr;
+    char message[256] = {};
+};
+
+void PngError(png_structp png, png_const_charp msg)
+{
+    auto* st = static_cast<PngState*>(png_get_error_ptr(png));
+    std::snprintf(st->message, sizeof st->message, "%s", msg ? msg : "unknown error");
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngRead(png_structp png, png_bytep dst, png_size_t n)
+{
+    auto* st = static_cast<PngState*>(png_get_io_ptr(png));
+    if (n > st->size - st->pos) png_error(png, "file ends early");
+    std::memcpy(dst, st->data + st->pos, n);
+    st->pos += n;
+}
+
+void PngWrite(png_structp png, png_bytep src, png_size_t n)
+{
+    auto* st = static_cast<PngState*>(png_get_io_ptr(png));
+    try {
+        st->out->insert(st->out->end(), src, src + n);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+void PngFlush(png_structp) {}
+
+struct PngReadGuard {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngReadGuard() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+struct PngWriteGuard {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriteGuard() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+// Reads into image; false with st.message set when libpng refused the data. rows is scratch.
+bool ReadPng(PngState& st, TImage32& image, std::vector<png_bytep>& rows)
+{
+    PngReadGuard g;
+    g.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st, PngError, PngWarning);
+    if (!g.png) throw std::bad_alloc();
+    g.info = png_create_info_struct(g.png);
+    if (!g.info) throw std::bad_alloc();
+    if (setjmp(png_jmpbuf(g.png))) return false;
+
+    png_set_read_fn(g.png, &st, PngRead);
+    png_set_user_limits(g.png, ImgMaxSide, ImgMaxSide);
+    png_read_info(g.png, g.info);
+    const png_uint_32 width = png_get_image_width(g.png, g.info);
+    const png_uint_32 height = png_get_image_height(g.png, g.info);
+    const int depth = png_get_bit_depth(g.png, g.info);
+    const int colour = png_get_color_type(g.png, g.info);
+    const bool trns = png_get_valid(g.png, g.info, PNG_INFO_tRNS) != 0;
+
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(g.png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(g.png);
+    if (trns) png_set_tRNS_to_alpha(g.png);
+    if (depth == 16) png_set_strip_16(g.png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(g.png);
+    if (!(colour & PNG_COLOR_MASK_ALPHA) && !trns) png_set_filler(g.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(g.png);
+    png_set_interlace_handling(g.png);
+    png_read_update_info(g.png, g.info);
+    if (png_get_rowbytes(g.png, g.info) != static_cast<png_size_t>(width) * 4) png_error(g.png, "unsupported pixel layout");
+
+    image.SetSize(static_cast<int>(width), static_cast<int>(height));
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.Bits() + static_cast<size_t>(y) * image.RowBytes();
+    png_read_image(g.png, rows.data());
+    return true;
+}
+
+TImage32 DecodePng(std::span<const uint8_t> bytes, const std::string& sourceName)
+{
+    PngState st;
+    st.data = bytes.data();
+    st.size = bytes.size();
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
+        ThrowDamaged(sourceName, TImageFileType::Png, "no PNG signature");
+    TImage32 image;
+    std::vector<png_bytep> rows;
+    if (!ReadPng(st, image, rows)) ThrowDamaged(sourceName, TImageFileType::Png, st.message);
+    return image;
+}
+
+bool WritePng(PngState& st, const TImage32& image, std::vector<png_bytep>& rows)
+{
+    PngWriteGuard g;
+    g.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &st, PngError, PngWarning);
+    if (!g.png) throw std::bad_alloc();
+    g.info = png_create_info_struct(g.png);
+    if (!g.info) throw std::bad_alloc();
+    if (setjmp(png_jmpbuf(g.png))) return false;
+
+    png_set_write_fn(g.png, &st, PngWrite, PngFlush);
+    png_set_IHDR(g.png, g.info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(g.png, g.info);
+    png_set_bgr(g.png);
+    png_write_image(g.png, rows.data());
+    png_write_end(g.png, nullptr);
+    return true;
+}
+
+std::vector<uint8_t> EncodePng(const TImage32& image)
+{
+    std::vector<uint8_t> out;
+    out.reserve(image.ByteSize() / 2 + 1024);
+    std::vector<png_bytep> rows(static_cast<size_t>(image.Height()));
+    for (int y = 0; y < image.Height(); ++y)
+        rows[y] = const_cast<png_bytep>(image.Bits() + static_cast<size_t>(y) * image.RowBytes());
+    PngState st;
+    st.out = &out;
+    if (!WritePng(st, image, rows)) throw std::runtime_error(std::string("PNG encoding failed: ") + st.message);
+    return out;
+}
+
+// ---- TGA and BMP reading through stb (which hands out RGBA).
+
+TImage32 DecodeWithStb(std::span<const uint8_t> bytes, TImageFileType type, const std::string& sourceName)
+{
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) ThrowDamaged(sourceName, type, "file too large");
+    const int len = static_cast<int>(bytes.size());
+    // stb picks the format by content; make sure it is the one the name promises.
+    stbi__context probe;
+    stbi__start_mem(&probe, bytes.data(), len);
+    if (!(type == TImageFileType::Tga ? stbi__tga_test(&probe) : stbi__bmp_test(&probe)))
+        ThrowDamaged(sourceName, type, "unsupported or damaged header");
+    int w = 0, h = 0, n = 0;
+    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(stbi_load_from_memory(bytes.data(), len, &w, &h, &n, 4),
+                                                               stbi_image_free);
+    if (!pixels) {
+        const char* why = stbi_failure_reason();
+        ThrowDamaged(sourceName, type, why ? why : "unknown error");
+    }
+    TImage32 image(w, h);
+    std::memcpy(image.Bits(), pixels.get(), image.ByteSize());
+    image.SwapRedBlue();
+    return image;
+}
+
+// ---- TGA and BMP writing: uncompressed 32-bit, rows bottom-up (the most widely read form of both).
+
+std::vector<uint8_t> EncodeTga(const TImage32& image)
+{
+    std::vector<uint8_t> out;
+    out.reserve(18 + image.ByteSize());
+    const uint8_t head[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // no id, no colour map, true-colour
+    out.insert(out.end(), head, head + 12);
+    PutLE16(out, static_cast<uint32_t>(image.Width()));
+    PutLE16(out, static_cast<uint32_t>(image.Height()));
+    out.push_back(32);
+    out.push_back(0x08);  // 8 alpha bits, bottom-left origin
+    for (int y = image.Height() - 1; y >= 0; --y) {
+        const uint8_t* row = image.Bits() + static_cast<size_t>(y) * image.RowBytes();
+        out.insert(out.end(), row, row + image.RowBytes());
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncodeBmp(const TImage32& image)
+{
+    constexpr uint32_t fileHeader = 14, infoHeader = 108;  // BITMAPFILEHEADER, BITMAPV4HEADER
+    const uint64_t total = fileHeader + infoHeader + image.ByteSize();
+    if (total > UINT32_MAX) throw FileFormatError("picture too large for a BMP file");
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(total));
+    out.push_back('B');
+    out.push_back('M');
+    PutLE32(out, static_cast<uint32_t>(total));
+    PutLE32(out, 0);
+    PutLE32(out, fileHeader + infoHeader);
+    PutLE32(out, infoHeader);
+    PutLE32(out, static_cast<uint32_t>(image.Width()));
+    PutLE32(out, static_cast<uint32_t>(image.Height()));  // positive: bottom-up
+    PutLE16(out, 1);                                       // planes
+    PutLE16(out, 32);                                      // bits per pixel
+    PutLE32(out, 3);                                       // BI_BITFIELDS
+    PutLE32(out, static_cast<uint32_t>(image.ByteSize()));
+    PutLE32(out, 2835);  // 72 dpi
+    PutLE32(out, 2835);
+    PutLE32(out, 0);
+    PutLE32(out, 0);
+    PutLE32(out, 0x00FF0000);  // red, green, blue and alpha masks
+    PutLE32(out, 0x0000FF00);
+    PutLE32(out, 0x000000FF);
+    PutLE32(out, 0xFF000000);
+    PutLE32(out, 0x73524742);  // colour space "sRGB"
+    out.resize(fileHeader + infoHeader, 0);  // end points and gamma unused
+    for (int y = image.Height() - 1; y >= 0; --y) {
+        const uint8_t* row = image.Bits() + static_cast<size_t>(y) * image.RowBytes();
+        out.insert(out.end(), row, row + image.RowBytes());
+    }
+    return out;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& name)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "rb"), std::fclose);
+    if (!f) throw FileIOError("Cannot read \"" + name.string() + "\": " + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    std::error_code ec;
+    const auto expected = std::filesystem::file_size(name, ec);
+    if (!ec && expected < (uint64_t{1} << 32)) bytes.reserve(static_cast<size_t>(expected));
+    uint8_t chunk[65536];
+    for (;;) {
+        const size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (n < sizeof chunk) break;
+    }
+    if (std::ferror(f.get())) throw FileIOError("Cannot read \"" + name.string() + "\": " + std::strerror(errno));
+    return bytes;
+}
+
+TImageFileType TypeOfOrThrow(const std::filesystem::path& name)
+{
+    const auto type = ImageFileTypeOf(name);
+    if (!type)
+        throw FileFormatError("\"" + name.string() + "\": unknown image type \"" + name.extension().string() +
+                              "\" (PNG, TGA or BMP expected)");
+    return *type;
+}
+
+}  // namespace
+
+std::optional<TImageFileType> ImageFileTypeOf(const std::filesystem::path& name)
+{
+    std::string ext = name.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+    if (ext == ".png") return TImageFileType::Png;
+    if (ext == ".tga") return TImageFileType::Tga;
+    if (ext == ".bmp") return TImageFileType::Bmp;
+    return std::nullopt;
+}
+
+TImage32 DecodeImage(std::span<const uint8_t> bytes, TImageFileType type, const std::string& sourceName)
+{
+    return type == TImageFileType::Png ? DecodePng(bytes, sourceName) : DecodeWithStb(bytes, type, sourceName);
+}
+
+std::vector<uint8_t> EncodeImage(const TImage32& image, TImageFileType type)
+{
+    if (image.Empty()) throw FileFormatError(std::string("an empty picture cannot be stored as ") + TypeName(type));
+    if (image.Width() > ImgMaxSide || image.Height() > ImgMaxSide)
+        throw FileFormatError("a picture of " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
+                              " is too large to store");
+    switch (type) {
+    case TImageFileType::Png: return EncodePng(image);
+    case TImageFileType::Tga: return EncodeTga(image);
+    case TImageFileType::Bmp: return EncodeBmp(image);
+    }
+    return {};
+}
+
+TImage32 LoadImageFile(const std::filesystem::path& name)
+{
+    const TImageFileType type = TypeOfOrThrow(name);
+    return DecodeImage(ReadWholeFile(name), type, name.string());
+}
+
+void SaveImageFile(const TImage32& image, const std::filesystem::path& name)
+{
+    const TImageFileType type = TypeOfOrThrow(name);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = EncodeImage(image, type);
+    } catch (const FileFormatError& e) {
+        throw FileFormatError("Cannot save \"" + name.string() + "\": " + e.what());
+    }
+    SaveBytesToFile(name, bytes);
+}

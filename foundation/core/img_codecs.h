@@ -1,0 +1,35 @@
+// Image files: PNG, TGA and BMP in and out of TImage32, chosen by the file name's extension.
+//
+// Readers take any common variant (PNG of every colour type and depth, interlaced or not; TGA
+// true-colour, grey and colour-mapped, plain or run-length, either origin; BMP of 1 to 32 bits,
+// plain or with bit fields, either row order) and give 32-bit pixels; a picture without alpha reads
+// as opaque. 16-bit channels keep their high byte; no gamma or colour-space conversion is applied.
+// Writers store the pixels exactly, including the colour of fully transparent pixels: PNG as 8-bit
+// RGBA, TGA as uncompressed 32-bit, BMP as 32-bit with an alpha mask.
+//
+// Every failure throws and names the file (or the caller's name for bytes in memory): FileIOError
+// when the system refuses a read or write, FileFormatError for an unknown extension, a damaged file
+// or a side above ImgMaxSide.
+#pragma once
+
+#include "img_image32.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class TImageFileType { Png, Tga, Bmp };
+
+// ".png", ".tga" or ".bmp" in any letter case; nothing for any other extension.
+std::optional<TImageFileType> ImageFileTypeOf(const std::filesystem::path& name);
+
+TImage32 DecodeImage(std::span<const uint8_t> bytes, TImageFileType type, const std::string& sourceName);
+// FileFormatError for an empty picture (no format stores one).
+std::vector<uint8_t> EncodeImage(const TImage32& image, TImageFileType type);
+
+TImage32 LoadImageFile(const std::filesystem::path& name);
+// Written atomically: a failed save leaves an existing file as it was.
+void SaveImageFile(const TImage32& image, const std::filesystem::path& name);
