@@ -86,6 +86,17 @@ void DebugLog(const std::u16string& message)
     if (g_sink) g_sink(message);
 }
 
+DebugLogCapture::DebugLogCapture()
+    : previous_(SetDebugLogSink([this](const std::u16string& line) { lines.push_back(line); }))
+{
+    ResetDebugLogHistory();
+}
+
+DebugLogCapture::~DebugLogCapture()
+{
+    SetDebugLogSink(std::move(previous_));
+}
+
 ErrorBoxExitFunction SetErrorBoxExit(ErrorBoxExitFunction exit)
 {
     std::lock_guard lock(g_exitMutex);

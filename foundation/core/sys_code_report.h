@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Writes a developer message (once when repeated) to the log sink: standard error by default.
 void DebugLog(const std::u16string& message);
@@ -25,6 +26,21 @@ DebugLogSink SetDebugLogSink(DebugLogSink sink);
 void DebugLogToStderr(const std::u16string& line);
 // Forgets the last message, so the next one is written even when it repeats it (for tests).
 void ResetDebugLogHistory();
+
+// Collects the log's lines for as long as it lives, starting with a fresh history; then the previous
+// sink is back.
+class DebugLogCapture {
+public:
+    DebugLogCapture();
+    ~DebugLogCapture();
+    DebugLogCapture(const DebugLogCapture&) = delete;
+    DebugLogCapture& operator=(const DebugLogCapture&) = delete;
+
+    std::vector<std::u16string> lines;
+
+private:
+    DebugLogSink previous_;
+};
 
 // How ErrorBox ends the process (Abort, or No in Wheelsmith): exit code 1 by default through
 // Tplatform::ExitProgram. Returns the function it replaces; a test installs one that records the code

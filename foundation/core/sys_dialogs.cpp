@@ -9,7 +9,7 @@ namespace {
 
 // Before a program installs its dialogs there is nobody to ask: say it on standard error and take
 // the default answer.
-class StderrDialogs final : public Dialogs {
+class StderrFallback final : public Dialogs {
 public:
     DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                          const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
@@ -32,7 +32,7 @@ public:
     std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
 };
 
-StderrDialogs g_fallback;
+StderrFallback g_fallback;
 std::atomic<Dialogs*> g_current{nullptr};
 
 }  // namespace
@@ -41,6 +41,11 @@ Dialogs& CurrentDialogs()
 {
     Dialogs* d = g_current.load();
     return d ? *d : g_fallback;
+}
+
+Dialogs& StderrDialogs()
+{
+    return g_fallback;
 }
 
 Dialogs* SetDialogs(Dialogs* d)

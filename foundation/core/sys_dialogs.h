@@ -36,6 +36,9 @@ Dialogs& CurrentDialogs();
 // Installs d (not owned; nullptr restores the fallback); returns the previous one.
 Dialogs* SetDialogs(Dialogs* d);
 
+// The fallback itself: standard error and the default answers.
+Dialogs& StderrDialogs();
+
 // Shorthand for the plain information box with an OK button ("ShowMessage").
 void ShowMessageW(const std::u16string& text);
 

@@ -12,17 +12,7 @@ namespace {
 
 class PlatformTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        oldSink_ = SetDebugLogSink([this](const std::u16string& line) { lines.push_back(line); });
-        ResetDebugLogHistory();
-    }
-    void TearDown() override { SetDebugLogSink(oldSink_); }
-
-    std::vector<std::u16string> lines;
-
-private:
-    DebugLogSink oldSink_;
+    DebugLogCapture log;
 };
 
 TEST_F(PlatformTest, MissingLibraryGivesNullAndTheSystemsReason)
@@ -35,7 +25,7 @@ TEST_F(PlatformTest, MissingLibraryGivesNullAndTheSystemsReason)
     ASSERT_NE(z, nullptr);
     EXPECT_TRUE(p.LastErrorText.empty());
     EXPECT_NE(p.GetProc(z, "zlibVersion"), nullptr);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(log.lines.empty());
 }
 
 // A path, even to a library that exists, is never loaded: only the system search path is used.
@@ -54,7 +44,7 @@ TEST_F(PlatformTest, MissingEntryPointGivesNullAndOneLogLine)
     TLibHandle z = p.LoadLib(u"libz.so.1");
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(p.GetProc(z, "noSuchEntry"), nullptr);
-    EXPECT_EQ(lines, (std::vector<std::u16string>{u"Could not find entry point for noSuchEntry."}));
+    EXPECT_EQ(log.lines, (std::vector<std::u16string>{u"Could not find entry point for noSuchEntry."}));
 }
 
 TEST_F(PlatformTest, AbortRetryIgnoreAnswers)

@@ -16,31 +16,26 @@ protected:
     void SetUp() override
     {
         unsetenv("PXB_DEVELOPER_ACCOUNT");
-        oldSink_ = SetDebugLogSink([this](const std::u16string& line) { lines.push_back(line); });
         oldExit_ = SetErrorBoxExit([this](int code) { exitCodes.push_back(code); });
-        ResetDebugLogHistory();
     }
     void TearDown() override
     {
-        SetDebugLogSink(oldSink_);
         SetErrorBoxExit(oldExit_);
         SetReportFlavour(ReportFlavour::Blockwright);
         unsetenv("PXB_DEVELOPER_ACCOUNT");
-        ResetDebugLogHistory();
     }
 
-    std::vector<std::u16string> lines;
+    DebugLogCapture log;
     std::vector<int> exitCodes;
 
 private:
-    DebugLogSink oldSink_;
     ErrorBoxExitFunction oldExit_;
 };
 
 TEST_F(Reporting, DebugLogWritesARepeatOnce)
 {
     for (const char16_t* m : {u"A", u"A", u"B", u"A"}) DebugLog(m);
-    EXPECT_EQ(lines, (std::vector<std::u16string>{u"A", u"B", u"A"}));
+    EXPECT_EQ(log.lines, (std::vector<std::u16string>{u"A", u"B", u"A"}));
 }
 
 TEST_F(Reporting, DebugLogFromAnotherThreadSaysSoAndLeavesTheHistory)
@@ -48,7 +43,7 @@ TEST_F(Reporting, DebugLogFromAnotherThreadSaysSoAndLeavesTheHistory)
     DebugLog(u"A");
     std::thread([] { DebugLog(u"from a worker"); }).join();
     DebugLog(u"A");  // still the last message: the worker's call did not replace it
-    EXPECT_EQ(lines, (std::vector<std::u16string>{u"A", u"WRONG THREAD DEBUG CALL.", u"from a worker"}));
+    EXPECT_EQ(log.lines, (std::vector<std::u16string>{u"A", u"WRONG THREAD DEBUG CALL.", u"from a worker"}));
 }
 
 TEST_F(Reporting, WheelsmithLogWritesNothing)
@@ -56,7 +51,7 @@ TEST_F(Reporting, WheelsmithLogWritesNothing)
     SetReportFlavour(ReportFlavour::Wheelsmith);
     DebugLog(u"A");
     std::thread([] { DebugLog(u"B"); }).join();
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(Reporting, ErrorBoxTextAndButtons)

@@ -1,0 +1,108 @@
+#include "Application.h"
+
+#include "QtDialogs.h"
+#include "scripted_dialogs.h"
+#include "sys_code_report.h"
+#include "sys_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+// The program's own start-up, once for the whole test run.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { app_ = StartPxbApplication(PxbProgram::Blockwright, argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "foundation_ui";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<TPxbApplication> app_;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// Its user events: 1 throws a run-time check failure, 2 an ordinary exception; others are recorded.
+class Handler : public QObject {
+public:
+    std::vector<int> ran;
+
+    static void Post(Handler& h, int n) { QCoreApplication::postEvent(&h, new QEvent(QEvent::Type(QEvent::User + n))); }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() < QEvent::User) return QObject::event(e);
+        const int n = e->type() - QEvent::User;
+        if (n == 1) throw RangeError("index 300 of 256");
+        if (n == 2) throw std::runtime_error("disk full");
+        ran.push_back(n);
+        return true;
+    }
+};
+
+class ErrorModel : public ::testing::Test {
+protected:
+    DebugLogCapture log;
+};
+
+TEST_F(ErrorModel, RunTimeCheckFailureAbandonsTheEventSilently)
+{
+    ScriptedDialogs dialogs;  // no answers: any box would fail the test
+    Handler h;
+    Handler::Post(h, 1);
+    Handler::Post(h, 3);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(h.ran, std::vector<int>{3});
+    EXPECT_TRUE(dialogs.History().empty());
+    EXPECT_EQ(log.lines, std::vector<std::u16string>{u"Runtime error 201 ( Range check error ) abandoned an event: "
+                                               u"index 300 of 256"});
+}
+
+TEST_F(ErrorModel, OtherExceptionsShowTheStandardBoxAndTheLoopGoesOn)
+{
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(DialogButton::Ok);
+    Handler h;
+    Handler::Post(h, 2);
+    Handler::Post(h, 4);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(h.ran, std::vector<int>{4});
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(dialogs.History()[0].kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.History()[0].text, u"disk full");
+    EXPECT_EQ(dialogs.History()[0].buttons, std::vector<DialogButton>{DialogButton::Ok});
+}
+
+// The Qt box shows the text with "\n" line breaks, as plain text, and reports the button pressed.
+TEST(QtDialogsTest, MessageBoxShowsTheTextAndReturnsThePressedButton)
+{
+    QString shownText;
+    Qt::TextFormat shownFormat = Qt::AutoText;
+    QTimer presser;
+    presser.setInterval(10);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            shownText = box->text();
+            shownFormat = box->textFormat();
+            box->button(QMessageBox::Retry)->click();
+        }
+    });
+    presser.start();
+    QtDialogs dialogs;
+    DialogButton b = dialogs.Message(DialogKind::Error, u"PXB ERROR", u"Message:\r\r<b>x</b>\r\nend",
+                                     {DialogButton::Abort, DialogButton::Retry, DialogButton::Ignore},
+                                     DialogButton::Ignore);
+    EXPECT_EQ(b, DialogButton::Retry);
+    EXPECT_EQ(shownText, QString("Message:\n\n<b>x</b>\nend"));
+    EXPECT_EQ(shownFormat, Qt::PlainText);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "QtDialogs.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+constexpr std::pair<DialogButton, QMessageBox::StandardButton> kButtons[] = {
+    {DialogButton::Ok, QMessageBox::Ok},         {DialogButton::Cancel, QMessageBox::Cancel},
+    {DialogButton::Yes, QMessageBox::Yes},       {DialogButton::No, QMessageBox::No},
+    {DialogButton::Abort, QMessageBox::Abort},   {DialogButton::Retry, QMessageBox::Retry},
+    {DialogButton::Ignore, QMessageBox::Ignore},
+};
+
+QMessageBox::StandardButton ToQt(DialogButton b)
+{
+    for (auto [ours, qt] : kButtons)
+        if (ours == b) return qt;
+    return QMessageBox::NoButton;
+}
+
+bool HaveApplication()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+QString ToQString(const std::u16string& s)
+{
+    return QString::fromStdU16String(s);
+}
+
+using FileDialogFunction = QString (*)(QWidget*, const QString&, const QString&, const QString&, QString*,
+                                      QFileDialog::Options);
+
+std::optional<std::u16string> FileName(FileDialogFunction ask, const std::u16string& caption,
+                                       const std::u16string& dir, const std::u16string& filter)
+{
+    QString name = ask(QApplication::activeWindow(), ToQString(caption), ToQString(dir), ToQString(filter), nullptr,
+                       QFileDialog::Options());
+    if (name.isEmpty()) return std::nullopt;
+    return name.toStdU16String();
+}
+
+}  // namespace
+
+DialogButton QtDialogs::Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                const std::vector<DialogButton>& buttons, DialogButton defaultButton)
+{
+    if (!HaveApplication()) return StderrDialogs().Message(kind, caption, text, buttons, defaultButton);
+
+    static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
+                                              QMessageBox::Question};
+    QString title = caption.empty() ? QGuiApplication::applicationDisplayName() : ToQString(caption);
+    QMessageBox box(icons[static_cast<int>(kind)], title, ToQString(DialogLineBreaks(text)));
+    box.setTextFormat(Qt::PlainText);  // file names and messages are never markup
+    for (DialogButton b : buttons) box.addButton(ToQt(b));
+    box.setDefaultButton(ToQt(defaultButton));
+    const int pressed = box.exec();
+    for (auto [ours, qt] : kButtons)
+        if (qt == pressed && std::find(buttons.begin(), buttons.end(), ours) != buttons.end()) return ours;
+    return defaultButton;  // closed without a button
+}
+
+std::optional<std::u16string> QtDialogs::OpenFileName(const std::u16string& caption, const std::u16string& dir,
+                                                      const std::u16string& filter)
+{
+    if (!HaveApplication()) return StderrDialogs().OpenFileName(caption, dir, filter);
+    return FileName(QFileDialog::getOpenFileName, caption, dir, filter);
+}
+
+std::optional<std::u16string> QtDialogs::SaveFileName(const std::u16string& caption, const std::u16string& dir,
+                                                      const std::u16string& filter)
+{
+    if (!HaveApplication()) return StderrDialogs().SaveFileName(caption, dir, filter);
+    return FileName(QFileDialog::getSaveFileName, caption, dir, filter);
+}
+
+std::optional<uint32_t> QtDialogs::PickColor(uint32_t initial)
+{
+    if (!HaveApplication()) return StderrDialogs().PickColor(initial);
+    QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+    QColor c = QColorDialog::getColor(start, QApplication::activeWindow());
+    if (!c.isValid()) return std::nullopt;
+    // The dialog edits colour only; the alpha byte stays what it was.
+    return (initial & 0xFF000000u) | uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}
