@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -15,6 +12,7 @@
 #include "sys_errors.h"
 #include "sys_file.h"
 #include "sys_zlib.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -116,20 +114,6 @@ std::vector<uint8_t> Pack(std::initializer_list<std::vector<uint8_t>> records)
     for (const auto& r : records) out.insert(out.end(), r.begin(), r.end());
     return out;
 }
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "gl2d_test_XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::filesystem::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 constexpr GL2DReader kReaders[] = {GL2DReader::Blockwright, GL2DReader::Pixelforge};
 
@@ -430,7 +414,7 @@ TEST(GL2DParse, DamagedPacksAreRefusedWithoutReadingPastTheData)
 
 TEST(GL2DFile, ZlibWrappedPackLoadsInBothReaders)
 {
-    TempDir dir;
+    TempFolder dir;
     FixturePack f;
     const std::vector<uint8_t> plain = WriteGL2D(f.Images());
     SaveBytesToFile(dir / "plain.gl2d", plain);
