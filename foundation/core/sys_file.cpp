@@ -90,22 +90,26 @@ int64_t Tfile::Remaining() const noexcept
 
 std::span<const uint8_t> Tfile::CurrentSpan() const noexcept
 {
-    return {data_.data() + (data_.size() - static_cast<size_t>(Remaining())), static_cast<size_t>(Remaining())};
+    return {data_.data() + (size_ - Remaining()), static_cast<size_t>(Remaining())};
 }
 
 void Tfile::SetSize(int64_t n)
 {
     if (n < 0 || n > MaxSize) throw RangeError("Tfile.SetSize: size " + std::to_string(n) + " out of range");
     const size_t want = static_cast<size_t>(n);
-    if (want > data_.capacity())
-        data_.reserve(std::max(want, std::min(2 * data_.capacity(), static_cast<size_t>(MaxSize))));
-    data_.resize(want);
+    if (want > data_.size()) {
+        data_.resize(std::max(want, std::min(2 * data_.size(), static_cast<size_t>(MaxSize))));
+    } else if (n < size_) {
+        std::memset(data_.data() + n, 0, static_cast<size_t>(size_ - n));
+    }
+    size_ = static_cast<int32_t>(n);
     if (position_ > n) position_ = 0;
 }
 
 void Tfile::Clear() noexcept
 {
     std::vector<uint8_t>().swap(data_);
+    size_ = 0;
     position_ = 0;
 }
 
@@ -220,6 +224,7 @@ bool Tfile::LoadFromFile(const std::filesystem::path& name)
     } else {
         data_ = std::move(bytes);
     }
+    size_ = static_cast<int32_t>(data_.size());
     return true;
 }
 

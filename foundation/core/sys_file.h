@@ -31,12 +31,12 @@ public:
 
     uint8_t* Memory() noexcept { return data_.data(); }
     const uint8_t* Memory() const noexcept { return data_.data(); }
-    int32_t Size() const noexcept { return static_cast<int32_t>(data_.size()); }
+    int32_t Size() const noexcept { return size_; }
     int32_t Position() const noexcept { return position_; }
     // Bytes between Position and Size; 0 when Position lies beyond Size.
     int64_t Remaining() const noexcept;
     // All Size bytes, e.g. to hand to MakeZlibContainer.
-    std::span<const uint8_t> Bytes() const noexcept { return {data_.data(), data_.size()}; }
+    std::span<const uint8_t> Bytes() const noexcept { return {data_.data(), static_cast<size_t>(size_)}; }
     // The bytes from Position to Size (empty when Position lies beyond Size): what a decoder may read.
     std::span<const uint8_t> CurrentSpan() const noexcept;
 
@@ -106,10 +106,10 @@ private:
     void Put(T v)
     {
         // Appending is by far the common case (files assembled field by field).
-        if (position_ == static_cast<int64_t>(data_.size()) && data_.size() + sizeof(T) <= data_.capacity()) {
-            data_.resize(data_.size() + sizeof(T));
+        if (position_ == size_ && static_cast<size_t>(size_) + sizeof(T) <= data_.size()) {
             std::memcpy(data_.data() + position_, &v, sizeof(T));
             position_ += static_cast<int32_t>(sizeof(T));
+            size_ = position_;
         } else {
             Write(&v, sizeof(T));
         }
@@ -119,7 +119,7 @@ private:
     T Get()
     {
         T v;
-        if (position_ >= 0 && static_cast<size_t>(position_) + sizeof(T) <= data_.size()) {
+        if (int64_t{position_} + static_cast<int64_t>(sizeof(T)) <= size_) {
             std::memcpy(&v, data_.data() + position_, sizeof(T));
             position_ += static_cast<int32_t>(sizeof(T));
         } else {
@@ -130,9 +130,13 @@ private:
 
     [[noreturn]] void ThrowShort(size_t needed, const char* what) const;
 
+    // The allocated block; bytes from size_ on are kept zero, so growing within it needs no clearing.
     std::vector<uint8_t> data_;
     int32_t position_ = 0;
     std::string lastError_;
+    // Not next to position_: an append sets both to one value, and the compiler would merge the two
+    // stores into one wide store that every following read of position_ must wait for.
+    int32_t size_ = 0;
     std::filesystem::path fileName_;
 };
 

@@ -82,12 +82,13 @@ TEST_F(FileTest, TypedWritesRoundTripThroughAFile)
     EXPECT_EQ(f.Memory()[3], 0xCF);
     EXPECT_EQ(f.Memory()[10], 0xEF);
 
-    const fs::path p = dir_ / "typed.bin";
-    f.SaveToFile(p);
-    EXPECT_EQ(FileBytes(p), Bytes(f));
+    // Names arrive as UTF-16 from the dialogs.
+    const std::u16string name = (dir_ / u"Stra\u00DFe \u5730\u56FE.cmp").u16string();
+    f.SaveToFile(name);
+    EXPECT_EQ(FileBytes(name), Bytes(f));
 
     Tfile g;
-    ASSERT_TRUE(g.LoadFromFile(p)) << g.LastError();
+    ASSERT_TRUE(g.LoadFromFile(name)) << g.LastError();
     EXPECT_EQ(Bytes(g), Bytes(f));
     EXPECT_EQ(g.Position(), 0);
     EXPECT_EQ(g.ReadInt8(), -2);
