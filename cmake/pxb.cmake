@@ -35,7 +35,7 @@ function(pxb_tests subsystem layer)
       set_target_properties(${exe} PROPERTIES AUTOMOC ON)
     endif()
     target_include_directories(${exe} PRIVATE ${dir} ${dir}/support)
-    target_link_libraries(${exe} PRIVATE ${T_LINK} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    target_link_libraries(${exe} PRIVATE ${T_LINK} foundation_testcore GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${subsystem}.${layer}.${stem} COMMAND ${exe} --gtest_brief=1
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
