@@ -51,6 +51,44 @@ void CheckSource(std::span<const uint8_t> source, uint16_t width, uint16_t heigh
                               std::to_string(source.size()) + " given");
 }
 
+// One 4 x 4 block into out (rows rowBytes apart), clipped to cols x rows pixels.
+template <size_t Stride, bool ExplicitAlpha>
+inline void DecodeBlock(const uint8_t* block, uint8_t* out, size_t rowBytes, unsigned cols, unsigned rows)
+{
+    const uint8_t* colour = block + (Stride - 8);
+    uint32_t palette[4];
+    BlockPalette(Load16(colour), Load16(colour + 2), palette);
+    uint32_t indices = Load32(colour + 4);
+    for (unsigned py = 0; py < rows; ++py, out += rowBytes, indices >>= 8) {
+        uint32_t row[4] = {palette[indices & 3], palette[(indices >> 2) & 3], palette[(indices >> 4) & 3],
+                           palette[(indices >> 6) & 3]};
+        if constexpr (ExplicitAlpha) {
+            const unsigned a = Load16(block + py * 2);
+            for (unsigned px = 0; px < 4; ++px) row[px] = (row[px] & 0x00FFFFFFu) | ((((a >> (4 * px)) & 15u) * 17u) << 24);
+        }
+        if (cols == 4) std::memcpy(out, row, 16);
+        else std::memcpy(out, row, cols * 4);
+    }
+}
+
+// Block rows in order; the last block of a row and the last block row may be partial.
+template <size_t Stride, bool ExplicitAlpha>
+void DecodeBlocks(const uint8_t* block, uint8_t* dest, unsigned width, unsigned height)
+{
+    const size_t rowBytes = size_t(width) * 4;
+    const unsigned fullX = width / 4, blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
+    for (unsigned by = 0; by < blocksY; ++by) {
+        const unsigned rows = (by * 4 + 4 <= height) ? 4 : height - by * 4;
+        uint8_t* out = dest + size_t(by) * 4 * rowBytes;
+        for (unsigned bx = 0; bx < fullX; ++bx, block += Stride, out += 16)
+            DecodeBlock<Stride, ExplicitAlpha>(block, out, rowBytes, 4, rows);
+        if (blocksX > fullX) {
+            DecodeBlock<Stride, ExplicitAlpha>(block, out, rowBytes, width - fullX * 4, rows);
+            block += Stride;
+        }
+    }
+}
+
 }  // namespace
 
 uint64_t DXTDataSize(uint32_t width, uint32_t height, uint8_t kind)
@@ -68,35 +106,9 @@ void DecompressDXT(std::span<const uint8_t> source, std::span<uint8_t> dest, uin
                    std::to_string(height));
     CheckSource(source, width, height, kind);
 
-    const bool dxt3 = kind == DXTKind3;
-    const bool explicitAlpha = dxt3 && decodeAlpha;
-    const size_t stride = dxt3 ? 16 : 8;
-    const unsigned blocksX = (width + 3u) / 4, blocksY = (height + 3u) / 4;
-    const size_t rowBytes = size_t(width) * 4;
-    const uint8_t* block = source.data();
-
-    for (unsigned by = 0; by < blocksY; ++by) {
-        const unsigned rowsHere = (by * 4 + 4 <= height) ? 4 : height - by * 4;
-        for (unsigned bx = 0; bx < blocksX; ++bx, block += stride) {
-            const unsigned colsHere = (bx * 4 + 4 <= width) ? 4 : width - bx * 4;
-            const uint8_t* colour = dxt3 ? block + 8 : block;
-            uint32_t palette[4];
-            BlockPalette(Load16(colour), Load16(colour + 2), palette);
-            const uint32_t indices = Load32(colour + 4);
-
-            uint8_t* out = dest.data() + size_t(by) * 4 * rowBytes + size_t(bx) * 16;
-            for (unsigned py = 0; py < rowsHere; ++py, out += rowBytes) {
-                const unsigned alphaRow = explicitAlpha ? Load16(block + py * 2) : 0;
-                uint32_t row[4];
-                for (unsigned px = 0; px < 4; ++px) {
-                    uint32_t p = palette[(indices >> (2 * (py * 4 + px))) & 3];
-                    if (explicitAlpha) p = (p & 0x00FFFFFFu) | ((((alphaRow >> (4 * px)) & 15u) * 17u) << 24);
-                    row[px] = p;
-                }
-                std::memcpy(out, row, colsHere * 4);
-            }
-        }
-    }
+    if (kind == DXTKind1) DecodeBlocks<8, false>(source.data(), dest.data(), width, height);
+    else if (decodeAlpha) DecodeBlocks<16, true>(source.data(), dest.data(), width, height);
+    else DecodeBlocks<16, false>(source.data(), dest.data(), width, height);
 }
 
 void DecompressDXT(std::span<const uint8_t> source, std::vector<uint8_t>& dest, uint16_t width, uint16_t height,
