@@ -1,0 +1,110 @@
+// The map view's drawing: the cells of one level with their selection box and the overlays (roads,
+// static objects, zones), for both passes of a frame, and the shadow volumes. Geometry comes from the
+// core (Map_render.h, Map_render_overlays.h, Map_shadow.h); this layer only draws it through GL_Lib.
+//
+// One frame, as the editor's view runs it (the context current, attributes pushed around the scene):
+//
+//     renderer.BeginScene();                        // empties PickingEntries
+//     if (liveAnimations) renderer.AnimateTiles();
+//     for (int32_t z = 0; z <= map.MapMaxZ; ++z) renderer.DrawLayer(rect, z);   // rect clamped to the map
+//     if (!flags.PickingPass) renderer.DrawShadows(viewRadius);
+//
+// In the picking pass (flags.PickingPass) everything that can be pointed at is drawn in the flat colour
+// of its PickingEntries index, with texturing, blending and the alpha test off; reading back one pixel
+// as GL_RGB bytes and PickingIndexFromColour give the index.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "GL_Tex.h"
+#include "Game_Map.h"
+#include "Game_MapViewState.h"
+#include "Map_render.h"
+#include "Map_shadow.h"
+
+// The map's texture pack loaded as textures (one per image), with each image's has-alpha flag. The editor
+// puts one into TPlexburyCubeMap::MapTextures; Load and Free need the view's context current.
+class TMapGLTexturePack : public TMapTexturePack {
+public:
+    ~TMapGLTexturePack() override = default;  // the textures die with the context
+    bool HasTextures() const override { return !Pack.items.empty(); }
+    void Free() override;
+    void Load(const std::filesystem::path& packFile) override;
+    // Fills AlphaFlags from Pack (after Pack was filled by other means).
+    void UpdateAlphaFlags();
+
+    GLTextures Pack;
+    std::vector<uint8_t> AlphaFlags;  // per image: 1 when it has alpha
+};
+
+// The pack of a map when it is a TMapGLTexturePack, else null.
+const TMapGLTexturePack* MapGLTextures(const TPlexburyCubeMap& map) noexcept;
+
+// Images of the editor's icon pack (editorobjects.gl2d) by index.
+enum TEditorImage : int32_t {
+    EditorImageSelection = 0,
+    EditorImageRoadArrow = 1,
+    EditorImageRoadUnlinked = 2,
+    EditorImagePickPlain = 3,
+    EditorImageLightSideA = 4,
+    EditorImageLightSideB = 5,
+    EditorImageUnknownObject = 6,
+    EditorImageOverlayBase = 8,
+    EditorImagePedestrian = 9,
+    EditorImageMaterialFirst = 10,  // 10 + material 0..10
+};
+
+class TMapRenderer {
+public:
+    // Nothing is owned; all must outlive the renderer. flags and view are read at every call.
+    TMapRenderer(TPlexburyCubeMap& map, const TMapViewState& view, const TMapViewFlags& flags,
+                 const TMapRenderContext& context, const GLTextures& editorTextures);
+
+    // Start of a scene (either pass): empties PickingEntries and forgets what was worked out for the last
+    // scene (road link targets, zone order, shadow volumes).
+    void BeginScene();
+    // Advances the tile animations by the context's clock.
+    void AnimateTiles();
+    // One level of the rectangle (cells outside the map are left out): walls, lids, the selection box,
+    // then the overlays that the flags ask for. Nothing unless the map is Loaded.
+    void DrawLayer(const TCellRect& rect, int32_t z);
+    // The visible pass's shadows: texturing off, the stencil passes over the shadow volumes of the
+    // rectangle around the view's camera (ShadowRectangle), then the shade of the map's ShadowIntensity.
+    // Leaves the stencil test, blending and the disabled depth test for the caller's attribute pop.
+    void DrawShadows(int32_t viewRadius);
+    // Draws the shadow volumes of the rectangle around the camera; builds them on the first call of a
+    // scene (both stencil passes draw the same volumes). Nothing without a grid; not drawn unless Loaded.
+    void ShadowVolumeCallback(int32_t viewRadius);
+
+    const TPickingTable& PickingEntries() const noexcept { return picking_; }
+    const TShadowVolumeBuffer& ShadowBuffer() const noexcept { return shadows_; }
+
+private:
+    void DrawLayerCache();
+    void DrawBuiltFace(const TBuiltFace& face);
+    void BindTileTexture(int32_t tile);
+    void DrawSelectionCell(int32_t x, int32_t yLow, int32_t z);
+    void DrawMarkerQuad(const Vector& p, const Vector& size, float angle);
+    uint32_t AddPickingEntry(const TpickingEntry& entry);
+    void BindEditorImage(int32_t index);
+    void DrawRoads(const TCellRect& rect, const TMapSelections& sel);
+    void DrawStaticObjects(const TMapSelections& sel);
+    void DrawZones(const TMapSelections& sel);
+    void DrawShadowVolumes();
+    TTileAlphaFlags AlphaFlags() const noexcept;
+
+    TPlexburyCubeMap& map_;
+    const TMapViewState& view_;
+    const TMapViewFlags& flags_;
+    const TMapRenderContext& context_;
+    const GLTextures& editor_;
+
+    TPickingTable picking_;
+    TMapLayerCache cache_;
+    TShadowVolumeBuffer shadows_;
+    bool shadowsBuilt_ = false;
+    std::optional<std::vector<uint8_t>> roadTargets_;
+    std::optional<std::vector<std::pair<int32_t, int32_t>>> zoneOrder_;
+};
