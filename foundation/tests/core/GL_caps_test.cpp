@@ -91,17 +91,6 @@ const GLProcSpec kFramebufferSpecs[] = {
     {"glCheckFramebufferStatus", false, {{"glCheckFramebufferStatus", 3, 0}}},
 };
 
-struct LogCapture {
-    std::vector<std::u16string> lines;
-    DebugLogSink previous;
-    LogCapture()
-    {
-        ResetDebugLogHistory();
-        previous = SetDebugLogSink([this](const std::u16string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { SetDebugLogSink(previous); }
-};
-
 }  // namespace
 
 TEST(GLCaps, MissingNamesAreReportedInTableOrder)
@@ -115,7 +104,7 @@ TEST(GLCaps, MissingNamesAreReportedInTableOrder)
     EXPECT_EQ(slots[1], &g_dummy);
     EXPECT_EQ(slots[3], &g_dummy);
 
-    LogCapture log;
+    DebugLogCapture log;
     ReportMissingGLProcs(u"GLExtInit");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], u"GLExtInit could not load extensions: (glBindFramebuffer,glGenFramebuffers)");

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "DXT_decode.h"
@@ -15,6 +12,7 @@
 #include "sys_file.h"
 #include "sys_format.h"
 #include "sys_zlib.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -50,20 +48,6 @@ std::vector<uint8_t> Raw(int w, int h)
     return d;
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string t = (std::filesystem::temp_directory_path() / "pxb_gltex_XXXXXX").string();
-        path_ = mkdtemp(t.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::filesystem::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // Restores the driver facts a test changes.
 struct DriverFacts {
     bool s3tc = S3TCSupported;
@@ -80,7 +64,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(ctx.Ok()) << ctx.Error(); }
     GLTestContext ctx{8, 8};
     DriverFacts facts;
-    TempDir dir;
+    TempFolder dir;
 };
 
 // A pack of three images: 8x8 DXT1, 4x4 raw (or the size given), 4x4 DXT3, with names, grids and an
