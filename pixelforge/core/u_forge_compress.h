@@ -1,0 +1,30 @@
+// DXT compression of Pixelforge's images with libsquish (iterative cluster fit).
+#pragma once
+
+#include "img_image32.h"
+#include "u_forge_image.h"
+
+#include <cstdint>
+#include <vector>
+
+// libsquish flags of a mode: DXT1 for mode 1, DXT3 for any other, always iterative cluster fit.
+int SquishFlagsOfMode(uint8_t mode);
+
+// Bytes of the blocks of a width x height picture: 8 (DXT1) or 16 (DXT3) per 4 x 4 block, partial
+// blocks at the right and top edges counted whole.
+int CompressedStorageSize(int width, int height, uint8_t mode);
+
+// The blocks of bitmap as the packs store them (the bottom row first). The buffer starts zeroed and is
+// handed out only when libsquish finished, so a failure (std::bad_alloc) changes nothing of the
+// caller's. The picture is not changed. With DXT1, libsquish gives pixels of alpha below 128 the
+// transparent index.
+std::vector<uint8_t> CompressImageData(uint8_t mode, const TImage32& bitmap);
+
+// The properties dialog's compression items "none", "DXT1", "DXT3" (0, 1, 2) and the modes 0, 1, 3.
+uint8_t CompressionModeOfItem(int item);
+int CompressionItemOfMode(uint8_t mode);
+
+// A mode chosen in the properties dialog: a different mode other than none is compressed and the
+// picture replaced by its decoded blocks, so the view shows the result; none only changes the mode;
+// the same mode does nothing (even when the alpha flag changed).
+void ApplyCompressionMode(TTeximagepack& image, uint8_t newMode);

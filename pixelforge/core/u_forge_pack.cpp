@@ -1,0 +1,111 @@
+#include "u_forge_pack.h"
+
+#include "sys_errors.h"
+#include "sys_file.h"
+#include "u_forge_compress.h"
+
+namespace {
+
+// Clears the flag however the operation ends.
+struct LoadingScope {
+    explicit LoadingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~LoadingScope() { flag_ = false; }
+    bool& flag_;
+};
+
+[[noreturn]] void ThrowDamagedPack(const std::filesystem::path& fileName, const std::string& reason)
+{
+    throw FileFormatError("Texture pack \"" + fileName.string() + "\" cannot be read: " + reason);
+}
+
+}  // namespace
+
+std::vector<TTeximagepack> ReadTexturePack(std::span<const uint8_t> bytes, const std::filesystem::path& fileName,
+                                           const TPackProgress& progress)
+{
+    const GL2DParseResult parsed = ParseGL2D(bytes, GL2DReader::Pixelforge);
+    if (!parsed.Complete()) ThrowDamagedPack(fileName, parsed.error);
+    if (parsed.images.empty()) ThrowDamagedPack(fileName, "the pack has no images");
+
+    std::vector<TTeximagepack> images(parsed.images.size());
+    const int count = static_cast<int>(parsed.images.size());
+    for (int i = 0; i < count; ++i) {
+        const GL2DImageRecord& record = parsed.images[i];
+        if (record.header.width == 0 || record.header.height == 0)
+            ThrowDamagedPack(fileName, "image " + std::to_string(i) + " has a side of 0 (" +
+                                           std::to_string(record.header.width) + " x " +
+                                           std::to_string(record.header.height) + " pixels)");
+        try {
+            images[i].LoadFromRecord(record);
+        } catch (const FileFormatError& e) {
+            ThrowDamagedPack(fileName, "image " + std::to_string(i) + ": " + e.what());
+        }
+        if (progress) progress(i, count);
+    }
+    return images;
+}
+
+void TForgePack::LoadTexturePack(const std::filesystem::path& fileName, const TPackProgress& progress)
+{
+    LoadingScope scope(Loading);
+    Tfile file;
+    try {
+        if (!file.LoadFromFile(fileName))
+            throw FileIOError("Cannot read \"" + fileName.string() + "\": " + file.LastError());
+    } catch (const FileFormatError& e) {
+        ThrowDamagedPack(fileName, e.what());  // a damaged ZLIB container
+    }
+    std::vector<TTeximagepack> fresh = ReadTexturePack(file.Bytes(), fileName, progress);
+    Images.swap(fresh);
+    PackFileName = fileName;
+    Modified = false;
+}
+
+std::vector<uint8_t> WriteTexturePack(std::span<const TTeximagepack> images, const TPackProgress& progress)
+{
+    PXB_ASSERT(!images.empty() && images.size() <= static_cast<size_t>(MaxPackImages),
+               "a pack of " + std::to_string(images.size()) + " images cannot be written");
+    uint64_t total = GL2DFileHeaderSize;
+    for (const TTeximagepack& image : images) total += GL2DImageRecordSize(image.RecordSource());
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(total));
+    WriteGL2DFileHeader(bytes, static_cast<int32_t>(images.size()));
+    const int count = static_cast<int>(images.size());
+    for (int i = 0; i < count; ++i) {
+        if (progress) progress(i, count);
+        images[i].SaveToStream(bytes);
+    }
+    return bytes;
+}
+
+void TForgePack::SaveTexturePack(const std::filesystem::path& fileName, const TPackProgress& progress)
+{
+    LoadingScope scope(Loading);
+    const std::vector<uint8_t> bytes = WriteTexturePack(Images, progress);
+    SaveBytesToFile(fileName, bytes);
+    PackFileName = fileName;
+    Modified = false;
+}
+
+void TForgePack::CompressAllImages(const TPackProgress& progress)
+{
+    struct MarkModified {
+        bool& flag;
+        ~MarkModified() { flag = true; }
+    } mark{Modified};
+    const int count = ImageCount();
+    for (int i = 0; i < count; ++i) {
+        TTeximagepack& image = Images[i];
+        const uint8_t mode = image.alpha ? CompressionDXT3 : CompressionDXT1;
+        std::vector<uint8_t> blocks = CompressImageData(mode, image.bitmap);
+        image.data.swap(blocks);
+        image.compression = mode;
+        if (progress) progress(i, count);
+    }
+}
+
+void TForgePack::DecompressAllImages()
+{
+    for (TTeximagepack& image : Images) image.compression = CompressionNone;
+    Modified = true;
+}

@@ -1,0 +1,59 @@
+// The texture pack open in Pixelforge: its images in pack order and the state the window keeps about
+// it, with reading and writing of whole pack files and the commands that act on every image.
+#pragma once
+
+#include "GL2D_format.h"
+#include "u_forge_image.h"
+
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <vector>
+
+// A pack holds at most this many images.
+inline constexpr int MaxPackImages = GL2DMaxPixelforgeImages;
+
+// Called after each image of a long loop (index from 0, count), so the window can move its progress
+// bar and keep itself alive.
+using TPackProgress = std::function<void(int index, int count)>;
+
+class TForgePack {
+public:
+    std::vector<TTeximagepack> Images;   // index 0 first
+    std::filesystem::path PackFileName;  // last read or written; empty for a new pack
+    bool Modified = false;               // unsaved changes
+    bool Loading = false;                // images are being replaced: the list draws nothing
+
+    int ImageCount() const noexcept { return static_cast<int>(Images.size()); }
+
+    // Replaces the open pack by the file's. The file is read whole (a ZLIB container is inflated) into
+    // fresh images, which take the open pack's place only when every record was read: then
+    // PackFileName is the file and Modified is cleared. Otherwise the open pack, its name and Modified
+    // stay as they were and FileIOError (the system refused) or FileFormatError (the file, the record
+    // and the bad value) is thrown. A pack without images, or with an image of zero width or height,
+    // is refused. Loading is cleared in every case.
+    void LoadTexturePack(const std::filesystem::path& fileName, const TPackProgress& progress = {});
+
+    // Writes the pack atomically. Only when that succeeded do PackFileName become the file and Modified
+    // clear; a failed save throws FileIOError and leaves the old file, PackFileName and Modified as
+    // they were. Loading is cleared in every case.
+    void SaveTexturePack(const std::filesystem::path& fileName, const TPackProgress& progress = {});
+
+    // "Compress all images": every image gets mode 3 when its alpha flag is set, else mode 1, whatever
+    // its mode was, and the blocks of its picture; the pictures keep their pixels. Each image's mode
+    // and blocks change together, so an image whose compression fails stays as it was; the loop then
+    // stops and the error is passed on. Modified is set in every case.
+    void CompressAllImages(const TPackProgress& progress = {});
+
+    // "Decompress all images": every image is marked uncompressed; the pictures keep what they show.
+    void DecompressAllImages();
+};
+
+// The images of a pack file held in memory (a ZLIB container already inflated), by Pixelforge's reading
+// rules; FileFormatError naming fileName, the record and the bad value when any record is damaged, the
+// pack has no images or an image has a side of 0.
+std::vector<TTeximagepack> ReadTexturePack(std::span<const uint8_t> bytes, const std::filesystem::path& fileName,
+                                           const TPackProgress& progress = {});
+
+// The pack file of these images, as SaveTexturePack writes it.
+std::vector<uint8_t> WriteTexturePack(std::span<const TTeximagepack> images, const TPackProgress& progress = {});

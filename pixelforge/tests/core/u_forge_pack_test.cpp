@@ -1,0 +1,269 @@
+#include "u_forge_pack.h"
+
+#include "img_codecs.h"
+#include "sys_errors.h"
+#include "sys_zlib.h"
+#include "u_forge_compress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+
+TImage32 Gradient(int w, int h, uint8_t alpha)
+{
+    TImage32 pic(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pic.SetPixel(x, y, uint32_t(alpha) << 24 | uint32_t(x * 9) << 16 | uint32_t(y * 13) << 8 | 0x40);
+    return pic;
+}
+
+// Three images: raw 2 x 3 with an atlas, DXT1 4 x 4 with a 25-byte name, DXT3 6 x 5 with alpha.
+std::vector<TTeximagepack> SampleImages()
+{
+    std::vector<TTeximagepack> images(3);
+    images[0].name = "grass";
+    images[0].bitmap = Gradient(2, 3, 0x80);
+    images[0].atlas = {IOffsettedRect{{0.5f, 1, 2, 3, 4, 5, 6, 7}}};
+    images[1].name = "a name of 25 characters!!";
+    images[1].bitmap = Gradient(4, 4, 0xFF);
+    images[1].columns = 2;
+    images[1].rows = 2;
+    images[1].maxIndex = 3;
+    images[2].name = "glass";
+    images[2].alpha = true;
+    images[2].bitmap = Gradient(6, 5, 0x33);
+    for (int i : {1, 2}) ApplyCompressionMode(images[i], i == 1 ? CompressionDXT1 : CompressionDXT3);
+    return images;
+}
+
+class ForgePackFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("forge_pack_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        good_ = WriteTexturePack(SampleImages());
+        WriteBytes(Path("good.gl2d"), good_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path Path(const std::string& name) const { return dir_ / name; }
+
+    // A pack with the sample open and edited, to show that a failed command leaves it alone.
+    TForgePack OpenEdited()
+    {
+        TForgePack pack;
+        pack.LoadTexturePack(Path("good.gl2d"));
+        pack.Modified = true;
+        return pack;
+    }
+
+    fs::path dir_;
+    std::vector<uint8_t> good_;
+};
+
+}  // namespace
+
+TEST_F(ForgePackFiles, WrittenPackLayoutAndRoundTrip)
+{
+    // File header: "GL2D", the count, 28 zero bytes; then the records back to back.
+    ASSERT_GT(good_.size(), 36u);
+    EXPECT_EQ(std::memcmp(good_.data(), "GL2D\x03\0\0\0", 8), 0);
+    EXPECT_EQ(std::vector<uint8_t>(good_.begin() + 8, good_.begin() + 36), std::vector<uint8_t>(28, 0));
+    const std::vector<TTeximagepack> sample = SampleImages();
+    std::vector<uint8_t> records;
+    for (const TTeximagepack& img : sample) img.SaveToStream(records);
+    EXPECT_EQ(std::vector<uint8_t>(good_.begin() + 36, good_.end()), records);
+
+    TForgePack pack;
+    std::vector<int> seen;
+    bool loadingDuring = false;
+    pack.LoadTexturePack(Path("good.gl2d"), [&](int i, int n) {
+        seen.push_back(i);
+        EXPECT_EQ(n, 3);
+        loadingDuring = pack.Loading;
+    });
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(loadingDuring);
+    EXPECT_FALSE(pack.Loading);
+    EXPECT_EQ(pack.PackFileName, Path("good.gl2d"));
+    EXPECT_FALSE(pack.Modified);
+    ASSERT_EQ(pack.ImageCount(), 3);
+    EXPECT_EQ(pack.Images[0].bitmap, sample[0].bitmap);
+    EXPECT_EQ(pack.Images[1].name, "a name of 25 charact");
+    EXPECT_EQ(pack.Images[1].compression, CompressionDXT1);
+    EXPECT_EQ(pack.Images[1].data, sample[1].data);
+    EXPECT_EQ(pack.Images[2].bitmap, sample[2].bitmap);  // decoded pixels, as they were after the mode change
+    EXPECT_TRUE(pack.Images[2].alpha);
+
+    pack.Modified = true;
+    pack.SaveTexturePack(Path("copy.gl2d"));
+    EXPECT_EQ(ReadBytes(Path("copy.gl2d")), good_);
+    EXPECT_EQ(pack.PackFileName, Path("copy.gl2d"));
+    EXPECT_FALSE(pack.Modified);
+    EXPECT_FALSE(pack.Loading);
+}
+
+TEST_F(ForgePackFiles, BlockwrightReadsWhatPixelforgeWrites)
+{
+    const GL2DParseResult bw = ParseGL2D(good_, GL2DReader::Blockwright);
+    const GL2DParseResult pf = ParseGL2D(good_, GL2DReader::Pixelforge);
+    ASSERT_TRUE(bw.Complete()) << bw.error;
+    ASSERT_TRUE(bw.fileTagOk);
+    ASSERT_EQ(bw.images.size(), 3u);
+    const GL2DData kinds[] = {GL2DData::Raw32, GL2DData::DXT1, GL2DData::DXT3};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const GL2DImageRecord& a = bw.images[i];
+        const GL2DImageRecord& b = pf.images[i];
+        EXPECT_EQ(a.kind, kinds[i]);
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.RawName(), b.RawName());
+        EXPECT_EQ(a.header.width, b.header.width);
+        EXPECT_EQ(a.header.height, b.header.height);
+        EXPECT_EQ(a.header.columns, b.header.columns);
+        EXPECT_EQ(a.header.rows, b.header.rows);
+        EXPECT_EQ(a.header.maxIndex, b.header.maxIndex);
+        EXPECT_EQ(a.HasAlpha(), b.HasAlpha());
+        ASSERT_EQ(a.atlas.size(), b.atlas.size());
+        for (size_t k = 0; k < a.atlas.size(); ++k) EXPECT_EQ(std::memcmp(&a.atlas[k], &b.atlas[k], 32), 0);
+        EXPECT_EQ(a.data.data(), b.data.data());  // the same bytes: the data size is exact
+        EXPECT_EQ(a.data.size(), b.data.size());
+    }
+    EXPECT_EQ(bw.images[1].RawName(), std::string_view("a name of 25 charact"));
+}
+
+TEST_F(ForgePackFiles, DamagedPacksAreRefusedAndTheOpenPackStays)
+{
+    // Offsets in the sample: record 0 (raw 2 x 3, one atlas rectangle), record 1 (DXT1 4 x 4), record 2 (DXT3).
+    const size_t r0 = 36, r1 = r0 + 58 + 32 + 2 * 3 * 4, r2 = r1 + 58 + 8;
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"count 2049", [](auto& b) { Put32(b, 4, 2049); }},
+        {"count -1", [](auto& b) { Put32(b, 4, 0xFFFFFFFF); }},
+        {"count 0 in a full file", [](auto& b) { Put32(b, 4, 0); }},
+        {"count 0, header only", [](auto& b) { b.resize(36); Put32(b, 4, 0); }},
+        {"count 1 in 40 bytes", [](auto& b) { b.resize(40); Put32(b, 4, 1); }},
+        {"more images than records", [](auto& b) { Put32(b, 4, 4); }},
+        {"header cut mid-record", [&](auto& b) { b.resize(r1 + 30); }},
+        {"atlas beyond the end", [&](auto& b) { Put16(b, r0 + 40, 9000); }},
+        {"raw rows cut short", [](auto& b) { b.resize(36 + 58 + 32 + 20); Put32(b, 4, 1); }},
+        {"DXT data size past the end", [&](auto& b) { Put32(b, r1 + 8, 100000); }},
+        {"DXT data smaller than the blocks", [&](auto& b) { Put16(b, r1 + 4, 8); }},  // 8 x 4 needs 16 bytes
+        {"zero width (last image, DXT3)", [&](auto& b) { Put16(b, r2 + 4, 0); Put32(b, r2 + 8, 0); b.resize(r2 + 58); }},
+        {"zero height (only image, raw)", [&](auto& b) { Put32(b, 4, 1); Put16(b, r0 + 6, 0); b.resize(r0 + 58 + 32); }},
+        {"not a file at all", [](auto& b) { b.assign({'h', 'e', 'l', 'l', 'o'}); }},
+    };
+
+    TForgePack pack = OpenEdited();
+    const std::vector<uint8_t> before = WriteTexturePack(pack.Images);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good_;
+        c.damage(bytes);
+        WriteBytes(Path("bad.gl2d"), bytes);
+        try {
+            pack.LoadTexturePack(Path("bad.gl2d"));
+            ADD_FAILURE() << "accepted";
+        } catch (const FileFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("bad.gl2d"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(WriteTexturePack(pack.Images), before);
+        EXPECT_EQ(pack.PackFileName, Path("good.gl2d"));
+        EXPECT_TRUE(pack.Modified);
+        EXPECT_FALSE(pack.Loading);
+    }
+
+    EXPECT_THROW(pack.LoadTexturePack(Path("missing.gl2d")), FileIOError);
+    EXPECT_EQ(pack.PackFileName, Path("good.gl2d"));
+    EXPECT_FALSE(pack.Loading);
+}
+
+TEST_F(ForgePackFiles, ZlibWrappedPackLoadsLikeThePlainOne)
+{
+    WriteBytes(Path("wrapped.gl2d"), MakeZlibContainer(good_));
+    TForgePack pack;
+    pack.LoadTexturePack(Path("wrapped.gl2d"));
+    EXPECT_EQ(WriteTexturePack(pack.Images), good_);
+}
+
+TEST_F(ForgePackFiles, FailedSaveKeepsTheOldFileAndTheState)
+{
+    TForgePack pack = OpenEdited();
+    // The system refuses: the folder does not exist.
+    EXPECT_THROW(pack.SaveTexturePack(Path("no-such-folder") / "x.gl2d"), FileIOError);
+    EXPECT_TRUE(pack.Modified);
+    EXPECT_EQ(pack.PackFileName, Path("good.gl2d"));
+    EXPECT_FALSE(pack.Loading);
+
+    // The pack cannot be written: nothing reaches the existing file.
+    pack.Images[1].data.pop_back();
+    EXPECT_ANY_THROW(pack.SaveTexturePack(Path("good.gl2d")));
+    EXPECT_EQ(ReadBytes(Path("good.gl2d")), good_);
+    EXPECT_TRUE(pack.Modified);
+    EXPECT_FALSE(pack.Loading);
+}
+
+TEST_F(ForgePackFiles, CompressAllWorksInMemoryOnTheOriginalPixels)
+{
+    // Nothing may appear in the temporary folder: point it at an empty folder of our own.
+    const fs::path tmp = Path("tmp");
+    fs::create_directories(tmp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+
+    TForgePack pack;
+    pack.Images = SampleImages();
+    pack.Images[0].alpha = true;  // raw, alpha -> DXT3
+    pack.Images[2].alpha = false; // was DXT3 -> DXT1
+    const std::vector<TTeximagepack> before = pack.Images;
+    int calls = 0;
+    pack.CompressAllImages([&](int, int) { ++calls; });
+
+    oldTmp ? ::setenv("TMPDIR", savedTmp.c_str(), 1) : ::unsetenv("TMPDIR");
+    EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(pack.Modified);
+    const uint8_t modes[] = {CompressionDXT3, CompressionDXT1, CompressionDXT1};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TTeximagepack& img = pack.Images[i];
+        EXPECT_EQ(img.compression, modes[i]);
+        EXPECT_EQ(img.bitmap, before[i].bitmap);
+        // The blocks are those of the pixels a TGA export and import would have given.
+        const TImage32 viaTga = DecodeImage(EncodeImage(before[i].bitmap, TImageFileType::Tga), TImageFileType::Tga, "t");
+        EXPECT_EQ(img.data, CompressImageData(modes[i], viaTga));
+    }
+
+    pack.Modified = false;
+    pack.DecompressAllImages();
+    EXPECT_TRUE(pack.Modified);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pack.Images[i].compression, CompressionNone);
+        EXPECT_EQ(pack.Images[i].bitmap, before[i].bitmap);
+    }
+}
