@@ -44,12 +44,15 @@ int64_t BytesNeeded(GLenum format, int32_t width, int32_t height)
     return int64_t{BytesPerPixel(format)} * width * height;
 }
 
-void CheckDataSize(const char* who, GLenum format, int32_t width, int32_t height, const void* data, int64_t size)
+// AssertionFailure when the data is shorter than the upload reads; texture, when given, is freed first.
+void CheckDataSize(const char* who, GLenum format, int32_t width, int32_t height, const void* data, int64_t size,
+                   GLuint texture = 0)
 {
     const int64_t needed = BytesNeeded(format, width, height);
-    PXB_ASSERT(size >= needed && (needed == 0 || data),
-               std::string(who) + ": " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
-                   std::to_string(needed) + " bytes of data, " + std::to_string(size) + " given");
+    if (size >= needed && (needed == 0 || data)) return;
+    if (texture) gl.glDeleteTextures(1, &texture);
+    PXB_ASSERT(false, std::string(who) + ": " + std::to_string(width) + " x " + std::to_string(height) + " needs " +
+                          std::to_string(needed) + " bytes of data, " + std::to_string(size) + " given");
 }
 
 // Nearest sampling of a bpp-byte-per-pixel image to newWidth x newHeight.
@@ -101,7 +104,7 @@ GLuint CreateTexture(const std::u16string& name, int32_t width, int32_t height, 
         gl.glDeleteTextures(1, &texture);
         PXB_ASSERT(false, UTF16ToUTF8(FormatW(u"Texture %s = NOT POWER OF TWO: %d x %d", name, width, height)));
     }
-    CheckDataSize("CreateTexture", format, width, height, data, size);
+    CheckDataSize("CreateTexture", format, width, height, data, size, texture);
 
     int64_t counted = size;
     const auto* pixels = static_cast<const uint8_t*>(data);

@@ -158,7 +158,10 @@ TEST_F(GLTex, TexturesAboveTheLimitAreHalvedWithTheirOwnPixelSize)
 TEST_F(GLTex, ShortDataIsRefusedBeforeUpload)
 {
     const std::vector<uint8_t> raw = Raw(4, 4);
+    GLuint before = 0;
+    gl.glGenTextures(1, &before);
     EXPECT_THROW(CreateTexture(u"t", 4, 4, GL_BGRA, raw.data(), 63), AssertionFailure);
+    EXPECT_FALSE(gl.glIsTexture(before + 1));  // the name it made is freed
     EXPECT_THROW(CreateTexture(u"t", 8, 8, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, kDxt1.data(), 32), AssertionFailure);
     EXPECT_THROW(CreateSimpleTexture(4, 4, GL_BGRA, raw.data(), 32), AssertionFailure);
     // A 2 x 2 compressed image is one whole block.
