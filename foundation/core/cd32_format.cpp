@@ -64,9 +64,11 @@ std::string SlotBlockProblem(int64_t slot, const Cd32Rect& r, int64_t byteCount)
     if (slot < 0 || slot >= Cd32SlotCount) return "slot number " + std::to_string(slot) + " is outside 0 to 27";
     if (r.Left < 0 || r.Top < 0 || r.Left >= r.Right || r.Top >= r.Bottom)
         return "rectangle " + RectText(r) + " is not a rectangle of the cell";
-    const int64_t expected = int64_t{r.Right - r.Left} * int64_t{r.Bottom - r.Top} * 4;
-    if (expected > std::numeric_limits<int32_t>::max())
+    // Each side is below 2^31, so the area fits in 64 bits; the byte count must fit in 32.
+    const int64_t area = int64_t{r.Right - r.Left} * int64_t{r.Bottom - r.Top};
+    if (area > std::numeric_limits<int32_t>::max() / 4)
         return "rectangle " + RectText(r) + " is too large for a slot block";
+    const int64_t expected = area * 4;
     if (byteCount != expected)
         return "pixel byte count " + std::to_string(byteCount) + " does not match the rectangle " + RectText(r) +
                " (" + std::to_string(expected) + " expected)";

@@ -260,6 +260,8 @@ TEST(Cd32Format, DamagedFilesAreRefused)
         {"negative left", {{kDelta + kLeft, -2}}, "rectangle (-2, 4, 6, 6) is not"},
         {"area past 32 bits", {{kClean + kRight, 65536}, {kClean + kBottom, 16384}, {kClean + kByteCount, 0}},
          "is too large for a slot block"},
+        {"area past 64 bits", {{kClean + kRight, INT32_MAX}, {kClean + kBottom, INT32_MAX}, {kClean + kByteCount, 4}},
+         "rectangle (0, 0, 2147483647, 2147483647) is too large"},
         {"pixels past the end", {{kClean + kBottom, 1000}, {kClean + kByteCount, 16 * 1000 * 4}},
          "pixel bytes run past the end of the file"},
         {"delta outside the cell", {{kDelta + kLeft, 15}, {kDelta + kRight, 17}},

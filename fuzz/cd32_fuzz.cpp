@@ -1,0 +1,56 @@
+// The cd32 reader on arbitrary bytes, as both programs use it: whatever it accepts must also pass the
+// sprite table's checks or fail them cleanly, and must write back to a file that reads back to the
+// same bytes again.
+#include "Game_DeltaStorage.h"
+#include "cd32_format.h"
+#include "sys_code_report.h"
+#include "sys_errors.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+Tfile FileOf(const uint8_t* data, size_t size)
+{
+    Tfile f;
+    f.Write(data, static_cast<int64_t>(size));
+    f.Seek(0, 0);
+    return f;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetDebugLogSink({});  // wrong tags are logged; nobody reads it here
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Tfile in = FileOf(data, size);
+    Cd32File file;
+    try {
+        file = ReadCd32(in);
+    } catch (const FileFormatError&) {
+        return 0;
+    }
+
+    Tfile again = FileOf(data, size);
+    try {
+        MakeDeltaInfo(again, u"fuzz");
+    } catch (const AssertionFailure&) {
+        // A first block that is not a power of two: refused by the loader only.
+    }
+
+    // An accepted sprite always writes, and what is written is stable.
+    const Tfile written = WriteCd32(file.Sprite);
+    Tfile reread = FileOf(written.Memory(), size_t(written.Size()));
+    const Tfile rewritten = WriteCd32(ReadCd32(reread).Sprite);
+    if (written.Size() != rewritten.Size() ||
+        std::memcmp(written.Memory(), rewritten.Memory(), size_t(written.Size())) != 0)
+        std::abort();
+    return 0;
+}
