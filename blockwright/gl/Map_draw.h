@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "GL_Tex.h"
@@ -107,4 +108,5 @@ private:
     bool shadowsBuilt_ = false;
     std::optional<std::vector<uint8_t>> roadTargets_;
     std::optional<std::vector<std::pair<int32_t, int32_t>>> zoneOrder_;
+    std::optional<std::vector<std::optional<TObjectTypeRef>>> objectTypes_;  // per static object
 };

@@ -1,0 +1,291 @@
+#include "Map_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "GL_Shadow.h"
+#include "Map_render_overlays.h"
+
+namespace {
+
+constexpr GLuint QuadIndices[4] = {0, 1, 2, 3};
+
+void SetColour(const TRGB& c)
+{
+    gl.glColor3ub(c[0], c[1], c[2]);
+}
+
+}  // namespace
+
+// ---- the map's pack
+
+void TMapGLTexturePack::Free()
+{
+    FreeGL2D(Pack);
+    AlphaFlags.clear();
+}
+
+void TMapGLTexturePack::Load(const std::filesystem::path& packFile)
+{
+    LoadGL2D(Pack, packFile.u16string());
+    UpdateAlphaFlags();
+}
+
+void TMapGLTexturePack::UpdateAlphaFlags()
+{
+    AlphaFlags.resize(Pack.items.size());
+    for (size_t i = 0; i < Pack.items.size(); ++i) AlphaFlags[i] = Pack.items[i].hasAlpha ? 1 : 0;
+}
+
+const TMapGLTexturePack* MapGLTextures(const TPlexburyCubeMap& map) noexcept
+{
+    return dynamic_cast<const TMapGLTexturePack*>(map.MapTextures.get());
+}
+
+// ---- the renderer
+
+TMapRenderer::TMapRenderer(TPlexburyCubeMap& map, const TMapViewState& view, const TMapViewFlags& flags,
+                           const TMapRenderContext& context, const GLTextures& editorTextures)
+    : map_(map), view_(view), flags_(flags), context_(context), editor_(editorTextures)
+{
+}
+
+void TMapRenderer::BeginScene()
+{
+    picking_.Clear();
+    roadTargets_.reset();
+    zoneOrder_.reset();
+    objectTypes_.reset();
+    shadowsBuilt_ = false;
+}
+
+void TMapRenderer::AnimateTiles()
+{
+    ::AnimateTiles(map_, context_.TickCountMs());
+}
+
+TTileAlphaFlags TMapRenderer::AlphaFlags() const noexcept
+{
+    const TMapGLTexturePack* pack = MapGLTextures(map_);
+    if (!pack) return {};
+    // Never more flags than images, so a flag always stands for a texture BindTileTexture can bind.
+    return TTileAlphaFlags(pack->AlphaFlags).first(std::min(pack->AlphaFlags.size(), pack->Pack.items.size()));
+}
+
+uint32_t TMapRenderer::AddPickingEntry(const TpickingEntry& entry)
+{
+    const uint32_t index = picking_.Add(entry);
+    SetColour(PickingColour(index));
+    return index;
+}
+
+void TMapRenderer::BindEditorImage(int32_t index)
+{
+    const bool known = index >= 0 && size_t(index) < editor_.items.size();
+    gl.glBindTexture(GL_TEXTURE_2D, known ? editor_.items[size_t(index)].texture : 0);
+}
+
+// Picking draws flat colours: no texture, blend or alpha test may change a code.
+static void FlatPickingState()
+{
+    gl.glDisable(GL_TEXTURE_2D);
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_ALPHA_TEST);
+}
+
+void TMapRenderer::BindTileTexture(int32_t tile)
+{
+    if (flags_.PickingPass) {
+        FlatPickingState();
+        return;
+    }
+    const TMapGLTexturePack* pack = MapGLTextures(map_);
+    const int32_t image = tile >= 0 && size_t(tile) < map_.TileRemap.size() ? map_.TileRemap[size_t(tile)] : -1;
+    bool alpha = false;
+    if (pack && image >= 0 && size_t(image) < pack->Pack.items.size()) {
+        const Texrec& rec = pack->Pack.items[size_t(image)];
+        gl.glBindTexture(GL_TEXTURE_2D, rec.texture);
+        alpha = rec.hasAlpha;
+    } else {
+        gl.glBindTexture(GL_TEXTURE_2D, 0);  // a tile beyond the pack shows untextured, never a stale texture
+    }
+    // An opaque tile is drawn with blending off, so it cannot vanish after an alpha tile.
+    if (alpha && flags_.OverlayMode == 0) {
+        gl.glEnable(GL_BLEND);
+        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.glEnable(GL_ALPHA_TEST);
+        gl.glAlphaFunc(GL_GREATER, 0);
+    } else {
+        gl.glDisable(GL_BLEND);
+        gl.glDisable(GL_ALPHA_TEST);
+    }
+    if (flags_.OverlayMode == 1 || flags_.OverlayMode == 2) {
+        BindEditorImage(EditorImageOverlayBase);
+        gl.glBlendFunc(GL_ONE, GL_ZERO);
+        if (flags_.OverlayMode == 2 && tile >= 0 && size_t(tile) < map_.TileInfo.size()) {
+            const int32_t material = map_.TileInfo[size_t(tile)].Material;
+            // A material beyond the icon pack keeps the plain overlay base.
+            if (material >= 0 && material <= int32_t(MaterialNames.size()) - 1 &&
+                size_t(EditorImageMaterialFirst + material) < editor_.items.size())
+                BindEditorImage(EditorImageMaterialFirst + material);
+        }
+    }
+}
+
+void TMapRenderer::DrawBuiltFace(const TBuiltFace& face)
+{
+    const bool picking = flags_.PickingPass;
+    if (picking)
+        AddPickingEntry({-1, -1, -1, int32_t(face.CellPosition.x), int32_t(std::fabs(face.CellPosition.y)),
+                         int32_t(face.CellPosition.z), face.Face});
+    BindTileTexture(face.Tile);
+    if (!picking && flags_.OverlayMode != 1)
+        SetColour(view_.IsInsideSelection(face.CellPosition.x, face.CellPosition.y, face.CellPosition.z)
+                      ? TRGB{220, 255, 220}
+                      : TRGB{255, 255, 255});
+
+    gl.glTexCoordPointer(3, GL_FLOAT, 0, face.TexCoords.data());
+    gl.glVertexPointer(3, GL_FLOAT, 0, face.Vertices.data());
+    if (face.Cull)
+        gl.glEnable(GL_CULL_FACE);
+    else
+        gl.glDisable(GL_CULL_FACE);
+    gl.glDrawElements(GL_QUADS, 4, GL_UNSIGNED_INT, QuadIndices);
+
+    if (!picking && face.Face == FaceLid && (flags_.OverlayMode == 1 || flags_.OverlayMode == 2)) {
+        const Tblock& cell = map_.Grid[size_t(map_.LookupBlock2Index3D(
+            int32_t(face.CellPosition.z), int32_t(std::fabs(face.CellPosition.y)), int32_t(face.CellPosition.x)))];
+        if (cell.Pedestrian()) {
+            gl.glEnable(GL_BLEND);
+            gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            gl.glEnable(GL_ALPHA_TEST);
+            gl.glAlphaFunc(GL_GREATER, 0);
+            BindEditorImage(EditorImagePedestrian);
+            gl.glDrawElements(GL_QUADS, 4, GL_UNSIGNED_INT, QuadIndices);
+            gl.glDisable(GL_BLEND);
+            gl.glDisable(GL_ALPHA_TEST);
+        }
+    }
+    gl.glDepthMask(GL_TRUE);
+}
+
+void TMapRenderer::DrawLayerCache()
+{
+    if (cache_.Faces.empty()) return;
+    if (!flags_.PickingPass) gl.glEnable(GL_TEXTURE_2D);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glDisable(GL_LIGHTING);
+    SortLayerCache(cache_);
+    SetColour(cache_.Colour);
+    for (int32_t i : cache_.DrawOrder) DrawBuiltFace(cache_.Faces[size_t(i)]);
+}
+
+void TMapRenderer::DrawSelectionCell(int32_t x, int32_t yLow, int32_t z)
+{
+    static constexpr float tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const TSelectionQuad& quad : SelectionBoxQuads(map_, x, yLow, z)) {
+        if (flags_.PickingPass) AddPickingEntry({-1, -1, -1, x, std::abs(yLow + 1), z, quad.Face});
+        gl.glBegin(GL_QUADS);
+        for (size_t k = 0; k < 4; ++k) {
+            gl.glTexCoord2f(tex[k][0], tex[k][1]);
+            gl.glVertex3f(quad.Corners[k].x, quad.Corners[k].y, quad.Corners[k].z);
+        }
+        gl.glEnd();
+    }
+}
+
+void TMapRenderer::DrawMarkerQuad(const Vector& p, const Vector& size, float angle)
+{
+    static constexpr float tex[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const std::array<Vector, 4> corners = MarkerCorners(p, size, angle);
+    gl.glBegin(GL_QUADS);
+    for (size_t k = 0; k < 4; ++k) {
+        gl.glTexCoord2f(tex[k][0], tex[k][1]);
+        gl.glVertex3f(corners[k].x, corners[k].y, corners[k].z);
+    }
+    gl.glEnd();
+}
+
+void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
+{
+    if (!map_.Loaded || map_.Grid.empty() || z < 0 || z > map_.MapMaxZ) return;
+    const TCellRect r = ClampRectToMap(rect, map_);
+    const TTileAlphaFlags alpha = AlphaFlags();
+    const bool picking = flags_.PickingPass;
+    if (picking) gl.glDisable(GL_DITHER);
+
+    for (int32_t y = r.Top; y <= r.Bottom; ++y)
+        for (int32_t x = r.Left; x <= r.Right; ++x) {
+            const Tblock& cell = map_.Grid[size_t(map_.LookupBlock2Index3D(z, y, x))];
+            if (FaceTile(cell.Faces[FaceWest]) == 0 && FaceTile(cell.Faces[FaceEast]) == 0 &&
+                FaceTile(cell.Faces[FaceNorth]) == 0 && FaceTile(cell.Faces[FaceSouth]) == 0)
+                continue;
+            cache_.Clear();
+            BuildSideFaces(map_, cell, x, y, z, alpha, cache_);
+            DrawLayerCache();
+        }
+
+    for (int32_t y = r.Top; y <= r.Bottom; ++y)
+        for (int32_t x = r.Left; x <= r.Right; ++x) {
+            const Tblock& cell = map_.Grid[size_t(map_.LookupBlock2Index3D(z, y, x))];
+            if (FaceTile(cell.Faces[FaceLid]) == 0 || flags_.HideLids) continue;
+            if (flags_.HideTopLids && TopLidLevel(map_, x, y, alpha) == z) continue;
+            cache_.Clear();
+            BuildLidFace(map_, cell, x, y, z, flags_.OverlayMode, alpha, cache_);
+            DrawLayerCache();
+        }
+
+    if (picking) {
+        FlatPickingState();
+    } else {
+        BindEditorImage(EditorImageSelection);
+        gl.glEnable(GL_BLEND);
+        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    for (int32_t y = r.Top; y <= r.Bottom; ++y)
+        for (int32_t x = r.Left; x <= r.Right; ++x)
+            if (view_.IsInsideSelection(float(x), float(y), float(z))) DrawSelectionCell(x, -y - 1, z);
+    gl.glBlendFunc(GL_ONE, GL_ZERO);
+
+    if (!flags_.ShowOverlays || (flags_.NoOverlayPicking && picking)) return;
+    const TMapSelections sel = context_.Selections();
+    if (flags_.OverlayMask & OverlayRoads) DrawRoads(r, sel);
+    if (flags_.OverlayMask & OverlayStaticObjects) DrawStaticObjects(sel);
+    if (flags_.OverlayMask & OverlayZones) DrawZones(sel);
+}
+
+// ---- shadows
+
+void TMapRenderer::DrawShadows(int32_t viewRadius)
+{
+    gl.glDisable(GL_TEXTURE_2D);
+    shadowsBuilt_ = false;
+    RenderStencilShadows([&] { ShadowVolumeCallback(viewRadius); });
+    DrawShadowShade(map_.MapData.ShadowIntensity);
+}
+
+void TMapRenderer::ShadowVolumeCallback(int32_t viewRadius)
+{
+    if (map_.Grid.empty()) return;
+    // Both stencil passes of a frame see the same volumes, so they are built once.
+    if (!shadowsBuilt_) {
+        shadows_.Clear();
+        BuildShadowVolumes(map_, shadows_, ShadowRectangle(map_, view_.CameraX, view_.CameraY, viewRadius));
+        shadowsBuilt_ = true;
+    }
+    DrawShadowVolumes();
+}
+
+void TMapRenderer::DrawShadowVolumes()
+{
+    if (!map_.Loaded || shadows_.Vertices.empty()) return;
+    // Whole quads per call, and never a count or first index beyond GLsizei.
+    constexpr size_t MaxVerticesPerDraw = size_t(1) << 28;
+    const size_t total = shadows_.VertexCount() / 4 * 4;
+    for (size_t first = 0; first < total; first += MaxVerticesPerDraw) {
+        const size_t count = std::min(MaxVerticesPerDraw, total - first);
+        gl.glInterleavedArrays(GL_V3F, 0, shadows_.Vertices.data() + first * 3);
+        gl.glDrawArrays(GL_QUADS, 0, GLsizei(count));
+    }
+}
