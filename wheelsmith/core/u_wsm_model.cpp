@@ -1,0 +1,218 @@
+#include "u_wsm_model.h"
+
+#include "img_codecs.h"
+#include "sys_dialogs.h"
+#include "sys_errors.h"
+#include "sys_format.h"
+#include "sys_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::string SizeText(int64_t w, int64_t h)
+{
+    return std::to_string(w) + " x " + std::to_string(h);
+}
+
+[[noreturn]] void Refuse(const std::string& sourceName, const std::string& problem)
+{
+    throw FileFormatError("\"" + sourceName + "\": " + problem);
+}
+
+void CheckSheetLimit(int64_t w, int64_t h, const std::string& sourceName)
+{
+    if (w > MaxSheetSize.Width || h > MaxSheetSize.Height)
+        Refuse(sourceName, "a picture of " + SizeText(w, h) + " pixels is too large for a sheet (cells of at most " +
+                               SizeText(MaxCellSide, MaxCellSide) + " pixels, a sheet of at most " +
+                               SizeText(MaxSheetSize.Width, MaxSheetSize.Height) + ")");
+}
+
+// Width and height from a PNG's header, so that a huge picture is refused before it is decoded.
+bool PngHeaderSize(std::span<const uint8_t> png, int64_t& w, int64_t& h)
+{
+    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (png.size() < 24 || std::memcmp(png.data(), signature, 8) != 0 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+        return false;
+    auto bigEndian = [&](size_t at) {
+        return int64_t{png[at]} << 24 | int64_t{png[at + 1]} << 16 | int64_t{png[at + 2]} << 8 | int64_t{png[at + 3]};
+    };
+    w = bigEndian(16);
+    h = bigEndian(20);
+    return true;
+}
+
+Tfile LoadWholeFile(const std::filesystem::path& fileName)
+{
+    Tfile file;
+    if (!file.LoadFromFile(fileName))
+        throw FileIOError("Cannot read \"" + fileName.string() + "\": " + file.LastError());
+    return file;
+}
+
+// Copies a slot block's pixels into the sheet with their top-left corner at (x, y).
+void PasteBlock(const Cd32Slot& block, TImage32& sheet, int x, int y)
+{
+    const int w = block.Rect.Right - block.Rect.Left, h = block.Rect.Bottom - block.Rect.Top;
+    PXB_ASSERT(w >= 0 && h >= 0 && x >= 0 && y >= 0 && x + w <= sheet.Width() && y + h <= sheet.Height() &&
+                   block.Pixels.size() == size_t(w) * size_t(h) * 4,
+               "slot block outside the rebuilt sheet.");
+    const size_t rowBytes = size_t(w) * 4;
+    for (int r = 0; r < h; ++r)
+        std::memcpy(sheet.Row(y + r) + size_t(x) * 4, block.Pixels.data() + size_t(r) * rowBytes, rowBytes);
+}
+
+}  // namespace
+
+TWheelsmithFile WheelsmithFileKind(const std::filesystem::path& name)
+{
+    std::string ext = name.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+    if (ext == ".png") return TWheelsmithFile::Sheet;
+    if (ext == ".cd32") return TWheelsmithFile::Sprite;
+    return TWheelsmithFile::Other;
+}
+
+int32_t TVehicleModel::DummyListCount() const noexcept
+{
+    return static_cast<int32_t>(std::min<size_t>(Dummies.size(), MaxDummies));
+}
+
+void TVehicleModel::TakeDeltaSet(TDeltaSet&& set) noexcept
+{
+    static_cast<TDeltaSet&>(*this) = std::move(set);
+}
+
+bool TVehicleModel::ImportSheetImage(TImage32 picture, bool rebuilt, const std::string& sourceName,
+                                     const TWorkProgress& progress)
+{
+    CheckSheetLimit(picture.Width(), picture.Height(), sourceName);
+    if (!rebuilt && !IsDeltaSheet(picture)) {
+        const DialogButton answer =
+            CurrentDialogs().Message(DialogKind::Information, u"", std::u16string(EmptyDeltaSetQuestion),
+                                     {DialogButton::Ok, DialogButton::Cancel}, DialogButton::Ok);
+        if (answer != DialogButton::Ok) return false;
+        if (picture.Width() > MaxCellSide || picture.Height() > MaxCellSide)
+            Refuse(sourceName, "a picture of " + SizeText(picture.Width(), picture.Height()) +
+                                   " pixels is too large for a cell (at most " + SizeText(MaxCellSide, MaxCellSide) +
+                                   " pixels)");
+        picture = MakeEmptyDeltaSet(picture, progress);
+    }
+    const TIntSize cell = SheetCellSize({picture.Width(), picture.Height()});
+    if (cell.Width < 1 || cell.Height < 1) {
+        const TIntSize least = SheetSizeForCell({1, 1});
+        Refuse(sourceName, "a picture of " + SizeText(picture.Width(), picture.Height()) +
+                               " pixels is too small for a sheet: its cells would be " +
+                               SizeText(cell.Width, cell.Height) + " pixels (a sheet is at least " +
+                               SizeText(least.Width, least.Height) + " pixels)");
+    }
+    TakeDeltaSet(CutDeltaSheet(std::move(picture), progress));
+    return true;
+}
+
+bool TVehicleModel::ImportStreamImage(std::span<const uint8_t> png, bool rebuilt, const std::string& sourceName,
+                                      const TWorkProgress& progress)
+{
+    int64_t w = 0, h = 0;
+    if (PngHeaderSize(png, w, h)) CheckSheetLimit(w, h, sourceName);
+    return ImportSheetImage(DecodeImage(png, TImageFileType::Png, sourceName), rebuilt, sourceName, progress);
+}
+
+bool TVehicleModel::importpic(const std::filesystem::path& fileName, bool rebuilt, const TWorkProgress& progress)
+{
+    const Tfile file = LoadWholeFile(fileName);
+    if (!ImportStreamImage(file.Bytes(), rebuilt, fileName.string(), progress)) return false;
+    SheetFileName = fileName;
+    return true;
+}
+
+TImage32 RebuildDeltaSheet(const Cd32Sprite& sprite, const std::string& sourceName)
+{
+    const Cd32Slot& clean = sprite.Slots[0];
+    PXB_ASSERT(clean.Used, "a sheet needs the clean image.");
+    const Cd32Rect& r = clean.Rect;
+    if (r.Left != 0 || r.Top != 0)
+        Refuse(sourceName, "block of slot 0: its rectangle (" + std::to_string(r.Left) + ", " + std::to_string(r.Top) +
+                               ", " + std::to_string(r.Right) + ", " + std::to_string(r.Bottom) +
+                               ") does not start at the cell's corner (0, 0)");
+    if (r.Right > MaxCellSide || r.Bottom > MaxCellSide)
+        Refuse(sourceName, "block of slot 0: a cell of " + SizeText(r.Right, r.Bottom) + " pixels is larger than " +
+                               SizeText(MaxCellSide, MaxCellSide));
+
+    const TIntSize cell{r.Right, r.Bottom};
+    const TIntSize size = SheetSizeForCell(cell);
+    TImage32 sheet(size.Width, size.Height);
+    sheet.Fill(SheetWhite);
+    for (int i = 0; i < SheetCellCount; ++i) {
+        const int x = DeltaOnImageStartX(cell.Width, i, 0), y = DeltaOnImageStartY(cell.Height, i, 0);
+        PasteBlock(clean, sheet, x, y);
+        const Cd32Slot& slot = sprite.Slots[size_t(i)];
+        if (i > 0 && slot.Used) {
+            PXB_ASSERT(slot.Rect.Right <= cell.Width && slot.Rect.Bottom <= cell.Height, "slot block outside its cell.");
+            PasteBlock(slot, sheet, x + slot.Rect.Left, y + slot.Rect.Top);
+        }
+    }
+    return sheet;
+}
+
+std::u16string TVehicleModel::ImportCD32(const std::filesystem::path& fileName, const TWorkProgress& progress)
+{
+    Tfile file = LoadWholeFile(fileName);
+    Cd32File parsed = ReadCd32(file);
+    if (!parsed.Info.AcarTagOk) ShowMessageW(std::u16string(NotACarFileWarning));
+    std::vector<Tdummy>& dummies = parsed.Sprite.Dummies;
+    if (dummies.size() > size_t(MaxDummies))
+        ShowMessageW(FormatW(u"This file has %d dummies, but only %d can be edited: the last %d will not be saved "
+                             u"with the sprite.",
+                             dummies.size(), MaxDummies, dummies.size() - size_t(MaxDummies)));
+
+    // A file saved before any sheet was imported has no images: it brings only its scale and dummies.
+    TDeltaSet set;
+    if (parsed.Sprite.Slots[0].Used)
+        set = CutDeltaSheet(RebuildDeltaSheet(parsed.Sprite, fileName.string()), progress);
+
+    TakeDeltaSet(std::move(set));
+    Dummies = std::move(dummies);
+    DummyCount = static_cast<int32_t>(Dummies.size());
+    SheetFileName = std::filesystem::path(fileName).replace_extension(".png");
+    return SpriteScaleText(parsed.Sprite.InverseScale);
+}
+
+Tfile TVehicleModel::MakeDeltaFile(std::u16string_view scaleText) const
+{
+    float scale = 1;
+    if (!SpriteScaleTextNeedsReset(scaleText) && !SpriteScaleFromText(scaleText, scale))
+        throw ConversionError("The sprite scale \"" + UTF16ToUTF8(scaleText) +
+                              "\" cannot be saved: it must be a number greater than 0.");
+    Cd32Sprite sprite;
+    sprite.InverseScale = InverseSpriteScale(scale);
+    sprite.OpaqueBox = OpaqueBox;
+    for (size_t i = 0; i < sprite.Slots.size(); ++i) {
+        if (!DeltaSlots[i].Used) continue;
+        sprite.Slots[i].Used = true;
+        sprite.Slots[i].Rect = DeltaSlots[i].Rect;
+        sprite.Slots[i].Pixels = DeltaPixels[i];
+    }
+    sprite.Dummies.assign(Dummies.begin(), Dummies.begin() + DummyListCount());
+    return WriteCd32(sprite);
+}
+
+void TVehicleModel::SaveDeltaToFile(const std::filesystem::path& fileName, std::u16string_view scaleText)
+{
+    MakeDeltaFile(scaleText).SaveToFile(fileName);
+    DummyCount = DummyListCount();
+}
+
+std::filesystem::path TVehicleModel::SheetExportProposal() const
+{
+    std::error_code ec;
+    if (SheetFileName.empty() || !std::filesystem::is_regular_file(SheetFileName, ec)) return {};
+    return SheetFileName.filename();
+}
+
+void TVehicleModel::ExportDeltaSheet(const std::filesystem::path& fileName) const
+{
+    if (!HasSheet()) throw FileFormatError("There is no sheet to export yet: import an image or load a sprite first.");
+    SaveImageFile(DeltaSheet, std::filesystem::path(fileName).replace_extension(".png"));
+}

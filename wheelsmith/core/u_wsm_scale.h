@@ -1,0 +1,45 @@
+// The sprite scale and the sizes of Wheelsmith's sheet view and dummy picture.
+//
+// The sprite scale is the factor at which the vehicle was rendered: one world unit is 64 x scale
+// pixels of the sprite. The window keeps it as the text of its "Sprite scale:" edit; the cd32 file
+// stores its inverse. Text is read and written with "." whatever the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A usable scale: a finite number above 0 whose inverse is finite too. False for anything else
+// (scale is then left as it was).
+bool SpriteScaleFromText(std::u16string_view text, float& scale);
+// The scale the preview, the dummy picture and a save use: the usable scale of the text, else 1.
+float SpriteScaleOf(std::u16string_view text);
+// The edit's own rule: text that is not a number at all is replaced by "1". A number that is no
+// usable scale (0, negative) is left while the user types; it reads as 1 and cannot be saved.
+bool SpriteScaleTextNeedsReset(std::u16string_view text);
+
+// What the cd32 file stores for a usable scale.
+float InverseSpriteScale(float scale);
+// The edit text for an inverse scale read from a file: two decimals where they give the same inverse
+// back ("2.00"), else the shortest text that does ("1.234"), so that saving again writes the same
+// inverse. An inverse that has no usable scale (0, negative, not finite) gives "1".
+std::u16string SpriteScaleText(float inverseScale);
+
+struct TIntSize {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    friend bool operator==(const TIntSize&, const TIntSize&) = default;
+};
+
+// The dummy editor's picture of the clean vehicle: the cell size times the scale rounded to an
+// integer (halves to even), halved. At scale 2 it is exactly one cell. Capped to the int32 range.
+TIntSize DummyPictureSize(TIntSize cell, float scale);
+
+// Zoom levels of the sheet view: 1 is actual size, 2..10 shrink to 1/level, 0..-10 enlarge by
+// 1 + 0.5 x (1 - level) (150 % to 650 %).
+inline constexpr int MinViewZoom = -10;
+inline constexpr int MaxViewZoom = 10;
+int ClampViewZoom(int level);
+double ViewZoomFactor(int level);  // of the clamped level
+// The sheet view's size at a level: the picture's size times the factor, rounded halves to even.
+TIntSize ViewZoomSize(TIntSize picture, int level);
