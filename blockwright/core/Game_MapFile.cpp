@@ -32,7 +32,8 @@ std::string TagText(const uint8_t* tag)
 }
 
 // Reads one chunk's payload and never beyond it: a read that would pass the end, a negative count
-// or a count whose records cannot fit in the bytes left fails the whole load.
+// or a count whose records cannot fit in the bytes left fails the whole load. Messages are built only
+// on failure, so the hot path takes plain C strings.
 class TChunkReader {
 public:
     TChunkReader(std::span<const uint8_t> payload, const std::string& file, const std::string& tag, size_t fileOffset)
@@ -42,25 +43,32 @@ public:
 
     size_t Position() const noexcept { return pos_; }
     uint64_t Left() const noexcept { return data_.size() - pos_; }
+    // The record being read ("zone", 3), named in failures.
+    void SetRecord(const char* kind, size_t index) noexcept
+    {
+        recordKind_ = kind;
+        recordIndex_ = index;
+    }
 
     [[noreturn]] void Fail(const std::string& problem) const
     {
-        throw FileFormatError("Map file \"" + file_ + "\", chunk " + tag_ + " at byte " +
-                              std::to_string(fileOffset_ + pos_) + ": " + problem);
+        std::string where = "Map file \"" + file_ + "\", chunk " + tag_ + " at byte " + std::to_string(fileOffset_ + pos_);
+        if (recordKind_ != nullptr) where += ", " + std::string(recordKind_) + " " + std::to_string(recordIndex_);
+        throw FileFormatError(where + ": " + problem);
     }
 
-    void Need(uint64_t bytes, const std::string& what) const
+    void Need(uint64_t bytes, const char* what) const
     {
         if (bytes > Left())
-            Fail(what + " needs " + std::to_string(bytes) + " bytes, the chunk has " + std::to_string(Left()) +
-                 " left");
+            Fail(std::string(what) + " needs " + std::to_string(bytes) + " bytes, the chunk has " +
+                 std::to_string(Left()) + " left");
     }
     // count records of at least minBytes each must fit; a negative count is refused.
-    uint64_t Count(int64_t count, uint64_t minBytes, const std::string& what) const
+    uint64_t Count(int64_t count, uint64_t minBytes, const char* what) const
     {
-        if (count < 0) Fail(what + " " + std::to_string(count) + " is negative");
+        if (count < 0) Fail(std::string(what) + " " + std::to_string(count) + " is negative");
         if (uint64_t(count) > Left() / minBytes)
-            Fail(what + " " + std::to_string(count) + " does not fit in the " + std::to_string(Left()) +
+            Fail(std::string(what) + " " + std::to_string(count) + " does not fit in the " + std::to_string(Left()) +
                  " bytes left of the chunk");
         return uint64_t(count);
     }
@@ -93,9 +101,10 @@ public:
     std::u16string String(const char* what)
     {
         const int32_t n = Int32(what);
-        const uint64_t count = Count(n, 2, std::string(what) + " length");
-        std::u16string s(size_t(count), u'\0');
-        Copy(s.data(), count * 2, what);
+        if (n < 0 || uint64_t(n) > Left() / 2)
+            Fail(std::string(what) + " length " + std::to_string(n) + (n < 0 ? " is negative" : " does not fit in the chunk"));
+        std::u16string s(size_t(n), u'\0');
+        Copy(s.data(), uint64_t(n) * 2, what);
         return s;
     }
 
@@ -105,6 +114,8 @@ private:
     const std::string& file_;
     std::string tag_;
     size_t fileOffset_;
+    const char* recordKind_ = nullptr;
+    size_t recordIndex_ = 0;
 };
 
 // A load in progress: the chunks go into a copy of the map's tables; nothing touches the map until
@@ -159,13 +170,14 @@ void ReadTemplates(TChunkReader& r, TMapParse& m)
 
     std::vector<TBlockGeometryTemplate> templates(BlockTemplateCount);
     for (int32_t i = 0; i < count; ++i) {
+        r.SetRecord("template", size_t(i));
         TBlockGeometryTemplate& t = templates[size_t(i)];
         t.Name = r.String("template name");
         r.Copy(t.Flags.data(), t.Flags.size(), "template flags");
         for (T3DFace& face : t.Faces) {
             face.Flag = r.Get<uint8_t>("face flag");
             const int32_t n = r.Int32("vertex count");
-            const uint64_t vertices = r.Count(n, sizeof(TGL_T2F_V3F), "template " + std::to_string(i) + " vertex count");
+            const uint64_t vertices = r.Count(n, sizeof(TGL_T2F_V3F), "vertex count");
             face.Vertices.resize(size_t(vertices));
             r.Copy(face.Vertices.data(), vertices * sizeof(TGL_T2F_V3F), "vertices");
         }
@@ -181,8 +193,8 @@ void ReadZones(TChunkReader& r, TMapParse& m)
     auto& zones = m.content.MapZones;
     zones.resize(size_t(count));
     for (size_t i = 0; i < zones.size(); ++i) {
+        r.SetRecord("zone", i);
         TMapZone& zone = zones[i];
-        const std::string at = "zone " + std::to_string(i);
         zone.ZoneType = static_cast<uint8_t>(r.Int32("zone type"));
         const int32_t areaCount = r.Int32("area count");
         const uint16_t setupSize = r.UInt16("setup size");
@@ -195,31 +207,31 @@ void ReadZones(TChunkReader& r, TMapParse& m)
         zone.Text = r.String("zone text");
         zone.Audio = r.String("zone audio");
 
-        const uint64_t areas = r.Count(areaCount, MinAreaBytes, at + " area count");
+        const uint64_t areas = r.Count(areaCount, MinAreaBytes, "area count");
         zone.Areas.assign(size_t(areas), TMapZoneArea{});
         for (TMapZoneArea& area : zone.Areas) {
             const int32_t minZ = r.Int32("MinZ");
             const int32_t maxZ = r.Int32("MaxZ");
             if (minZ < 0 || minZ > 65535 || maxZ < 0 || maxZ > 65535)
-                r.Fail(at + ": area levels " + std::to_string(minZ) + ".." + std::to_string(maxZ) +
+                r.Fail("area levels " + std::to_string(minZ) + ".." + std::to_string(maxZ) +
                        " outside 0..65535");
             const int32_t reserved1 = r.Int32("area value");
             const int32_t reserved2 = r.Int32("area value");
             if (reserved1 < 0 || reserved2 < 0)
-                r.Fail(at + ": area values " + std::to_string(reserved1) + ", " + std::to_string(reserved2) +
+                r.Fail("area values " + std::to_string(reserved1) + ", " + std::to_string(reserved2) +
                        " outside 0..2147483647");
             area.MinZ = uint16_t(minZ);
             area.MaxZ = uint16_t(maxZ);
             area.Reserved1 = uint32_t(reserved1);
             area.Reserved2 = uint32_t(reserved2);
-            const uint64_t n = r.Count(r.Int32("zone vertex count"), sizeof(TMapZoneVertex), at + " vertex count");
+            const uint64_t n = r.Count(r.Int32("zone vertex count"), sizeof(TMapZoneVertex), "vertex count");
             area.Vertices.resize(size_t(n));
             r.Copy(area.Vertices.data(), n * sizeof(TMapZoneVertex), "zone vertices");
         }
         try {
             UpdateZoneBounds(zone);
         } catch (const RangeError& e) {
-            r.Fail(at + ": " + e.what());
+            r.Fail(e.what());
         }
     }
 }
@@ -231,11 +243,12 @@ void ReadRoads(TChunkReader& r, TMapParse& m)
     auto& nodes = m.content.RoadNetwork;
     nodes.resize(size_t(count));
     for (size_t i = 0; i < nodes.size(); ++i) {
+        r.SetRecord("road node", i);
         TRoadVertex& node = nodes[i];
         r.Int32("link count");  // always five links follow, whatever it says
         r.Copy(node.Links, sizeof(node.Links), "road links");
         const int32_t dataSize = r.Int32("node data size");
-        if (dataSize < 0) r.Fail("road node " + std::to_string(i) + ": data size " + std::to_string(dataSize) + " is negative");
+        if (dataSize < 0) r.Fail("data size " + std::to_string(dataSize) + " is negative");
         const size_t used = std::min<size_t>(size_t(dataSize), RoadNodeDataBytes);
         r.Copy(&node.NetworkType, used, "road node data");
         r.Skip(uint64_t(dataSize) - used, "road node data");
@@ -247,6 +260,7 @@ void ReadObjects(TChunkReader& r, TMapParse& m)
     auto& objects = m.content.StaticObjects;
     objects.clear();
     while (r.Left() > 0) {
+        r.SetRecord("object", objects.size());
         TMapStaticObject o;
         o.TypeName = NameFieldFromString(r.String("object type name"));
         o.Position.x = r.Float("object position");
@@ -267,6 +281,7 @@ void ReadTileInfo(TChunkReader& r, TMapParse& m)
 {
     // Entries the chunk does not reach keep their values.
     for (size_t i = 0; i < m.content.TileInfo.size() && r.Left() > 0; ++i) {
+        r.SetRecord("tile", i);
         TTileInfo& info = m.content.TileInfo[i];
         info.Material = r.Int32("tile material");
         info.Description = r.String("tile description");
@@ -305,7 +320,9 @@ void ReadAnimations(TChunkReader& r, TMapParse& m)
     const uint64_t count = r.Count(r.UInt16("animation count"), MinAnimationBytes, "animation count");
     auto& animations = m.content.TileAnimations;
     animations.resize(size_t(count));
-    for (Tanimation& a : animations) {
+    for (size_t i = 0; i < animations.size(); ++i) {
+        r.SetRecord("animation", i);
+        Tanimation& a = animations[i];
         a.CycleTime = r.UInt16("cycle time");
         const uint64_t n = r.Count(r.UInt16("frame count"), sizeof(uint16_t), "frame count");
         a.Frames.resize(size_t(n));
@@ -505,6 +522,19 @@ void TPlexburyCubeMap::WriteMapFile(Tfile& f, const TMapViewState& view)
             if (area.Reserved1 > 0x7FFFFFFF || area.Reserved2 > 0x7FFFFFFF)
                 throw RangeError("SaveToFile: zone " + std::to_string(i) + " has an area value above 2147483647");
 
+    // Room for the whole file up front (cells, vertices and texts make up nearly all of it), so the
+    // buffer is not regrown and copied while a 10 MB map is assembled; trimmed at the end.
+    int64_t room = 1024 + int64_t(Grid.size() * sizeof(Tblock)) + int64_t(BlockTemplateCount) * MinTemplateBytes +
+                   int64_t(TileInfo.size()) * 8 + int64_t(RoadNetwork.size()) * 52 + int64_t(StaticObjects.size()) * 256;
+    for (const TBlockGeometryTemplate& t : GeometryTemplates) {
+        room += int64_t(t.Name.size()) * 2;
+        for (const T3DFace& face : t.Faces) room += int64_t(face.Vertices.size() * sizeof(TGL_T2F_V3F));
+    }
+    for (const TTileInfo& info : TileInfo) room += int64_t(info.Description.size()) * 2;
+    const int32_t start = f.Position();
+    f.SetSize(std::min<int64_t>(Tfile::MaxSize, start + room));
+    f.Seek(static_cast<uint32_t>(start), 0);
+
     f.Write(MapMagic, 4);
     f.WriteUInt32(WrittenVersion);
     WriteChunk(f, "GRID", [&] {
@@ -598,6 +628,7 @@ void TPlexburyCubeMap::WriteMapFile(Tfile& f, const TMapViewState& view)
             WriteBytes(f, a.Frames.data(), a.Frames.size() * sizeof(uint16_t));
         }
     });
+    f.SetSize(f.Position());
 }
 
 std::u16string TPlexburyCubeMap::SliceCacheFileName(int32_t x, int32_t y, int32_t kind, int32_t level) const

@@ -1,0 +1,151 @@
+// Saving and loading a full map (256 x 256 x 8 cells all filled, 8192 templates with four-vertex faces,
+// a few hundred zones, road nodes and objects), each figure beside a baseline on the same bytes in the
+// same run: a plain write of the same bytes, a plain read of the file, and zlib's inflate of the container.
+#include "Game_Map.h"
+#include "Game_MapViewState.h"
+#include "sys_file.h"
+#include "sys_zlib.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+void FillFullMap(TPlexburyCubeMap& map)
+{
+    std::mt19937 rng(2024);
+    map.MapMaxX = 255;
+    map.MapMaxY = 255;
+    map.MapMaxZ = 7;
+    map.Grid.resize(256 * 256 * 8);
+    for (Tblock& cell : map.Grid) {
+        cell.Shape = PackFaceWord(uint16_t(rng() % 8192), rng() % 2 == 0, int32_t(rng() % 4));
+        for (uint16_t& face : cell.Faces) face = PackFaceWord(uint16_t(1 + rng() % 8000), rng() % 2 == 0, int32_t(rng() % 4));
+    }
+    map.GeometryTemplates.assign(BlockTemplateCount, TBlockGeometryTemplate{});
+    for (size_t i = 0; i < map.GeometryTemplates.size(); ++i) {
+        TBlockGeometryTemplate& t = map.GeometryTemplates[i];
+        t.Name = u"shape " + std::u16string(1, char16_t(u'A' + i % 26));
+        t.Flags[0] = uint8_t(i);
+        for (T3DFace& face : t.Faces) {
+            face.SetVertexCount(4);
+            for (TGL_T2F_V3F& v : face.Vertices) v = {float(rng() % 2), float(rng() % 2), 0, 0.5f, 0.5f, float(rng() % 3) / 2};
+        }
+    }
+    for (size_t i = 0; i < map.TileInfo.size(); ++i) map.TileInfo[i] = {int32_t(i % 11), u"tile description"};
+    for (int i = 0; i < 300; ++i) {
+        TMapZone zone;
+        zone.ZoneType = uint8_t(i % 6);
+        zone.Name = u"zone";
+        zone.Areas.resize(2);
+        for (TMapZoneArea& area : zone.Areas) {
+            const float x = float(rng() % 250), y = float(rng() % 250);
+            area.Vertices = {{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}};
+        }
+        UpdateZoneBounds(zone);
+        map.MapZones.push_back(zone);
+        TRoadVertex node;
+        for (int32_t& link : node.Links) link = int32_t(rng() % 300);
+        node.Position = {float(rng() % 256), float(rng() % 256), 0};
+        map.RoadNetwork.push_back(node);
+        map.CreateStaticMapObject(u"crate", {float(i), float(i), 0}, 90, u"3", 5);
+    }
+    for (int i = 0; i < 100; ++i) map.TileAnimations.push_back({100, 0, {uint16_t(i), uint16_t(i + 1), uint16_t(i + 2)}});
+}
+
+struct Fixture {
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> container;
+    std::filesystem::path dir, plainFile, zlibFile, outFile;
+
+    Fixture()
+    {
+        FillFullMap(map);
+        bytes = map.SaveToBytes(view);
+        container = MakeZlibContainer(bytes, 9);
+        char pattern[] = "/tmp/map_file_bench_XXXXXX";
+        dir = mkdtemp(pattern);
+        plainFile = dir / "full.cmp";
+        zlibFile = dir / "packed.cmp";
+        outFile = dir / "out.cmp";
+        SaveBytesToFile(plainFile, bytes);
+        SaveBytesToFile(zlibFile, container);
+    }
+    ~Fixture() { std::filesystem::remove_all(dir); }
+};
+
+Fixture& Data()
+{
+    static Fixture f;
+    return f;
+}
+
+void Bytes(benchmark::State& state, size_t n)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+// ---- save
+
+void BM_SaveToFile(benchmark::State& state)
+{
+    Fixture& f = Data();
+    for (auto _ : state) f.map.SaveToFile(f.outFile.u16string(), f.view);
+    Bytes(state, f.bytes.size());
+}
+void BM_Baseline_WriteFile(benchmark::State& state)
+{
+    Fixture& f = Data();
+    for (auto _ : state) SaveBytesToFile(f.outFile, f.bytes);
+    Bytes(state, f.bytes.size());
+}
+
+// ---- load
+
+void BM_LoadPlainFile(benchmark::State& state)
+{
+    Fixture& f = Data();
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    for (auto _ : state) map.LoadFromFile(f.plainFile.u16string(), view);
+    Bytes(state, f.bytes.size());
+}
+void BM_Baseline_ReadPlainFile(benchmark::State& state)
+{
+    Fixture& f = Data();
+    for (auto _ : state) {
+        Tfile file;
+        benchmark::DoNotOptimize(file.LoadFromFile(f.plainFile));
+    }
+    Bytes(state, f.bytes.size());
+}
+void BM_LoadZlibFile(benchmark::State& state)
+{
+    Fixture& f = Data();
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    for (auto _ : state) map.LoadFromFile(f.zlibFile.u16string(), view);
+    Bytes(state, f.bytes.size());
+}
+void BM_Baseline_InflateContainer(benchmark::State& state)
+{
+    Fixture& f = Data();
+    for (auto _ : state) benchmark::DoNotOptimize(ReadZlibContainer(f.container, "packed.cmp"));
+    Bytes(state, f.bytes.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_WriteFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPlainFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_ReadPlainFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadZlibFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_InflateContainer)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
