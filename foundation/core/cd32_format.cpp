@@ -31,8 +31,12 @@ void Need(const Tfile& in, int64_t bytes, const std::string& where)
 
 std::string RectText(const Cd32Rect& r)
 {
-    return "(" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " + std::to_string(r.Right) + ", " +
-           std::to_string(r.Bottom) + ")";
+    std::string text = "(";
+    for (int32_t v : {r.Left, r.Top, r.Right, r.Bottom}) {
+        if (text.size() > 1) text += ", ";
+        text += std::to_string(v);
+    }
+    return text + ")";
 }
 
 bool ReadTag(Tfile& in, const char* tag)
