@@ -56,6 +56,7 @@ bool RoundedWithin(double v, int32_t a, int32_t b)
 
 bool TMapViewState::IsInsideSelection(float x, float y, float z) const noexcept
 {
-    return RoundedWithin(x, SelStartX, SelEndX) && RoundedWithin(std::fabs(std::nearbyint(double(y))), SelStartY, SelEndY) &&
+    // y arrives as minus the row; rounding first and then taking the absolute value is the same.
+    return RoundedWithin(x, SelStartX, SelEndX) && RoundedWithin(std::fabs(double(y)), SelStartY, SelEndY) &&
            RoundedWithin(z, SelStartZ, SelEndZ);
 }
