@@ -198,7 +198,7 @@ void TPickingTable::Clear()
 
 uint32_t TPickingTable::Add(const TpickingEntry& entry)
 {
-    if (entries_.size() > MaxIndex) return 0;  // a further index would alias in three colour bytes
+    if (entries_.size() > limit_) return 0;  // a further index would alias in three colour bytes
     entries_.push_back(entry);
     return static_cast<uint32_t>(entries_.size() - 1);
 }

@@ -178,7 +178,8 @@ class TPickingTable {
 public:
     static constexpr uint32_t MaxIndex = 0xFFFFFF;
 
-    TPickingTable() { Clear(); }
+    // maxIndex lowers the last index handed out (tests); it never exceeds MaxIndex.
+    explicit TPickingTable(uint32_t maxIndex = MaxIndex) : limit_(maxIndex < MaxIndex ? maxIndex : MaxIndex) { Clear(); }
     void Clear();
     // Appends the entry and returns its index; 0 (draws as nothing) once the table is full.
     uint32_t Add(const TpickingEntry& entry);
@@ -186,8 +187,10 @@ public:
     const TpickingEntry* Find(uint32_t index) const noexcept;
     // Entries registered (index 0 not counted).
     size_t Count() const noexcept { return entries_.size() - 1; }
+    uint32_t Limit() const noexcept { return limit_; }
 
 private:
+    uint32_t limit_;
     std::vector<TpickingEntry> entries_;
 };
 
