@@ -1,0 +1,226 @@
+#include "Editor_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "../core/support/render_fixtures.h"
+#include "GL2D_format.h"
+#include "Game_DeltaStorage.h"
+#include "gl_context.h"
+#include "scripted_dialogs.h"
+#include "sys_file.h"
+#include "temp_folder.h"
+
+namespace {
+
+constexpr int ViewSize = 96;
+
+class FixedContext : public TMapRenderContext {
+public:
+    TMapSelections Selections() const override { return {}; }
+    uint32_t TickCountMs() const override { return 0; }
+    std::optional<TObjectTypeRef> FindObjectType(const TNameField&) const override { return std::nullopt; }
+    const TDeltaStorage& Deltas() const override { return DeltaStorage(); }
+};
+
+class CountingHost : public TEditorFrameHost {
+public:
+    int statusBarUpdates = 0;
+    void UpdateStatusBar() override { ++statusBarUpdates; }
+    bool LiveAnimations() const override { return false; }
+    bool ZoneModeDown() const override { return false; }
+    void ZonePicked(const TPickOutcome&) override {}
+};
+
+// A pack of 4 x 4 opaque images in the given colours (red, green, blue).
+std::vector<uint8_t> SolidPack(const std::vector<std::array<uint8_t, 3>>& colours)
+{
+    std::vector<std::vector<uint8_t>> pixels;
+    for (const auto& c : colours) {
+        std::vector<uint8_t> p;
+        for (int i = 0; i < 16; ++i) p.insert(p.end(), {c[2], c[1], c[0], 255});
+        pixels.push_back(std::move(p));
+    }
+    std::vector<GL2DImageSource> images;
+    for (const auto& p : pixels) {
+        GL2DImageSource s;
+        s.width = s.height = 4;
+        s.name = "solid";
+        s.data = p;
+        images.push_back(s);
+    }
+    return WriteGL2D(images);
+}
+
+// A 5 x 5 x 2 map of lids on level 0 under the scene, with the map's pack and the editor's icons loaded.
+class EditorSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ctx.Ok()) << ctx.Error();
+        MakeRenderMap(map, 4, 4, 1);
+        for (int y = 0; y <= 4; ++y)
+            for (int x = 0; x <= 4; ++x) SetCubeCell(map, x, y, 0, 1);
+        map.MapData.ShadowIntensity = 0.5f;
+        auto pack = std::make_unique<TMapGLTexturePack>();
+        const auto packFile = folder / "map.gl2d";
+        SaveBytesToFile(packFile, SolidPack({{0, 0, 0}, {200, 40, 40}}));
+        pack->Load(packFile);
+        ASSERT_EQ(pack->Pack.items.size(), 2u);
+        map.MapTextures = std::move(pack);
+        LoadGL2D(icons, u"editorobjects.gl2d");  // made by the build beside the tests
+        ASSERT_GE(icons.items.size(), 21u);
+
+        editor.View.CameraX = 2.5f;
+        editor.View.CameraY = -2.5f;
+        editor.View.CameraDistance = -4;
+        InitGL();
+        scene.Resize(ViewSize, ViewSize, 1.0);
+    }
+    void TearDown() override
+    {
+        FreeGL2D(icons);
+        if (map.MapTextures) map.MapTextures->Free();
+    }
+
+    // The widget pixel where a world point appears in the last frame's matrices.
+    std::pair<int, int> WidgetPixelOf(const Vector& p)
+    {
+        const Matrix mv = EditorModelviewMatrix(editor.View);
+        const Matrix proj = EditorProjectionMatrix(ViewSize, ViewSize);
+        double eye[4] = {}, clip[4] = {};
+        const double in[4] = {p.x, p.y, p.z, 1};
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) eye[r] += double(mv[k * 4 + r]) * in[k];
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) clip[r] += double(proj[k * 4 + r]) * eye[k];
+        const double wx = (clip[0] / clip[3] + 1) / 2 * ViewSize;
+        const double wy = (clip[1] / clip[3] + 1) / 2 * ViewSize;
+        return {int(std::floor(wx)), ViewSize - 1 - int(std::floor(wy))};
+    }
+    void PointMouseAt(std::pair<int, int> px)
+    {
+        editor.PickMouseX = px.first;
+        editor.PickMouseY = px.second;
+        editor.PickMouseSeen = true;
+    }
+
+    ScriptedDialogs dialogs;  // no message may appear
+    GLTestContext ctx{ViewSize, ViewSize};
+    TempFolder folder;
+    TPlexburyCubeMap map;
+    GLTextures icons;
+    TEditorView editor;
+    FixedContext context;
+    CountingHost host;
+    TEditorScene scene{map, editor, context, icons, host};
+};
+
+TEST_F(EditorSceneTest, PicksTheLidOfEveryCellAtItsCentre)
+{
+    for (int y = 0; y <= 4; ++y) {
+        for (int x = 0; x <= 4; ++x) {
+            editor.HoverX = editor.HoverY = editor.HoverZ = editor.HoverFace = -7;
+            PointMouseAt(WidgetPixelOf({x + 0.5f, -y - 0.5f, 1}));
+            scene.RenderEditorFrame();
+            EXPECT_EQ((std::array{editor.HoverX, editor.HoverY, editor.HoverZ, editor.HoverFace}),
+                      (std::array{x, y, 0, int32_t(FaceLid)}))
+                << "cell " << x << ", " << y;
+            EXPECT_FALSE(editor.RenderingFrame);
+            EXPECT_FALSE(editor.Flags.PickingPass);
+        }
+    }
+}
+
+TEST_F(EditorSceneTest, TheTopLeftPixelCanBePicked)
+{
+    // The camera over the bottom right cell, so near that the top left pixel shows the lid of cell (0, 0).
+    editor.View.CameraX = 4.5f;
+    editor.View.CameraY = -4.5f;
+    editor.View.CameraDistance = -0.5f;
+    PointMouseAt({0, 0});
+    EXPECT_NE(scene.PickUnderMouse(), 0u);
+    EXPECT_EQ((std::array{editor.HoverX, editor.HoverY, editor.HoverZ, editor.HoverFace}),
+              (std::array{0, 0, 0, int32_t(FaceLid)}));
+}
+
+TEST_F(EditorSceneTest, NoPickBeforeTheMouseWasOverTheViewAndAMissKeepsTheHoverCell)
+{
+    scene.RenderEditorFrame();
+    EXPECT_EQ(host.statusBarUpdates, 1);  // the visible pass only
+    EXPECT_EQ((std::array{editor.HoverX, editor.HoverY, editor.HoverZ, editor.HoverFace}), (std::array{0, 0, 0, 0}));
+
+    PointMouseAt(WidgetPixelOf({3.5f, -1.5f, 1}));
+    scene.RenderEditorFrame();
+    EXPECT_EQ(host.statusBarUpdates, 3);
+    EXPECT_EQ((std::array{editor.HoverX, editor.HoverY}), (std::array{3, 1}));
+
+    // Far outside the map: the clear colour, nothing changes.
+    PointMouseAt(WidgetPixelOf({40, -40, 1}));
+    EXPECT_EQ(scene.PickUnderMouse(), 0u);
+    EXPECT_EQ((std::array{editor.HoverX, editor.HoverY}), (std::array{3, 1}));
+}
+
+TEST_F(EditorSceneTest, ScreenToWorldAtALidLandsInsideItsCell)
+{
+    scene.RenderEditorFrame();
+    for (int y = 0; y <= 4; ++y) {
+        for (int x = 0; x <= 4; ++x) {
+            const auto px = WidgetPixelOf({x + 0.5f, -y - 0.5f, 1});
+            const Vector w = scene.ScreenToWorld(px.first, px.second);
+            EXPECT_EQ(editor.MouseWorldValid, 1);
+            EXPECT_GT(w.x, x);
+            EXPECT_LT(w.x, x + 1);
+            EXPECT_GT(w.y, y);  // a row: positive
+            EXPECT_LT(w.y, y + 1);
+            EXPECT_NEAR(w.z, 1, 1e-2);
+        }
+    }
+    // The sky: not valid, the last valid point comes back.
+    const Vector last = editor.LastValidMouseWorld;
+    editor.View.CameraTilt = -10;  // looking towards the horizon
+    scene.RenderEditorFrame();
+    const Vector sky = scene.ScreenToWorld(ViewSize / 2, 0);
+    EXPECT_EQ(editor.MouseWorldValid, 0);
+    EXPECT_EQ(sky, last);
+}
+
+TEST_F(EditorSceneTest, TheVisiblePassShowsTheLidTexture)
+{
+    map.MapData.ShadowIntensity = 0;
+    scene.RenderEditorFrame();
+    const auto px = WidgetPixelOf({2.5f, -2.5f, 1});
+    const auto c = ctx.Pixel(px.first, ViewSize - 1 - px.second);
+    EXPECT_EQ(c[0], 200);
+    EXPECT_EQ(c[1], 40);
+    EXPECT_EQ(c[2], 40);
+    EXPECT_EQ(ctx.Pixel(0, 0)[0], 0);  // the background is the clear colour
+}
+
+TEST_F(EditorSceneTest, Ortho2DIsPixelExactAndRestoresTheMatrices)
+{
+    scene.RenderEditorFrame();
+    Matrix before{};
+    gl.glGetFloatv(GL_PROJECTION_MATRIX, before.data());
+    BeginOrtho2D();
+    gl.glDisable(GL_TEXTURE_2D);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDisable(GL_STENCIL_TEST);
+    gl.glColor3ub(0, 255, 0);
+    gl.glRecti(10, 20, 11, 21);  // exactly one pixel
+    EndOrtho2D();
+    EXPECT_EQ(ctx.Pixel(10, 20)[1], 255);
+    EXPECT_NE(ctx.Pixel(11, 20)[1], 255);
+    EXPECT_NE(ctx.Pixel(10, 21)[1], 255);
+    Matrix after{};
+    gl.glGetFloatv(GL_PROJECTION_MATRIX, after.data());
+    EXPECT_EQ(before, after);
+    GLint mode = 0;
+    gl.glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
+}  // namespace
