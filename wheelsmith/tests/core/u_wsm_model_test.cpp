@@ -161,9 +161,10 @@ TEST(VehicleModel, SavedSpriteLoadsBackTheSameVehicle)
     m.SaveDeltaToFile(file, u"2");
     EXPECT_EQ(m.DummyCount, 3);
 
+    ScriptedDialogs noDialogs;
     TVehicleModel back;
     back.Dummies.resize(7);
-    EXPECT_EQ(back.ImportCD32(file), u"2.00");  // no dialog: a rebuilt sheet is not questioned
+    EXPECT_EQ(back.ImportCD32(file), u"2.00");
     m.SheetFileName = dir / "car.png";
     ExpectSameModel(back, m);  // rectangles, pixels, mirrored slots 20-27, opaque box, dummies
     EXPECT_TRUE(back.DeltaSlots[21].Used && back.DeltaSlots[25].Used);
@@ -378,6 +379,19 @@ TEST(VehicleModel, MendedLoadAndSaveFaults)
         EXPECT_EQ(DummyBytes(m.Dummies), DummyBytes(SomeDummies()));
         EXPECT_EQ(BytesOf(m.MakeDeltaFile(u"0.50")), ReadBytes(dir / "empty.cd32"));
         EXPECT_THROW(m.ExportDeltaSheet(dir / "sheet.png"), FileFormatError);
+    }
+
+    // The sheet rebuilt from a file is not questioned, though a white pixel on the vehicle's top row
+    // keeps it from looking like a sheet.
+    {
+        Cd32Sprite white;
+        white.Slots[0] = {true, {0, 0, 2, 2}, std::vector<uint8_t>(16, 0xFF)};
+        Tfile(WriteCd32(white)).SaveToFile(dir / "white.cd32");
+        ScriptedDialogs noDialogs;
+        TVehicleModel m;
+        m.ImportCD32(dir / "white.cd32");
+        EXPECT_FALSE(IsDeltaSheet(m.DeltaSheet));
+        EXPECT_EQ(m.DeltaPixels[0], white.Slots[0].Pixels);
     }
 
     // More dummies than the list holds: a warning, all kept, the first 40 saved.
