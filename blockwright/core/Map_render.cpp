@@ -74,8 +74,10 @@ Vector2 TransformTexCoord(float s, float t, uint16_t faceWord) noexcept
             t = 1 - t;
     }
     if (turns == 0) return {s, t};
-    const double a = turns * 90 * 0.017453292519943295;
-    const double c = std::cos(a), sn = std::sin(a);
+    // Cosine and sine of 90, 180 and 270 degrees, exact: the turn is a whole number of quarters.
+    static constexpr double Cos[4] = {1, 0, -1, 0};
+    static constexpr double Sin[4] = {0, 1, 0, -1};
+    const double c = Cos[turns], sn = Sin[turns];
     const double ds = double(s) - 0.5, dt = double(t) - 0.5;
     return {float(c * ds - sn * dt + 0.5), float(sn * ds + c * dt + 0.5)};
 }
@@ -89,12 +91,15 @@ const T3DFace* TemplateFace(const TPlexburyCubeMap& map, const Tblock& cell, int
     return &map.GeometryTemplates[shape].Faces[size_t(faceNumber)];
 }
 
+// trianglenormal of the first three distinct corners (in corner order), (0, 0, 0) without three. Kept on
+// the stack: this runs for every quad of every frame.
 Vector QuadNormal(const std::array<Vector, 4>& corners)
 {
-    TUniqueVertexArray unique;
-    unique.reserve(4);
-    for (const Vector& v : corners) uniquevertexadd(unique, v);
-    return unique.size() > 2 ? trianglenormal(unique[0], unique[1], unique[2]) : Vector{};
+    Vector unique[4];
+    size_t n = 0;
+    for (const Vector& v : corners)
+        if (std::find(unique, unique + n, v) == unique + n) unique[n++] = v;
+    return n > 2 ? trianglenormal(unique[0], unique[1], unique[2]) : Vector{};
 }
 
 }  // namespace
@@ -159,8 +164,15 @@ void SortLayerCache(TMapLayerCache& cache)
     if (cache.Faces.empty() || cache.Sorted) return;
     cache.DrawOrder.resize(cache.Faces.size());
     std::iota(cache.DrawOrder.begin(), cache.DrawOrder.end(), 0);
-    std::stable_sort(cache.DrawOrder.begin(), cache.DrawOrder.end(),
-                     [&](int32_t a, int32_t b) { return cache.Faces[size_t(a)].Tile < cache.Faces[size_t(b)].Tile; });
+    const auto byTile = [&](int32_t a, int32_t b) { return cache.Faces[size_t(a)].Tile < cache.Faces[size_t(b)].Tile; };
+    if (cache.DrawOrder.size() <= 16) {
+        // A cell has a handful of faces: an insertion sort, stable and without the merge buffer.
+        for (size_t i = 1; i < cache.DrawOrder.size(); ++i)
+            for (size_t j = i; j > 0 && byTile(cache.DrawOrder[j], cache.DrawOrder[j - 1]); --j)
+                std::swap(cache.DrawOrder[j], cache.DrawOrder[j - 1]);
+    } else {
+        std::stable_sort(cache.DrawOrder.begin(), cache.DrawOrder.end(), byTile);
+    }
     cache.Sorted = true;
 }
 

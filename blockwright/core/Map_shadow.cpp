@@ -1,6 +1,7 @@
 #include "Map_shadow.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -40,14 +41,14 @@ void EmitShadowPrism(TShadowVolumeBuffer& buffer, const TMapData& data, const Ve
 {
     const Vector d{data.ShadowOffsetX, data.ShadowOffsetY, data.ShadowDepthZ};
     const Vector c[8] = {c0, c1, c2, c3, vectorsub(c0, d), vectorsub(c1, d), vectorsub(c2, d), vectorsub(c3, d)};
-    const size_t at = buffer.Vertices.size();
-    buffer.Vertices.resize(at + ShadowPrismQuads.size() * 3);
-    float* out = buffer.Vertices.data() + at;
+    float prism[ShadowPrismQuads.size() * 3];
+    float* out = prism;
     for (uint8_t i : ShadowPrismQuads) {
         *out++ = c[i].x;
         *out++ = c[i].y;
         *out++ = c[i].z;
     }
+    buffer.Vertices.insert(buffer.Vertices.end(), std::begin(prism), std::end(prism));
 }
 
 void ExtrudeFaceShadow(const TPlexburyCubeMap& map, TShadowVolumeBuffer& buffer, const Tblock& cell,
