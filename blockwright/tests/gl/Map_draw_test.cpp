@@ -180,6 +180,7 @@ TEST(MapDraw, MaterialViewsAndMissingImagesDoNotChangePickingColours)
         ASSERT_TRUE(s.ctx.Ok()) << s.ctx.Error();
         s.SetPack({SolidImage(0, 0, 0, 255, false), SolidImage(255, 0, 0, 128, true), SolidImage(0, 0, 255, 255, false)});
         s.editor.items[EditorImagePedestrian] = SolidImage(0, 0, 0, 255, true);  // would blacken a code
+        s.editor.items[EditorImageSelection] = SolidImage(0, 0, 0, 0, true);     // bound last before the pick
         s.map.TileInfo[2].Material = 99;  // beyond the icon pack
         SetCubeCell(s.map, 0, 0, 0, 1);
         RenderCell(s.map, 0, 0, 0).Shape = PackFaceWord(1, true, 1);  // pedestrian
