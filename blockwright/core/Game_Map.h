@@ -283,8 +283,6 @@ public:
     std::unique_ptr<TMapTexturePack> MapTextures;
     bool Loaded = false;
     std::vector<int32_t> TileRemap = std::vector<int32_t>(TileInfoCount);  // tile drawn per tile number
-    std::unique_ptr<Tfile> ShadowBuffer;
-    int32_t ShadowBufferSize = 0;
 
     // Grid index of cell (x, y, z), each coordinate clamped into the map first. Level or maxima out of
     // their range are logged (and break into an attached debugger); an index beyond the grid fails
