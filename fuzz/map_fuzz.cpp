@@ -10,38 +10,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <span>
 #include <vector>
 
-namespace {
-
-// The " - wrong read" box of a chunk read short or long: answered with its default (Ignore), silently.
-class QuietDialogs final : public Dialogs {
-public:
-    DialogButton Message(DialogKind, const std::u16string&, const std::u16string&, const std::vector<DialogButton>&,
-                         DialogButton defaultButton) override
-    {
-        return defaultButton;
-    }
-    std::optional<std::u16string> OpenFileName(const std::u16string&, const std::u16string&,
-                                               const std::u16string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::u16string> SaveFileName(const std::u16string&, const std::u16string&,
-                                               const std::u16string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static QuietDialogs dialogs;
+    // The " - wrong read" box of a chunk read short or long: answered with its default (Ignore), silently.
+    static DefaultAnswerDialogs dialogs(false);
     SetDialogs(&dialogs);
     SetDebugLogSink({});  // unknown chunks are logged; nobody reads it here
     return 0;

@@ -5,34 +5,39 @@
 #include <atomic>
 #include <cstdio>
 
+DialogButton DefaultAnswerDialogs::Message(DialogKind, const std::u16string& caption, const std::u16string& text,
+                                           const std::vector<DialogButton>&, DialogButton defaultButton)
+{
+    if (echo_) {
+        std::string out = UTF16ToUTF8(DialogLineBreaks(caption.empty() ? text : caption + u": " + text));
+        out += '\n';
+        std::fwrite(out.data(), 1, out.size(), stderr);
+    }
+    return defaultButton;
+}
+
+std::optional<std::u16string> DefaultAnswerDialogs::OpenFileName(const std::u16string&, const std::u16string&,
+                                                                 const std::u16string&)
+{
+    return std::nullopt;
+}
+
+std::optional<std::u16string> DefaultAnswerDialogs::SaveFileName(const std::u16string&, const std::u16string&,
+                                                                 const std::u16string&)
+{
+    return std::nullopt;
+}
+
+std::optional<uint32_t> DefaultAnswerDialogs::PickColor(uint32_t)
+{
+    return std::nullopt;
+}
+
 namespace {
 
 // Before a program installs its dialogs there is nobody to ask: say it on standard error and take
 // the default answer.
-class StderrFallback final : public Dialogs {
-public:
-    DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
-                         const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
-    {
-        std::string out = UTF16ToUTF8(DialogLineBreaks(caption.empty() ? text : caption + u": " + text));
-        out += '\n';
-        std::fwrite(out.data(), 1, out.size(), stderr);
-        return defaultButton;
-    }
-    std::optional<std::u16string> OpenFileName(const std::u16string&, const std::u16string&,
-                                               const std::u16string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::u16string> SaveFileName(const std::u16string&, const std::u16string&,
-                                               const std::u16string&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
-};
-
-StderrFallback g_fallback;
+DefaultAnswerDialogs g_fallback(true);
 std::atomic<Dialogs*> g_current{nullptr};
 
 }  // namespace

@@ -30,6 +30,23 @@ public:
     virtual std::optional<uint32_t> PickColor(uint32_t initial) = 0;
 };
 
+// Nobody to ask: every box takes its default answer (echoed to standard error when echo is set);
+// file and colour dialogs are cancelled.
+class DefaultAnswerDialogs final : public Dialogs {
+public:
+    explicit DefaultAnswerDialogs(bool echo) : echo_(echo) {}
+    DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                         const std::vector<DialogButton>& buttons, DialogButton defaultButton) override;
+    std::optional<std::u16string> OpenFileName(const std::u16string& caption, const std::u16string& dir,
+                                               const std::u16string& filter) override;
+    std::optional<std::u16string> SaveFileName(const std::u16string& caption, const std::u16string& dir,
+                                               const std::u16string& filter) override;
+    std::optional<uint32_t> PickColor(uint32_t initial) override;
+
+private:
+    bool echo_;
+};
+
 // The dialogs in use. Until a program installs its own, a fallback writes every message to standard
 // error and answers with the default button (and cancels file and colour dialogs).
 Dialogs& CurrentDialogs();
