@@ -1,7 +1,22 @@
-#include <cstdio>
+// Blockwright, the city map editor.
+#include "Application.h"
+#include "sysedit.h"
+#include "u_anim.h"
+#include "u_cmped.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::fputs("blockwright: the window is not built yet.\n", stderr);
-    return 1;
+    auto app = StartPxbApplication(PxbProgram::Blockwright, argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Blockwright"));
+    // The three windows in their order; the main window is shown when the loop starts, and opens the
+    // map named on the command line once its view is ready.
+    wnd_cmped = new Twnd_cmped;
+    wnd_options = new Twnd_options;
+    wnd_animeditor = new Twnd_animeditor;
+    wnd_cmped->show();
+    const int code = app->exec();
+    delete wnd_animeditor;
+    delete wnd_options;
+    delete wnd_cmped;
+    return code;
 }

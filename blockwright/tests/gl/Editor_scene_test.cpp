@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "../core/support/render_fixtures.h"
-#include "GL2D_format.h"
 #include "Game_DeltaStorage.h"
 #include "gl_context.h"
 #include "scripted_dialogs.h"
+#include "solid_pack.h"
 #include "sys_file.h"
 #include "temp_folder.h"
 
@@ -34,26 +34,6 @@ public:
     void ZonePicked(const TPickOutcome&) override {}
 };
 
-// A pack of 4 x 4 opaque images in the given colours (red, green, blue).
-std::vector<uint8_t> SolidPack(const std::vector<std::array<uint8_t, 3>>& colours)
-{
-    std::vector<std::vector<uint8_t>> pixels;
-    for (const auto& c : colours) {
-        std::vector<uint8_t> p;
-        for (int i = 0; i < 16; ++i) p.insert(p.end(), {c[2], c[1], c[0], 255});
-        pixels.push_back(std::move(p));
-    }
-    std::vector<GL2DImageSource> images;
-    for (const auto& p : pixels) {
-        GL2DImageSource s;
-        s.width = s.height = 4;
-        s.name = "solid";
-        s.data = p;
-        images.push_back(s);
-    }
-    return WriteGL2D(images);
-}
-
 // A 5 x 5 x 2 map of lids on level 0 under the scene, with the map's pack and the editor's icons loaded.
 class EditorSceneTest : public ::testing::Test {
 protected:
@@ -66,7 +46,7 @@ protected:
         map.MapData.ShadowIntensity = 0.5f;
         auto pack = std::make_unique<TMapGLTexturePack>();
         const auto packFile = folder / "map.gl2d";
-        SaveBytesToFile(packFile, SolidPack({{0, 0, 0}, {200, 40, 40}}));
+        SaveBytesToFile(packFile, SolidColourPack({{0, 0, 0}, {200, 40, 40}}));
         pack->Load(packFile);
         ASSERT_EQ(pack->Pack.items.size(), 2u);
         map.MapTextures = std::move(pack);

@@ -1,0 +1,196 @@
+#include "u_cmped.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextEdit>
+
+#include <chrono>
+#include <filesystem>
+
+#include "Game_DeltaStorage.h"
+#include "sys_dialogs.h"
+#include "u_cmped_frameloop.h"
+#include "u_cmped_view.h"
+
+Twnd_cmped* wnd_cmped = nullptr;
+
+std::u16string ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath().toStdU16String();
+}
+
+// ---- what the drawing reads
+
+uint32_t TEditorRenderContext::TickCountMs() const
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint32_t>(ms.count());
+}
+
+std::optional<TObjectTypeRef> TEditorRenderContext::FindObjectType(const TNameField&) const
+{
+    return std::nullopt;  // no game database has been read: every object is of an unknown type
+}
+
+const TDeltaStorage& TEditorRenderContext::Deltas() const
+{
+    return DeltaStorage();
+}
+
+// ---- the window
+
+Twnd_cmped::Twnd_cmped(QWidget* parent) : QMainWindow(parent)
+{
+    FormCreate();
+}
+
+Twnd_cmped::~Twnd_cmped()
+{
+    FreeGLResources();
+    if (wnd_cmped == this) wnd_cmped = nullptr;
+}
+
+void Twnd_cmped::FormCreate()
+{
+    setWindowTitle(QStringLiteral("PXB Blockwright"));
+    Editor.LastValidMouseWorld = Vector{0, 0, 0};
+    Map.MapTextures = std::make_unique<TMapGLTexturePack>();
+    scene_ = std::make_unique<TEditorScene>(Map, Editor, renderContext_, EditorTextures, *this);
+
+    Map1 = menuBar()->addMenu(QStringLiteral("Map"));
+    Map1->setEnabled(false);
+    Liveanimations1 = Map1->addAction(QStringLiteral("Live animations"));
+    Liveanimations1->setCheckable(true);
+    Liveanimations1->setChecked(true);
+
+    auto* central = new QWidget(this);
+    ViewRow = new QHBoxLayout(central);
+    ViewRow->setContentsMargins(0, 0, 0, 0);
+    ViewRow->setSpacing(0);
+    Panel1 = new TEditorGLView(*this, central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    ViewRow->addWidget(Panel1, 1);
+    setCentralWidget(central);
+    CreateStatusBar();
+
+    // The OpenGL part of the creation runs when the view gets its context (InitView).
+    FrameLoop = new TEditorFrameLoop(*this);
+    Editor.View.CameraX = 64;
+    Editor.View.CameraY = -64;
+    Editor.View.CameraZ = 5;
+    RegisterCursors();
+
+    resize(1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+}
+
+void Twnd_cmped::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_ && !event->spontaneous()) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void Twnd_cmped::FormShow()
+{
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) return;
+    const std::u16string name = args[1].toStdU16String();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(name), ec)) return;
+    pendingMap_ = name;
+    if (viewReady_) OpenCommandLineMap();
+}
+
+void Twnd_cmped::OpenCommandLineMap()
+{
+    if (pendingMap_.empty()) return;
+    const std::u16string name = std::move(pendingMap_);
+    pendingMap_.clear();
+    loadmap(name);
+}
+
+bool Twnd_cmped::FormCloseQuery()
+{
+    if (!MapModified) return true;
+    const DialogButton answer =
+        CurrentDialogs().Message(DialogKind::Question, u"", u"File has changed, save?",
+                                 {DialogButton::Yes, DialogButton::No, DialogButton::Cancel}, DialogButton::Cancel);
+    if (answer == DialogButton::Cancel) return false;
+    if (answer == DialogButton::Yes) return SaveOpenMap();
+    return true;
+}
+
+void Twnd_cmped::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FreeGLResources();
+    QCoreApplication::quit();
+}
+
+void Twnd_cmped::FreeGLResources()
+{
+    if (glFreed_ || !viewReady_ || Panel1 == nullptr) return;
+    glFreed_ = true;
+    Panel1->makeCurrent();
+    FreeGL2D(EditorTextures);
+    if (Map.MapTextures) Map.MapTextures->Free();
+    Panel1->doneCurrent();
+}
+
+bool Twnd_cmped::LiveAnimations() const
+{
+    return Liveanimations1 != nullptr && Liveanimations1->isChecked();
+}
+
+bool Twnd_cmped::ZoneModeDown() const
+{
+    return btn_areasmode != nullptr && btn_areasmode->isChecked();
+}
+
+void Twnd_cmped::ZonePicked(const TPickOutcome& pick)
+{
+    Editor.Selected.Zone = pick.Zone;
+    Editor.Selected.ZoneArea = pick.Area;
+    Editor.Selected.ZoneVertex = pick.Vertex;
+}
+
+// ---- small routines
+
+bool Twnd_cmped::IsTextControlFocused()
+{
+    const QWidget* w = QApplication::focusWidget();
+    return qobject_cast<const QLineEdit*>(w) != nullptr || qobject_cast<const QTextEdit*>(w) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(w) != nullptr;
+}
+
+QWidget* Twnd_cmped::ControlUnderCursor() const
+{
+    const QPoint p = mapFromGlobal(QCursor::pos());
+    if (!rect().contains(p)) return nullptr;
+    return childAt(p);
+}
+
+void Twnd_cmped::focusstealingthing()
+{
+    if (isActiveWindow() && Panel1 != nullptr) Panel1->setFocus();
+}

@@ -1,0 +1,144 @@
+// Blockwright's main window: the 3D view of the map with its frame loop, the status bar and the map
+// object. The handlers are split by concern over the files u_cmped_*.cpp.
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "Editor_scene.h"
+#include "Editor_view.h"
+#include "GL_Tex.h"
+#include "Game_Map.h"
+
+class QAbstractButton;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QTimer;
+class TEditorFrameLoop;
+class TEditorGLView;
+
+// What the drawing reads from the editor: its selections, the animation clock and the object types.
+class TEditorRenderContext final : public TMapRenderContext {
+public:
+    explicit TEditorRenderContext(const TEditorView& editor) : editor_(editor) {}
+    TMapSelections Selections() const override { return editor_.Selected; }
+    uint32_t TickCountMs() const override;
+    std::optional<TObjectTypeRef> FindObjectType(const TNameField& typeName) const override;
+    const TDeltaStorage& Deltas() const override;
+
+private:
+    const TEditorView& editor_;
+};
+
+// Cursor numbers of the view (EditorCursor); 3 has no image of its own and shows the arrow.
+enum TEditorCursorNo : int32_t { CursorDefault = 0, CursorPen = 1, CursorPick = 2, CursorDraw = 3, CursorRotate = 4, CursorTiny = 5 };
+
+class Twnd_cmped : public QMainWindow, public TEditorFrameHost {
+    Q_OBJECT
+public:
+    explicit Twnd_cmped(QWidget* parent = nullptr);
+    ~Twnd_cmped() override;
+
+    // ---- start-up and shut-down (u_cmped.cpp)
+    void FormCreate();
+    void FormShow();
+    // The close policy: asks about unsaved changes; true when the window may close.
+    bool FormCloseQuery();
+    // Frees the textures inside the view's context; safe to call more than once.
+    void FreeGLResources();
+
+    // ---- the view and the frames (u_cmped_view.cpp)
+    // The view's context exists: the initial state, the capability check and the editor's icons. False
+    // when OpenGL cannot show the view (the user was told; the program then ends).
+    bool InitView();
+    void Panel1Resize();
+    // One frame drawn now, for handlers that need its pick at once; nothing while a frame is drawn
+    // already or before the view is ready. The next idle frame puts it on the screen.
+    void RenderEditorFrame();
+    // The frame of the idle handler, drawn when the view repaints.
+    void PaintFrame();
+    // The map point under a view pixel (widget coordinates) from the last frame's depth.
+    Vector ScreenToWorld(int32_t x, int32_t y);
+    // Asks for the frame that follows a batch of messages (the idle handler).
+    void AppIdle();
+    bool ViewReady() const noexcept { return viewReady_; }
+
+    // ---- small routines
+    // The screen's focused control is a single-line text box or a multi-line text field.
+    static bool IsTextControlFocused();
+    // The control of this window under the mouse pointer (the deepest child there), or null.
+    QWidget* ControlUnderCursor() const;
+    // The view takes the keyboard focus when this is the active window.
+    void focusstealingthing();
+
+    // ---- status bar (u_cmped_statusbar.cpp)
+    void FPSTimerTimer();
+    void updatestatusbar();
+
+    // ---- cursors (u_cmped_cursors.cpp)
+    // The cursor registered under the number; the arrow for 0 and for numbers without one.
+    static QCursor EditorCursor(int32_t number);
+
+    // ---- map files (u_cmped_files.cpp)
+    // Opens a map and its texture pack. A failed open shows why and leaves the editor as it was.
+    bool loadmap(const std::u16string& name);
+    // Writes the open map back to its file; false (after saying why) when it could not be written.
+    bool SaveOpenMap();
+
+    // TEditorFrameHost
+    void UpdateStatusBar() override { updatestatusbar(); }
+    bool LiveAnimations() const override;
+    bool ZoneModeDown() const override;
+    void ZonePicked(const TPickOutcome& pick) override;
+
+    // The one map of the program and the editor's state.
+    TPlexburyCubeMap Map;
+    TEditorView Editor;
+    GLTextures EditorTextures;  // the icon pack, editorobjects.gl2d
+    // The map changed since it was opened or saved.
+    bool MapModified = false;
+
+    // Controls.
+    TEditorGLView* Panel1 = nullptr;
+    QHBoxLayout* ViewRow = nullptr;  // side panels | Panel1 | side panels
+    QTimer* FPSTimer = nullptr;
+    std::array<QLabel*, 8> editor_status_bar{};
+    QMenu* Map1 = nullptr;
+    QAction* Liveanimations1 = nullptr;
+    QAbstractButton* btn_areasmode = nullptr;  // zone editing mode; absent until zone editing exists
+
+    TEditorFrameLoop* FrameLoop = nullptr;
+    TEditorScene& Scene() noexcept { return *scene_; }
+    // Frames drawn by the idle handler since the window was made.
+    int64_t IdleFrames() const noexcept { return idleFrames_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateStatusBar();
+    void RegisterCursors();
+    void OpenCommandLineMap();
+
+    TEditorRenderContext renderContext_{Editor};
+    std::unique_ptr<TEditorScene> scene_;
+    bool viewReady_ = false;
+    bool shown_ = false;
+    bool glFreed_ = false;
+    std::u16string pendingMap_;  // named on the command line, opened once the view is ready
+    int64_t idleFrames_ = 0;
+};
+
+// The main window of the program.
+extern Twnd_cmped* wnd_cmped;
+
+// The program's folder (editorobjects.gl2d lies there).
+std::u16string ProgramFolder();

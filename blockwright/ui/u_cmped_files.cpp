@@ -1,0 +1,37 @@
+// Opening the map named at start-up, and writing it back when the window closes.
+#include <QMenu>
+
+#include <exception>
+
+#include "Application.h"
+#include "sys_format.h"
+#include "u_cmped.h"
+#include "u_cmped_view.h"
+
+bool Twnd_cmped::loadmap(const std::u16string& name)
+{
+    if (viewReady_) Panel1->makeCurrent();  // the texture pack goes up into the view's context
+    try {
+        // The map is replaced only when the whole file was read; otherwise it stays as it was.
+        Map.LoadFromFile(name, Editor.View);
+    } catch (const std::exception& e) {
+        TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
+        return false;
+    }
+    MapModified = false;
+    Map1->setEnabled(true);
+    AppIdle();
+    return true;
+}
+
+bool Twnd_cmped::SaveOpenMap()
+{
+    try {
+        Map.SaveToFile(Map.FileName, Editor.View);
+    } catch (const std::exception& e) {
+        TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
+        return false;
+    }
+    MapModified = false;
+    return true;
+}
