@@ -1,0 +1,219 @@
+// One frame of the map view (the picking pass, then the visible pass with its stencil shadows) on a full
+// 256 x 256 x 8 map, beside a baseline that draws the same quads from prebuilt vertex arrays: the faces
+// twice with one texture, the shadow prisms twice into the stencil buffer, one call each. The ratio is
+// what the view's per-face drawing costs over the bare geometry. Runs under Xvfb with Mesa's llvmpipe:
+//     xvfb-run -a -s "-screen 0 1280x1024x24" build/<folder>/bench/mapview_frame_bench
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "../blockwright/tests/core/support/render_fixtures.h"
+#include "../blockwright/tests/gl/support/solid_pack.h"
+#include "Editor_scene.h"
+#include "Game_DeltaStorage.h"
+#include "gl_context.h"
+#include "sys_file.h"
+#include "temp_folder.h"
+
+namespace {
+
+constexpr int ViewWidth = 1024;
+constexpr int ViewHeight = 768;
+constexpr int TileCount = 16;
+
+class FixedContext : public TMapRenderContext {
+public:
+    TMapSelections Selections() const override { return {}; }
+    uint32_t TickCountMs() const override { return 0; }
+    std::optional<TObjectTypeRef> FindObjectType(const TNameField&) const override { return std::nullopt; }
+    const TDeltaStorage& Deltas() const override { return DeltaStorage(); }
+};
+
+class QuietHost : public TEditorFrameHost {
+public:
+    void UpdateStatusBar() override {}
+    bool LiveAnimations() const override { return false; }
+    bool ZoneModeDown() const override { return false; }
+    void ZonePicked(const TPickOutcome&) override {}
+};
+
+// The context, a full map of textured cubes (every face of every cell, tiles varied, some mirrored or
+// turned) with shadows on, and the editor's view over its middle with the mouse at the centre.
+struct Bench {
+    GLTestContext ctx{ViewWidth, ViewHeight};
+    TempFolder folder;
+    TPlexburyCubeMap map;
+    GLTextures icons;
+    TEditorView editor;
+    FixedContext context;
+    QuietHost host;
+    std::unique_ptr<TEditorScene> scene;
+
+    Bench()
+    {
+        if (!ctx.Ok()) return;
+        MakeRenderMap(map, 255, 255, 7);
+        for (size_t i = 0; i < map.Grid.size(); ++i) {
+            Tblock& c = map.Grid[i];
+            c.Shape = PackFaceWord(1, false, 1);
+            for (int k = 0; k < 5; ++k)
+                c.Faces[k] = PackFaceWord(uint16_t(1 + (i + k) % (TileCount - 1)), (i & 1) != 0, int32_t(i % 4));
+        }
+        map.MapData = {1, 0.5f, -0.5f, 2, 0.5f, {}, 0, 0, {}};
+        std::vector<std::array<uint8_t, 3>> colours;
+        for (int t = 0; t < TileCount; ++t) colours.push_back({uint8_t(t * 16), uint8_t(255 - t * 16), uint8_t(t * 7)});
+        SaveBytesToFile(folder / "map.gl2d", SolidColourPack(colours));
+        auto pack = std::make_unique<TMapGLTexturePack>();
+        pack->Load(folder / "map.gl2d");
+        map.MapTextures = std::move(pack);
+        SaveBytesToFile(folder / "icons.gl2d", SolidColourPack(std::vector<std::array<uint8_t, 3>>(21, {255, 255, 255})));
+        LoadGL2D(icons, (folder / "icons.gl2d").u16string());
+
+        editor.View.CameraX = 128.5f;
+        editor.View.CameraY = -128.5f;
+        editor.PickMouseX = ViewWidth / 2;
+        editor.PickMouseY = ViewHeight / 2;
+        editor.PickMouseSeen = true;
+        scene = std::make_unique<TEditorScene>(map, editor, context, icons, host);
+        InitGL();
+        scene->Resize(ViewWidth, ViewHeight, 1.0);
+    }
+};
+
+Bench& TheBench()
+{
+    static Bench b;
+    return b;
+}
+
+// Mean milliseconds per frame of each radius, for the baseline's ratio.
+std::map<int64_t, double>& FrameMs()
+{
+    static std::map<int64_t, double> ms;
+    return ms;
+}
+
+void BM_EditorFrame(benchmark::State& state)
+{
+    Bench& b = TheBench();
+    if (!b.ctx.Ok()) {
+        state.SkipWithError(b.ctx.Error().c_str());
+        return;
+    }
+    b.editor.ViewRadius = int32_t(state.range(0));
+    b.scene->RenderEditorFrame();  // warm: textures resident, buffers grown
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        b.scene->RenderEditorFrame();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    FrameMs()[state.range(0)] = total / double(state.iterations());
+    const TCellRect r = EditorViewRectangle(b.editor, b.map);
+    const double faces = double(r.Right - r.Left + 1) * (r.Bottom - r.Top + 1) * (b.map.MapMaxZ + 1) * 5;
+    state.counters["quads"] = 2 * faces + 2 * double(b.scene->Renderer().ShadowBuffer().VertexCount() / 4);
+    state.counters["hover_ok"] = b.editor.HoverFace == FaceLid ? 1 : 0;
+}
+
+// The same quads as the frame draws, from two prebuilt arrays.
+void BM_Baseline_PrebuiltQuads(benchmark::State& state)
+{
+    Bench& b = TheBench();
+    if (!b.ctx.Ok()) {
+        state.SkipWithError(b.ctx.Error().c_str());
+        return;
+    }
+    b.editor.ViewRadius = int32_t(state.range(0));
+    const TCellRect r = EditorViewRectangle(b.editor, b.map);
+    // Faces as interleaved texture coordinates and positions (GL_T2F_V3F).
+    std::vector<float> faces;
+    TMapLayerCache cache;
+    const TMapGLTexturePack* pack = MapGLTextures(b.map);
+    const TTileAlphaFlags alpha(pack->AlphaFlags);
+    for (int32_t z = 0; z <= b.map.MapMaxZ; ++z)
+        for (int32_t y = r.Top; y <= r.Bottom; ++y)
+            for (int32_t x = r.Left; x <= r.Right; ++x) {
+                const Tblock& cell = b.map.Grid[size_t(b.map.CellIndex(x, y, z))];
+                cache.Clear();
+                BuildSideFaces(b.map, cell, x, y, z, alpha, cache);
+                BuildLidFace(b.map, cell, x, y, z, 0, alpha, cache);
+                for (const TBuiltFace& f : cache.Faces)
+                    for (int k = 0; k < 4; ++k)
+                        faces.insert(faces.end(), {f.TexCoords[k].x, f.TexCoords[k].y, f.Vertices[k].x, f.Vertices[k].y,
+                                                   f.Vertices[k].z});
+            }
+    TShadowVolumeBuffer shadows;
+    BuildShadowVolumes(b.map, shadows, ShadowRectangle(b.map, b.editor.View.CameraX, b.editor.View.CameraY, b.editor.ViewRadius));
+    const GLsizei faceVertices = GLsizei(faces.size() / 5);
+    const GLsizei shadowVertices = GLsizei(shadows.VertexCount());
+    const Matrix modelview = EditorModelviewMatrix(b.editor.View);
+    const GLuint texture = pack->Pack.items[1].texture;
+
+    auto drawFaces = [&] {
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl.glInterleavedArrays(GL_T2F_V3F, 0, faces.data());
+        gl.glDrawArrays(GL_QUADS, 0, faceVertices);
+    };
+    auto frame = [&] {
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadMatrixf(modelview.data());
+        gl.glEnable(GL_TEXTURE_2D);
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        gl.glDisable(GL_CULL_FACE);
+        drawFaces();  // as the picking pass
+        drawFaces();  // as the visible pass
+        gl.glDisable(GL_TEXTURE_2D);
+        gl.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl.glDepthMask(GL_FALSE);
+        gl.glEnable(GL_STENCIL_TEST);
+        gl.glEnable(GL_CULL_FACE);
+        gl.glStencilFunc(GL_ALWAYS, 0, ~0u);
+        gl.glInterleavedArrays(GL_V3F, 0, shadows.Vertices.data());
+        gl.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        gl.glCullFace(GL_BACK);
+        gl.glDrawArrays(GL_QUADS, 0, shadowVertices);
+        gl.glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+        gl.glCullFace(GL_FRONT);
+        gl.glDrawArrays(GL_QUADS, 0, shadowVertices);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glDepthMask(GL_TRUE);
+        gl.glDisable(GL_STENCIL_TEST);
+        gl.glCullFace(GL_BACK);
+        gl.glFinish();
+    };
+    gl.glPushAttrib(GL_ALL_ATTRIB_BITS);
+    gl.glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    frame();  // warm
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    gl.glPopClientAttrib();
+    gl.glPopAttrib();
+    const double baselineMs = total / double(state.iterations());
+    state.counters["quads"] = 2 * double(faceVertices / 4) + 2 * double(shadowVertices / 4);
+    const auto it = FrameMs().find(state.range(0));
+    if (it != FrameMs().end() && baselineMs > 0) state.counters["frame_over_baseline"] = it->second / baselineMs;
+}
+
+}  // namespace
+
+BENCHMARK(BM_EditorFrame)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Baseline_PrebuiltQuads)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_EditorFrame)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Baseline_PrebuiltQuads)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char** argv)
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);  // llvmpipe, the renderer the figures are meant for
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
