@@ -11,9 +11,8 @@
 #include <memory>
 
 #include "../blockwright/tests/core/support/render_fixtures.h"
-#include "../blockwright/tests/gl/support/solid_pack.h"
+#include "../blockwright/tests/gl/support/editor_fixtures.h"
 #include "Editor_scene.h"
-#include "Game_DeltaStorage.h"
 #include "gl_context.h"
 #include "sys_file.h"
 #include "temp_folder.h"
@@ -24,22 +23,6 @@ constexpr int ViewWidth = 1024;
 constexpr int ViewHeight = 768;
 constexpr int TileCount = 16;
 
-class FixedContext : public TMapRenderContext {
-public:
-    TMapSelections Selections() const override { return {}; }
-    uint32_t TickCountMs() const override { return 0; }
-    std::optional<TObjectTypeRef> FindObjectType(const TNameField&) const override { return std::nullopt; }
-    const TDeltaStorage& Deltas() const override { return DeltaStorage(); }
-};
-
-class QuietHost : public TEditorFrameHost {
-public:
-    void UpdateStatusBar() override {}
-    bool LiveAnimations() const override { return false; }
-    bool ZoneModeDown() const override { return false; }
-    void ZonePicked(const TPickOutcome&) override {}
-};
-
 // The context, a full map of textured cubes (every face of every cell, tiles varied, some mirrored or
 // turned) with shadows on, and the editor's view over its middle with the mouse at the centre.
 struct Bench {
@@ -48,8 +31,8 @@ struct Bench {
     TPlexburyCubeMap map;
     GLTextures icons;
     TEditorView editor;
-    FixedContext context;
-    QuietHost host;
+    FixedRenderContext context;
+    CountingFrameHost host;
     std::unique_ptr<TEditorScene> scene;
 
     Bench()
@@ -96,22 +79,38 @@ std::map<int64_t, double>& FrameMs()
     return ms;
 }
 
-void BM_EditorFrame(benchmark::State& state)
+// The bench with the view radius of the state's argument; null (the run marked failed) without a context.
+Bench* BenchAtRadius(benchmark::State& state)
 {
     Bench& b = TheBench();
     if (!b.ctx.Ok()) {
         state.SkipWithError(b.ctx.Error().c_str());
-        return;
+        return nullptr;
     }
     b.editor.ViewRadius = int32_t(state.range(0));
-    b.scene->RenderEditorFrame();  // warm: textures resident, buffers grown
+    return &b;
+}
+
+// Runs frame once to warm up (textures resident, buffers grown), then times it; the mean in milliseconds.
+template <class F>
+double MeanFrameMs(benchmark::State& state, F frame)
+{
+    frame();
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        b.scene->RenderEditorFrame();
+        frame();
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
-    FrameMs()[state.range(0)] = total / double(state.iterations());
+    return total / double(state.iterations());
+}
+
+void BM_EditorFrame(benchmark::State& state)
+{
+    Bench* bench = BenchAtRadius(state);
+    if (bench == nullptr) return;
+    Bench& b = *bench;
+    FrameMs()[state.range(0)] = MeanFrameMs(state, [&] { b.scene->RenderEditorFrame(); });
     const TCellRect r = EditorViewRectangle(b.editor, b.map);
     const double faces = double(r.Right - r.Left + 1) * (r.Bottom - r.Top + 1) * (b.map.MapMaxZ + 1) * 5;
     state.counters["quads"] = 2 * faces + 2 * double(b.scene->Renderer().ShadowBuffer().VertexCount() / 4);
@@ -121,12 +120,9 @@ void BM_EditorFrame(benchmark::State& state)
 // The same quads as the frame draws, from two prebuilt arrays.
 void BM_Baseline_PrebuiltQuads(benchmark::State& state)
 {
-    Bench& b = TheBench();
-    if (!b.ctx.Ok()) {
-        state.SkipWithError(b.ctx.Error().c_str());
-        return;
-    }
-    b.editor.ViewRadius = int32_t(state.range(0));
+    Bench* bench = BenchAtRadius(state);
+    if (bench == nullptr) return;
+    Bench& b = *bench;
     const TCellRect r = EditorViewRectangle(b.editor, b.map);
     // Faces as interleaved texture coordinates and positions (GL_T2F_V3F).
     std::vector<float> faces;
@@ -186,16 +182,9 @@ void BM_Baseline_PrebuiltQuads(benchmark::State& state)
     };
     gl.glPushAttrib(GL_ALL_ATTRIB_BITS);
     gl.glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    frame();  // warm
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        frame();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    }
+    const double baselineMs = MeanFrameMs(state, frame);
     gl.glPopClientAttrib();
     gl.glPopAttrib();
-    const double baselineMs = total / double(state.iterations());
     state.counters["quads"] = 2 * double(faceVertices / 4) + 2 * double(shadowVertices / 4);
     const auto it = FrameMs().find(state.range(0));
     if (it != FrameMs().end() && baselineMs > 0) state.counters["frame_over_baseline"] = it->second / baselineMs;

@@ -6,33 +6,15 @@
 #include <memory>
 
 #include "../core/support/render_fixtures.h"
-#include "Game_DeltaStorage.h"
+#include "editor_fixtures.h"
 #include "gl_context.h"
 #include "scripted_dialogs.h"
-#include "solid_pack.h"
 #include "sys_file.h"
 #include "temp_folder.h"
 
 namespace {
 
 constexpr int ViewSize = 96;
-
-class FixedContext : public TMapRenderContext {
-public:
-    TMapSelections Selections() const override { return {}; }
-    uint32_t TickCountMs() const override { return 0; }
-    std::optional<TObjectTypeRef> FindObjectType(const TNameField&) const override { return std::nullopt; }
-    const TDeltaStorage& Deltas() const override { return DeltaStorage(); }
-};
-
-class CountingHost : public TEditorFrameHost {
-public:
-    int statusBarUpdates = 0;
-    void UpdateStatusBar() override { ++statusBarUpdates; }
-    bool LiveAnimations() const override { return false; }
-    bool ZoneModeDown() const override { return false; }
-    void ZonePicked(const TPickOutcome&) override {}
-};
 
 // A 5 x 5 x 2 map of lids on level 0 under the scene, with the map's pack and the editor's icons loaded.
 class EditorSceneTest : public ::testing::Test {
@@ -93,8 +75,8 @@ protected:
     TPlexburyCubeMap map;
     GLTextures icons;
     TEditorView editor;
-    FixedContext context;
-    CountingHost host;
+    FixedRenderContext context;
+    CountingFrameHost host;
     TEditorScene scene{map, editor, context, icons, host};
 };
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "../core/support/render_fixtures.h"
-#include "../gl/support/solid_pack.h"
+#include "../gl/support/editor_fixtures.h"
 #include "Application.h"
 #include "scripted_dialogs.h"
 #include "sys_file.h"
