@@ -210,6 +210,7 @@ TImage32 DecodeWithStb(std::span<const uint8_t> bytes, TImageFileType type, cons
         const char* why = stbi_failure_reason();
         ThrowDamaged(sourceName, type, why ? why : "unknown error");
     }
+    if (w <= 0 || h <= 0) ThrowDamaged(sourceName, type, "picture of " + std::to_string(w) + " x " + std::to_string(h));
     TImage32 image(w, h);
     std::memcpy(image.Bits(), pixels.get(), image.ByteSize());
     image.SwapRedBlue();

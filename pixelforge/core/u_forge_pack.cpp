@@ -72,8 +72,8 @@ std::vector<uint8_t> WriteTexturePack(std::span<const TTeximagepack> images, con
     WriteGL2DFileHeader(bytes, static_cast<int32_t>(images.size()));
     const int count = static_cast<int>(images.size());
     for (int i = 0; i < count; ++i) {
-        if (progress) progress(i, count);
         images[i].SaveToStream(bytes);
+        if (progress) progress(i, count);
     }
     return bytes;
 }

@@ -221,6 +221,7 @@ TEST_F(ImgFiles, BadFilesAreRefusedNamingTheFile)
     } catch (const FileIOError& e) {
         EXPECT_NE(std::string(e.what()).find("missing.png"), std::string::npos) << e.what();
     }
+    EXPECT_THROW(DecodeImage(Bmp(2, 0, 24, {}, {}), TImageFileType::Bmp, "flat.bmp"), FileFormatError);
     EXPECT_THROW(SaveImageFile(AlphaSample(), Path("x.gif")), FileFormatError);
     EXPECT_THROW(SaveImageFile(AlphaSample(), Path("no-such-folder") / "x.png"), FileIOError);
     EXPECT_THROW(SaveImageFile(TImage32(), Path("empty.tga")), FileFormatError);
