@@ -113,11 +113,10 @@ void Twnd_cmped::FormShow()
     const std::u16string name = args[1].toStdU16String();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(std::filesystem::path(name), ec)) return;
-    pendingMap_ = name;
-    if (viewReady_) OpenCommandLineMap();
+    loadmap(name);
 }
 
-void Twnd_cmped::OpenCommandLineMap()
+void Twnd_cmped::OpenPendingMap()
 {
     if (pendingMap_.empty()) return;
     const std::u16string name = std::move(pendingMap_);

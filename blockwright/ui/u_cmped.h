@@ -70,6 +70,9 @@ public:
     void AppIdle();
     bool ViewReady() const noexcept { return viewReady_; }
 
+    // ---- mouse and keys on the view (u_cmped_navigation.cpp); x and y in widget pixels
+    void Panel1MouseMove(int32_t x, int32_t y);
+
     // ---- small routines
     // The screen's focused control is a single-line text box or a multi-line text field.
     static bool IsTextControlFocused();
@@ -87,7 +90,8 @@ public:
     static QCursor EditorCursor(int32_t number);
 
     // ---- map files (u_cmped_files.cpp)
-    // Opens a map and its texture pack. A failed open shows why and leaves the editor as it was.
+    // Opens a map and its texture pack. A failed open shows why and leaves the editor as it was. Before
+    // the view has its context the name is kept and opened once it has.
     bool loadmap(const std::u16string& name);
     // Writes the open map back to its file; false (after saying why) when it could not be written.
     bool SaveOpenMap();
@@ -126,14 +130,14 @@ protected:
 private:
     void CreateStatusBar();
     void RegisterCursors();
-    void OpenCommandLineMap();
+    void OpenPendingMap();
 
     TEditorRenderContext renderContext_{Editor};
     std::unique_ptr<TEditorScene> scene_;
     bool viewReady_ = false;
     bool shown_ = false;
     bool glFreed_ = false;
-    std::u16string pendingMap_;  // named on the command line, opened once the view is ready
+    std::u16string pendingMap_;  // a map to open once the view has its context
     int64_t idleFrames_ = 0;
 };
 

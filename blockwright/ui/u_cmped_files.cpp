@@ -10,7 +10,12 @@
 
 bool Twnd_cmped::loadmap(const std::u16string& name)
 {
-    if (viewReady_) Panel1->makeCurrent();  // the texture pack goes up into the view's context
+    if (!viewReady_) {
+        // The texture pack needs the view's context: open it as soon as the view has one.
+        pendingMap_ = name;
+        return false;
+    }
+    Panel1->makeCurrent();  // the texture pack goes up into the view's context
     try {
         // The map is replaced only when the whole file was read; otherwise it stays as it was.
         Map.LoadFromFile(name, Editor.View);

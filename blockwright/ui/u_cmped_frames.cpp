@@ -17,7 +17,7 @@ bool Twnd_cmped::InitView()
     // A missing pack is reported by the loader; the editor starts without its icons.
     LoadGL2D(EditorTextures, ProgramFolder() + u"/editorobjects.gl2d");
     // Opened from the event loop, not from inside the view's initialisation.
-    if (!pendingMap_.empty()) QTimer::singleShot(0, this, [this] { OpenCommandLineMap(); });
+    if (!pendingMap_.empty()) QTimer::singleShot(0, this, [this] { OpenPendingMap(); });
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "u_cmped_view.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <exception>
@@ -50,4 +51,10 @@ void TEditorGLView::paintGL()
         std::exception_ptr failure = std::current_exception();
         QTimer::singleShot(0, qApp, [failure] { std::rethrow_exception(failure); });
     }
+}
+
+void TEditorGLView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    window_.Panel1MouseMove(p.x(), p.y());
 }

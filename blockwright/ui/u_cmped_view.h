@@ -20,6 +20,7 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     Twnd_cmped& window_;

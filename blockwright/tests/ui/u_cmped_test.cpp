@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -133,13 +134,23 @@ TEST(MainWindow, StartsWithTheCommandLineMapDrawnAndPicked)
     const QColor right = image.pixelColor(image.width() / 2 + int(pixelsPerCell), image.height() / 2);
     EXPECT_EQ(right, QColor(BlueTile[0], BlueTile[1], BlueTile[2]));
 
-    // Picked: the mouse over the centre of the view finds the lid of cell (4, 4).
-    w.Editor.PickMouseX = w.Panel1->width() / 2;
-    w.Editor.PickMouseY = w.Panel1->height() / 2;
-    w.Editor.PickMouseSeen = true;
-    w.RenderEditorFrame();
+    // Picked: the mouse moves over the centre of the view; the frame after that message finds the lid
+    // of cell (4, 4) under it.
+    EXPECT_FALSE(w.Editor.PickMouseSeen);
+    const QPointF centre(w.Panel1->width() / 2, w.Panel1->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, centre, w.Panel1->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Panel1, &move);
+    ASSERT_TRUE(w.Editor.PickMouseSeen);
+    EXPECT_TRUE(w.FrameLoop->FrameDue());
+    w.FrameLoop->OnAboutToBlock();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ((std::array{w.Editor.HoverX, w.Editor.HoverY, w.Editor.HoverZ, w.Editor.HoverFace}),
               (std::array{4, 4, 0, int32_t(FaceLid)}));
+    // A frame drawn by a handler picks at once.
+    w.Editor.HoverX = -1;
+    w.RenderEditorFrame();
+    EXPECT_EQ(w.Editor.HoverX, 4);
     const Vector at = w.ScreenToWorld(w.Panel1->width() / 2, w.Panel1->height() / 2);
     EXPECT_EQ(w.Editor.MouseWorldValid, 1);
     EXPECT_NEAR(at.x, 4.5, 0.1);
