@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -54,7 +53,7 @@ public:
     // Frees the textures inside the view's context; safe to call more than once.
     void FreeGLResources();
 
-    // ---- the view and the frames (u_cmped_view.cpp)
+    // ---- the view and the frames (u_cmped_frames.cpp)
     // The view's context exists: the initial state, the capability check and the editor's icons. False
     // when OpenGL cannot show the view (the user was told; the program then ends).
     bool InitView();
