@@ -89,9 +89,9 @@ GLVersion ParseGLVersion(std::string_view s)
     return v;
 }
 
-const char* ChooseGLProcName(const GLProcSpec& spec, GLVersion version, std::string_view extensions)
+const char* ChooseGLProcName(const GLProcSpec& proc, GLVersion version, std::string_view extensions)
 {
-    for (const GLProcSource& src : spec.sources) {
+    for (const GLProcSource& src : proc.sources) {
         if (!src.name) break;
         bool offered = src.extension ? GLHasExtension(extensions, src.extension)
                                      : version.AtLeast(src.major, src.minor);

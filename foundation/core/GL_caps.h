@@ -71,7 +71,7 @@ struct GLProcSpec {
 };
 
 // The name to ask the resolver for: the first source the context offers; null when none is offered.
-const char* ChooseGLProcName(const GLProcSpec& spec, GLVersion version, std::string_view extensions);
+const char* ChooseGLProcName(const GLProcSpec& proc, GLVersion version, std::string_view extensions);
 
 // Fills slots[i] for specs[i] (same length): the address of the chosen name, or null. Each slot left
 // null is appended to missing under its slot name.

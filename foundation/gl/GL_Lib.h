@@ -103,7 +103,7 @@ struct GL_Lib {
 // The table of the program (one context per program; GLX entry points do not depend on the context).
 extern GL_Lib gl;
 
-// The slot specifications, in table order, for the log and the tests.
+// The slot descriptions, in table order, for the log and the tests.
 std::span<const GLProcSpec> GLCoreProcSpecs();
 std::span<const GLProcSpec> GLExtProcSpecs();
 
