@@ -1,6 +1,7 @@
 // Writes a few small well-formed packs into the folder given as the argument: the pack fuzzer's
 // starting corpus. Raw, DXT1 and DXT3 images with sides that are and are not multiples of 4, names,
-// grids and atlas rectangles, an unknown "DXT?" tag, and one pack wrapped in a ZLIB container.
+// grids and atlas rectangles, an unknown "DXT?" tag, a data size larger than the blocks, and one pack
+// wrapped in a ZLIB container.
 #include "DXT_decode.h"
 #include "GL2D_format.h"
 #include "sys_file.h"
@@ -78,12 +79,17 @@ int main(int argc, char** argv)
     std::vector<uint8_t> unknownTag = Pack({MakeImage(GL2DData::Raw32, 1, 1, "", false, 0),
                                             MakeImage(GL2DData::DXT3, 4, 4, "odd", true, 0)});
     std::memcpy(unknownTag.data() + second, "DXT5", 4);
+    // The only image's data size 8 bytes larger than its 32 bytes of blocks, the 8 bytes at the end.
+    std::vector<uint8_t> padded = dxt3;
+    padded[GL2DFileHeaderSize + 8] = 32 + 8;
+    padded.insert(padded.end(), 8, 0x5A);
 
     SaveBytesToFile(folder / "raw.gl2d", raw);
     SaveBytesToFile(folder / "dxt1.gl2d", dxt1);
     SaveBytesToFile(folder / "dxt3.gl2d", dxt3);
     SaveBytesToFile(folder / "mixed.gl2d", mixed);
     SaveBytesToFile(folder / "unknown-tag.gl2d", unknownTag);
+    SaveBytesToFile(folder / "padded.gl2d", padded);
     SaveBytesToFile(folder / "zlib.gl2d", MakeZlibContainer(mixed));
     return 0;
 }

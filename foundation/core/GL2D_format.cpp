@@ -162,22 +162,25 @@ GL2DImageRecord ReadGL2DImageRecord(std::span<const uint8_t> bytes, size_t& offs
     rec.kind = ClassifyTag(h.tag, reader);
     const uint64_t expected = ExpectedDataSize(rec.kind, h.width, h.height);
     // Pixelforge takes raw rows by the image's size and never looks at the data size.
-    const bool sizedByHeader = !(reader == GL2DReader::Pixelforge && rec.kind == GL2DData::Raw32);
-    uint64_t length = expected;
-    if (sizedByHeader) {
-        length = h.dataSize;
-        if (length > left)
-            throw FileFormatError(RecordLabel(index, &h) + ": data size " + Num(length) +
-                                  " runs past the end of the file (" + Num(left) + " bytes left)");
-        if (rec.kind != GL2DData::None && length != expected)
-            throw FileFormatError(RecordLabel(index, &h) + ": data size " + Num(length) + " does not match the " +
-                                  Num(expected) + " bytes of a " + Num(h.width) + " x " + Num(h.height) + " " +
-                                  KindName(rec.kind) + " image");
-    } else if (length > left) {
-        throw FileFormatError(RecordLabel(index, &h) + ": " + Num(h.width) + " x " + Num(h.height) +
-                              " raw pixels need " + Num(length) + " bytes, " + Num(left) + " left");
+    if (reader == GL2DReader::Pixelforge && rec.kind == GL2DData::Raw32) {
+        if (expected > left)
+            throw FileFormatError(RecordLabel(index, &h) + ": " + Num(h.width) + " x " + Num(h.height) +
+                                  " raw pixels need " + Num(expected) + " bytes, " + Num(left) + " left");
+        rec.data = bytes.subspan(at, expected);
+        offset = at + expected;
+        return rec;
     }
-    rec.data = bytes.subspan(at, length);
+    // Otherwise the record moves on by its data size, which may hold more than the pixels need; only
+    // those are handed out.
+    const uint64_t length = h.dataSize;
+    if (length > left)
+        throw FileFormatError(RecordLabel(index, &h) + ": data size " + Num(length) +
+                              " runs past the end of the file (" + Num(left) + " bytes left)");
+    if (length < expected)
+        throw FileFormatError(RecordLabel(index, &h) + ": data size " + Num(length) + " is less than the " +
+                              Num(expected) + " bytes of a " + Num(h.width) + " x " + Num(h.height) + " " +
+                              KindName(rec.kind) + " image");
+    rec.data = bytes.subspan(at, rec.kind == GL2DData::None ? length : expected);
     offset = at + length;
     return rec;
 }

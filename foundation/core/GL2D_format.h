@@ -61,12 +61,14 @@ GL2DImageHeader DecodeGL2DImageHeader(const uint8_t* in58);
 
 // Which program's reading rules apply.
 //   Blockwright: the file tag is checked (a mismatch is reported, the parse goes on); the exact tags
-//     "32BP", "DXT1", "DXT3" carry pixels and their data size must be exactly what the tag implies;
-//     any other tag is kept without pixels and skipped by its data size.
+//     "32BP", "DXT1", "DXT3" carry pixels and their data size must be at least what the tag implies;
+//     any other tag is kept without pixels. Every record is skipped by its data size.
 //   Pixelforge: the file tag is not looked at; records are read only from a file longer than 40 bytes
 //     and at most GL2DMaxPixelforgeImages of them; a tag starting with "DXT" is compressed (DXT1 when
-//     exactly "DXT1", else DXT3) with a data size that must match; any other tag is raw: height rows of
-//     width x 4 bytes, the data size not used.
+//     exactly "DXT1", else DXT3) with a data size of at least the blocks the picture needs, and is
+//     skipped by its data size; any other tag is raw: height rows of width x 4 bytes, the data size
+//     not used.
+// Bytes a data size holds beyond the pixels are skipped, never handed out.
 enum class GL2DReader { Blockwright, Pixelforge };
 
 // How a record's data is to be taken.
@@ -81,8 +83,8 @@ struct GL2DImageRecord {
     GL2DImageHeader header;  // as stored
     GL2DData kind = GL2DData::None;
     std::vector<IOffsettedRect> atlas;  // header.atlasCount rectangles, file order
-    // Raw32: exactly width x 4 x height bytes; DXT1/DXT3: exactly DXTDataSize bytes; None: the data-size
-    // bytes that are skipped. A view into the parsed bytes.
+    // Raw32: exactly width x 4 x height bytes; DXT1/DXT3: exactly DXTDataSize bytes (the start of the
+    // stored data); None: the data-size bytes that are skipped. A view into the parsed bytes.
     std::span<const uint8_t> data;
 
     bool HasAlpha() const { return header.alpha > 0; }
@@ -110,7 +112,8 @@ struct GL2DParseResult {
 GL2DParseResult ParseGL2D(std::span<const uint8_t> bytes, GL2DReader reader);
 
 // Reads one image record at offset and moves offset past it (Pixelforge's record moves, and the loop of
-// ParseGL2D). FileFormatError naming image `index` when the record does not fit or does not match its tag.
+// ParseGL2D). FileFormatError naming image `index` when the record does not fit or holds less data than
+// its tag needs.
 GL2DImageRecord ReadGL2DImageRecord(std::span<const uint8_t> bytes, size_t& offset, GL2DReader reader,
                                     int32_t index = 0);
 

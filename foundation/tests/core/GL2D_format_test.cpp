@@ -268,6 +268,9 @@ TEST(GL2DParse, TagDecidesByReader)
         {"NUL tag", Record("\0\0\0\0", 2, 2, 16, 16), GL2DData::None, GL2DData::Raw32, 16, 16},
         // An unknown tag is skipped by its data size in Blockwright, read as rows by size in Pixelforge.
         {"ABCD, data size 4", Record("ABCD", 1, 1, 4, 4), GL2DData::None, GL2DData::Raw32, 4, 4},
+        // A data size larger than the blocks: both skip it whole and hand out only the blocks.
+        {"DXT1, data size 12", Record("DXT1", 4, 4, 12, 12), GL2DData::DXT1, GL2DData::DXT1, 8, 8},
+        {"DXT3 6 x 5, data size 80", Record("DXT3", 6, 5, 80, 80), GL2DData::DXT3, GL2DData::DXT3, 64, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,15 +293,25 @@ TEST(GL2DParse, TagDecidesByReader)
 
 TEST(GL2DParse, ReadersDifferOnDataSizeOfRawImages)
 {
-    // Pixelforge takes 2 x 2 raw rows by the image's size and ignores a wrong data size; Blockwright
-    // skips by the data size, so it must be exact.
-    const auto pack = Pack({Record("32BP", 2, 2, 7, 16)});
-    const GL2DParseResult pf = ParseExact(pack, pack.size(), GL2DReader::Pixelforge);
+    // Pixelforge takes 2 x 2 raw rows by the image's size and ignores the data size; Blockwright skips
+    // by the data size, which must hold at least the rows.
+    const auto smaller = Pack({Record("32BP", 2, 2, 7, 16)});
+    const GL2DParseResult pf = ParseExact(smaller, smaller.size(), GL2DReader::Pixelforge);
     EXPECT_TRUE(pf.Complete()) << pf.error;
     EXPECT_EQ(pf.images.size(), 1u);
-    const GL2DParseResult bw = ParseExact(pack, pack.size(), GL2DReader::Blockwright);
-    EXPECT_EQ(bw.error, "image 0: data size 7 does not match the 16 bytes of a 2 x 2 32BP image");
+    const GL2DParseResult bw = ParseExact(smaller, smaller.size(), GL2DReader::Blockwright);
+    EXPECT_EQ(bw.error, "image 0: data size 7 is less than the 16 bytes of a 2 x 2 32BP image");
     EXPECT_TRUE(bw.images.empty());
+
+    // A larger data size: Blockwright hands out the rows and finds the next record after the extra bytes.
+    const auto larger = Pack({Record("32BP", 2, 2, 20, 20), Record("DXT1", 4, 4, 8, 8)});
+    const GL2DParseResult bwLarger = ParseGL2D(larger, GL2DReader::Blockwright);
+    ASSERT_TRUE(bwLarger.Complete()) << bwLarger.error;
+    ASSERT_EQ(bwLarger.images.size(), 2u);
+    EXPECT_EQ(bwLarger.images[0].data.data(), larger.data() + 36 + 58);
+    EXPECT_EQ(bwLarger.images[0].data.size(), 16u);
+    EXPECT_EQ(bwLarger.images[1].kind, GL2DData::DXT1);
+    EXPECT_EQ(bwLarger.images[1].data.data(), larger.data() + 36 + 58 + 20 + 58);
 }
 
 TEST(GL2DParse, FileHeaderRules)
@@ -382,9 +395,9 @@ TEST(GL2DParse, DamagedPacksAreRefusedWithoutReadingPastTheData)
          "image 2: data size 4294967280 runs past the end of the file (16 bytes left)"},
         {"atlas count past the end", rec2 + 40, 2, 0xFFFF, 2,
          "image 2: 65535 atlas rectangles need 2097120 bytes, 48 left"},
-        {"DXT1 data size not what the image needs", 36 + 8, 4, 16, 0,
-         "image 0: data size 16 does not match the 8 bytes of a 4 x 4 DXT1 image"},
-        {"DXT3 width grown", rec2 + 4, 2, 5, 2, "image 2: data size 16 does not match the 32 bytes of a 5 x 1 DXT3 image"},
+        {"DXT1 data size below the blocks", 36 + 8, 4, 4, 0,
+         "image 0: data size 4 is less than the 8 bytes of a 4 x 4 DXT1 image"},
+        {"DXT3 width grown", rec2 + 4, 2, 5, 2, "image 2: data size 16 is less than the 32 bytes of a 5 x 1 DXT3 image"},
     };
     for (const Lie& lie : lies) {
         SCOPED_TRACE(lie.what);

@@ -202,6 +202,21 @@ TEST_F(ForgePackFiles, DamagedPacksAreRefusedAndTheOpenPackStays)
     EXPECT_FALSE(pack.Loading);
 }
 
+TEST(ForgePackRead, DxtDataLargerThanTheBlocksKeepsOnlyTheBlocks)
+{
+    // The DXT1 record (4 x 4: 8 bytes of blocks) states 8 more bytes, which follow its blocks; the
+    // reader skips them and the pack writes back as it was before they were added.
+    const std::vector<uint8_t> good = WriteTexturePack(SampleImages());
+    const size_t r1 = 36 + 58 + 32 + 2 * 3 * 4, r2 = r1 + 58 + 8;
+    std::vector<uint8_t> padded = good;
+    Put32(padded, r1 + 8, 16);
+    padded.insert(padded.begin() + r2, 8, 0xEE);
+    const std::vector<TTeximagepack> images = ReadTexturePack(padded, "padded.gl2d");
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[1].data.size(), 8u);
+    EXPECT_EQ(WriteTexturePack(images), good);
+}
+
 TEST_F(ForgePackFiles, ZlibWrappedPackLoadsLikeThePlainOne)
 {
     WriteBytes(Path("wrapped.gl2d"), MakeZlibContainer(good_));
