@@ -6,7 +6,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -272,24 +271,6 @@ std::vector<uint8_t> EncodeBmp(const TImage32& image)
     return out;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& name)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "rb"), std::fclose);
-    if (!f) throw FileIOError("Cannot read \"" + name.string() + "\": " + std::strerror(errno));
-    std::vector<uint8_t> bytes;
-    std::error_code ec;
-    const auto expected = std::filesystem::file_size(name, ec);
-    if (!ec && expected < (uint64_t{1} << 32)) bytes.reserve(static_cast<size_t>(expected));
-    uint8_t chunk[65536];
-    for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk) break;
-    }
-    if (std::ferror(f.get())) throw FileIOError("Cannot read \"" + name.string() + "\": " + std::strerror(errno));
-    return bytes;
-}
-
 TImageFileType TypeOfOrThrow(const std::filesystem::path& name)
 {
     const auto type = ImageFileTypeOf(name);
@@ -333,7 +314,7 @@ std::vector<uint8_t> EncodeImage(const TImage32& image, TImageFileType type)
 TImage32 LoadImageFile(const std::filesystem::path& name)
 {
     const TImageFileType type = TypeOfOrThrow(name);
-    return DecodeImage(ReadWholeFile(name), type, name.string());
+    return DecodeImage(LoadBytesFromFile(name), type, name.string());
 }
 
 void SaveImageFile(const TImage32& image, const std::filesystem::path& name)

@@ -208,6 +208,14 @@ int32_t Tfile::Seek(uint32_t offset, int origin)
     return position_;
 }
 
+std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name)
+{
+    std::vector<uint8_t> bytes;
+    if (const int err = ReadWholeFile(name, bytes); err != 0)
+        throw FileIOError("Cannot read \"" + name.string() + "\": " + SystemReason(err));
+    return bytes;
+}
+
 bool Tfile::LoadFromFile(const std::filesystem::path& name)
 {
     Clear();

@@ -140,6 +140,11 @@ private:
     std::filesystem::path fileName_;
 };
 
+// The file's bytes as they are stored (a ZLIB container is not inflated), for files that are not read
+// through a Tfile. FileIOError ("Cannot read \"name\": reason", the reason as LastError() gives it)
+// when the system refuses, or when the file is larger than Tfile::MaxSize.
+std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name);
+
 // Replaces (or creates) the file with these bytes atomically: a temporary file in the same folder is
 // written, flushed to disk and renamed over the target, so a failed save leaves the old file intact.
 // An existing file keeps its permission bits; a symbolic link is written through. Throws FileIOError

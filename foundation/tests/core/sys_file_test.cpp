@@ -1,5 +1,6 @@
 #include "sys_errors.h"
 #include "sys_file.h"
+#include "sys_zlib.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,24 @@ TEST_F(FileTest, UnreadableFileLoadsEmptyWithTheReason)
     EXPECT_TRUE(f.LoadFromFile(dir_ / "empty.cmp"));
     EXPECT_EQ(f.Size(), 0);
     EXPECT_EQ(f.LastError(), "");
+}
+
+TEST_F(FileTest, LoadBytesFromFileKeepsAContainerAndSaysWhyItFails)
+{
+    // A ZLIB container comes back as stored, not inflated as a Tfile loads it.
+    const std::vector<uint8_t> plain{'p', 'l', 'a', 'i', 'n'};
+    const std::vector<uint8_t> wrapped = MakeZlibContainer(plain);
+    SaveBytesToFile(dir_ / "wrapped.bin", wrapped);
+    EXPECT_EQ(LoadBytesFromFile(dir_ / "wrapped.bin"), wrapped);
+
+    const fs::path missing = dir_ / "missing.png";
+    try {
+        LoadBytesFromFile(missing);
+        ADD_FAILURE() << "accepted";
+    } catch (const FileIOError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read \"" + missing.string() + "\": No such file or directory");
+    }
+    EXPECT_THROW(LoadBytesFromFile(dir_), FileIOError);
 }
 
 TEST_F(FileTest, FailedSaveSaysWhyAndKeepsTheOldFile)
