@@ -216,6 +216,20 @@ TImage32 DecodeWithStb(std::span<const uint8_t> bytes, TImageFileType type, cons
     return image;
 }
 
+std::optional<TImageSize> ProbeWithStb(std::span<const uint8_t> bytes, TImageFileType type)
+{
+    // Both headers lie within the first 14 + 124 bytes; stb reads zeros past the end of what it is given.
+    stbi__context ctx;
+    stbi__start_mem(&ctx, bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), 256)));
+    int w = 0, h = 0;
+    if (!(type == TImageFileType::Tga ? stbi__tga_info(&ctx, &w, &h, nullptr) : stbi__bmp_info(&ctx, &w, &h, nullptr)))
+        return std::nullopt;
+    // A BMP's negative height means rows stored top-down; its width is never negative.
+    const int64_t height = h < 0 ? -int64_t{h} : h;
+    if (w <= 0 || height == 0) return std::nullopt;
+    return TImageSize{static_cast<uint32_t>(w), static_cast<uint32_t>(height)};
+}
+
 // ---- TGA and BMP writing: uncompressed 32-bit, rows bottom-up (the most widely read form of both).
 
 std::vector<uint8_t> EncodeTga(const TImage32& image)
@@ -290,6 +304,17 @@ std::optional<TImageFileType> ImageFileTypeOf(const std::filesystem::path& name)
     if (ext == ".tga") return TImageFileType::Tga;
     if (ext == ".bmp") return TImageFileType::Bmp;
     return std::nullopt;
+}
+
+std::optional<TImageSize> ProbeImageSize(std::span<const uint8_t> bytes, TImageFileType type)
+{
+    if (type != TImageFileType::Png) return ProbeWithStb(bytes, type);
+    // The signature, then the IHDR chunk: length, type, big-endian width and height.
+    if (bytes.size() < 24 || png_sig_cmp(bytes.data(), 0, 8) != 0 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const TImageSize size{png_get_uint_32(bytes.data() + 16), png_get_uint_32(bytes.data() + 20)};
+    if (size.Width == 0 || size.Height == 0) return std::nullopt;
+    return size;
 }
 
 TImage32 DecodeImage(std::span<const uint8_t> bytes, TImageFileType type, const std::string& sourceName)

@@ -26,6 +26,18 @@ enum class TImageFileType { Png, Tga, Bmp };
 // ".png", ".tga" or ".bmp" in any letter case; nothing for any other extension.
 std::optional<TImageFileType> ImageFileTypeOf(const std::filesystem::path& name);
 
+struct TImageSize {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    friend bool operator==(const TImageSize&, const TImageSize&) = default;
+};
+
+// The picture's size as its header states it, read without decoding, so that a picture too large for
+// its use is refused before it is decoded (a BMP stored top-down counts its rows alike). Nothing when
+// the bytes do not start with a header of that type that the reader would take, or a side is 0: the
+// reader then says what is wrong.
+std::optional<TImageSize> ProbeImageSize(std::span<const uint8_t> bytes, TImageFileType type);
+
 TImage32 DecodeImage(std::span<const uint8_t> bytes, TImageFileType type, const std::string& sourceName);
 // FileFormatError for an empty picture (no format stores one).
 std::vector<uint8_t> EncodeImage(const TImage32& image, TImageFileType type);

@@ -29,20 +29,6 @@ void CheckSheetLimit(int64_t w, int64_t h, const std::string& sourceName)
                                SizeText(MaxSheetSize.Width, MaxSheetSize.Height) + ")");
 }
 
-// Width and height from a PNG's header, so that a huge picture is refused before it is decoded.
-bool PngHeaderSize(std::span<const uint8_t> png, int64_t& w, int64_t& h)
-{
-    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (png.size() < 24 || std::memcmp(png.data(), signature, 8) != 0 || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
-        return false;
-    auto bigEndian = [&](size_t at) {
-        return int64_t{png[at]} << 24 | int64_t{png[at + 1]} << 16 | int64_t{png[at + 2]} << 8 | int64_t{png[at + 3]};
-    };
-    w = bigEndian(16);
-    h = bigEndian(20);
-    return true;
-}
-
 Tfile LoadWholeFile(const std::filesystem::path& fileName)
 {
     Tfile file;
@@ -114,8 +100,9 @@ bool TVehicleModel::ImportSheetImage(TImage32 picture, bool rebuilt, const std::
 bool TVehicleModel::ImportStreamImage(std::span<const uint8_t> png, bool rebuilt, const std::string& sourceName,
                                       const TWorkProgress& progress)
 {
-    int64_t w = 0, h = 0;
-    if (PngHeaderSize(png, w, h)) CheckSheetLimit(w, h, sourceName);
+    // A huge picture is refused before it is decoded.
+    if (const auto size = ProbeImageSize(png, TImageFileType::Png))
+        CheckSheetLimit(size->Width, size->Height, sourceName);
     return ImportSheetImage(DecodeImage(png, TImageFileType::Png, sourceName), rebuilt, sourceName, progress);
 }
 

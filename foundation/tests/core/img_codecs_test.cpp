@@ -240,3 +240,32 @@ TEST_F(ImgFiles, SidesAboveTheLimitAreRefused)
     EXPECT_THROW(DecodeImage(Bmp(ImgMaxSide + 1, 1, 24, {}, pixels), TImageFileType::Bmp, "wide.bmp"), FileFormatError);
     EXPECT_NO_THROW(DecodeImage(Bmp(ImgMaxSide, 1, 24, {}, pixels), TImageFileType::Bmp, "ok.bmp"));
 }
+
+TEST(ImgProbe, SizeFromTheHeaderAlone)
+{
+    constexpr TImageFileType kTypes[] = {TImageFileType::Png, TImageFileType::Tga, TImageFileType::Bmp};
+    const TImageSize threeByTwo{3, 2};
+    for (TImageFileType t : kTypes) {
+        SCOPED_TRACE(int(t));
+        const std::vector<uint8_t> file = EncodeImage(AlphaSample(), t);
+        EXPECT_EQ(ProbeImageSize(file, t), threeByTwo);
+        // The header is enough: signature and IHDR, the TGA header, the BMP file and V4 headers.
+        const size_t headerBytes = t == TImageFileType::Png ? 24 : t == TImageFileType::Tga ? 18 : 14 + 108;
+        EXPECT_EQ(ProbeImageSize(std::span(file).first(headerBytes), t), threeByTwo);
+        const size_t heightAt = t == TImageFileType::Png ? 20 : t == TImageFileType::Tga ? 14 : 22;
+        EXPECT_FALSE(ProbeImageSize(std::span(file).first(heightAt), t));
+        EXPECT_FALSE(ProbeImageSize({}, t));
+        // Another type's file is not taken for this one.
+        for (TImageFileType other : kTypes) {
+            if (other == t) continue;
+            EXPECT_FALSE(ProbeImageSize(EncodeImage(AlphaSample(), other), t)) << int(other);
+        }
+    }
+
+    // What the header states, however large, and rows stored top-down counted as rows.
+    std::vector<uint8_t> huge = EncodeImage(AlphaSample(), TImageFileType::Png);
+    huge[17] = 0x10;  // width 0x00100003
+    EXPECT_EQ(ProbeImageSize(huge, TImageFileType::Png), (TImageSize{0x100003, 2}));
+    EXPECT_EQ(ProbeImageSize(Bmp(5, -7, 24, {}, {}), TImageFileType::Bmp), (TImageSize{5, 7}));
+    EXPECT_FALSE(ProbeImageSize(Bmp(0, 7, 24, {}, {}), TImageFileType::Bmp));
+}
