@@ -389,7 +389,8 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
             if (std::memcmp(frame, k.tag, 4) == 0) kind = &k;
         const std::u16string tagW = Win1252ToUTF16(std::string_view(reinterpret_cast<const char*>(frame), 4));
         if (kind == nullptr) {
-            DebugLog(tagW + u" - map chunk was not read");
+            // An empty chunk of another kind is passed over without a word: nothing of it was left unread.
+            if (size != 0) DebugLog(tagW + u" - map chunk was not read");
         } else if (size != 0 || std::memcmp(kind->tag, "ANIM", 4) != 0) {
             TChunkReader r(bytes.subspan(start, size), file, tag, start);
             kind->read(r, m);

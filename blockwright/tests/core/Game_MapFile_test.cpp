@@ -467,13 +467,15 @@ TEST_F(MapFileTest, UnknownChunkIsSkippedWithItsLogLine)
     ByteBuilder file;
     file.raw(plain.data(), 8);
     for (const Chunk& c : SplitChunks(plain)) {
-        if (c.tag == "EDIT") file.chunk("TEST", Bytes(10, 0xEE));
+        if (c.tag == "EDIT") file.chunk("TEST", Bytes(10, 0xEE)).chunk("NONE", {});
         file.chunk(c.tag.c_str(), c.payload);
     }
     TPlexburyCubeMap loaded;
     TMapViewState loadedView;
     loaded.LoadFromMemory(file.b, u"t.cmp", loadedView);
     EXPECT_NE(std::find(log.begin(), log.end(), u"TEST - map chunk was not read"), log.end());
+    // An empty chunk leaves nothing unread, so it gets no line.
+    EXPECT_EQ(std::find(log.begin(), log.end(), u"NONE - map chunk was not read"), log.end());
     EXPECT_TRUE(Content(loaded) == Content(map));
     EXPECT_TRUE(SameView(loadedView, view));  // EDIT after the unknown chunk was read
     EXPECT_TRUE(dialogs.texts.empty());
