@@ -91,8 +91,6 @@ namespace {
 float Direction(const Vector& v, const char* failure)
 {
     const long double x = v.x, y = v.y;
-    // Non-finite input has no direction; inf/inf would otherwise give NaN and fail the range check.
-    if (!std::isfinite(x) || !std::isfinite(y)) return 0;
     long double d = 0;
     if (x == 0 && y < 0)
         d = 270;
@@ -106,6 +104,8 @@ float Direction(const Vector& v, const char* failure)
         d = std::atan(y / x) * kDegPerRad + 180;
     else if (x > 0 && y < 0)
         d = 360 - std::atan(-y / x) * kDegPerRad;
+    // Both components infinite: inf/inf has no direction and would fail the range check as NaN.
+    if (std::isnan(d)) d = 0;
     const auto r = static_cast<float>(d);
     PXB_ASSERT(r >= 0 && r <= 360, failure);
     return r;

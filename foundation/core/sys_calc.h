@@ -66,7 +66,7 @@ void vectornormalize(Vector& v);  // a zero vector stays zero
 bool vectorequal(const Vector& a, const Vector& b);  // exact
 void makevector(Vector& v, float x, float y, float z);
 Vector trianglenormal(const Vector& a, const Vector& b, const Vector& c);  // (a - b) x (c - b), normalised
-// Direction of (v.x, v.y) in degrees 0..360, counter-clockwise from +x; 0 for (0, 0) and non-finite input.
+// Direction of (v.x, v.y) in degrees 0..360, counter-clockwise from +x; 0 for (0, 0), NaN and inf/inf.
 float vectordirection(const Vector& v);
 float vectorangle(const Vector& a, const Vector& b);  // vectordirection(b - a)
 void vector2copy(const Vector2& src, Vector2& dst);

@@ -14,10 +14,13 @@ TEST(VectorDirection, Table)
     struct Case {
         float x, y, degrees;
     };
+    const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {1, 0, 0},    {0, 1, 90},    {-1, 0, 180},   {0, -1, 270}, {1, -1, 315},
         {0, 0, 0},    {-1, 1, 135},  {-1, -1, 225},  {1, 1, 45},   {2, 1, 26.565051f},
         {1, -1e-30f, 360},  // a tiny negative y rounds up to exactly 360, which is accepted
+        // One infinite component still has a direction by the same rules.
+        {0, inf, 90},  {-inf, 1, 180}, {1, -inf, 270}, {inf, 5, 0},  {-inf, 0, 180},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
@@ -26,8 +29,8 @@ TEST(VectorDirection, Table)
         if (std::fabs(c.y) > 1e-6f || c.y == 0)
             EXPECT_NEAR(vectorangle({10, 20, 0}, {10 + c.x, 20 + c.y, -3}), c.degrees, 1e-4);
     }
-    const float inf = std::numeric_limits<float>::infinity();
     EXPECT_EQ(vectordirection({inf, inf, 0}), 0.0f);
+    EXPECT_EQ(vectordirection({-inf, -inf, 0}), 0.0f);
     EXPECT_EQ(vectordirection({std::nanf(""), 1, 0}), 0.0f);
 }
 
