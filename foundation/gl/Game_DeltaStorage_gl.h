@@ -1,4 +1,4 @@
-// The textures of loaded sprites: the clean image made into an OpenGL texture through CreateTexture.
+// The textures of loaded sprites: the clean image uploaded as an OpenGL texture.
 // A program that loads sprites with makeTexture installs one:
 //     static DeltaTexturesGL textures;
 //     DeltaStorage().SetTextureMaker(&textures);
@@ -8,7 +8,8 @@
 
 class DeltaTexturesGL : public DeltaTextureMaker {
 public:
-    // A BGRA texture of Right x Bottom, linear and clamped, with CreateTexture's rules (a side that is
-    // not a power of two fails). Needs a current context and GL_Lib filled.
+    // A BGRA texture of Right x Bottom as it stands, linear and clamped: no power-of-two test and no
+    // scaling (only the first block of a file is held to powers of two). Needs a current context and
+    // GL_Lib filled; clean must be a usable clean image (CleanImage).
     uint32_t MakeCleanTexture(const std::u16string& name, const Cd32Slot& clean) override;
 };
