@@ -130,6 +130,13 @@ TEST(Cd32Format, WriteReadRoundTripKeepsEverything)
     sprite.Dummies = {door, light, shape, MakeDummy(DummyType14, 3, 4), MakeDummy(200, -1, -1)};
 
     const std::vector<uint8_t> bytes = BytesOf(WriteCd32(sprite));
+    // Slot 4's block follows the whole-cell blocks of slots 0 and 1: number, Left, Top, Right, Bottom,
+    // byte count, then its rows.
+    Cd32Bytes slot4;
+    slot4.I32(4).I32(2).I32(3).I32(5).I32(7).I32(3 * 4 * 4);
+    const size_t slot4At = 32 + 2 * (24 + 12 * 10 * 4);
+    ASSERT_GT(bytes.size(), slot4At + 24);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + slot4At, bytes.begin() + slot4At + 24), slot4.bytes);
     const Cd32File back = Read(bytes);
     ExpectSameSprite(back.Sprite, sprite);
     EXPECT_EQ(back.Info.SlotCount, 5);
