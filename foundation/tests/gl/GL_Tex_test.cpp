@@ -107,7 +107,9 @@ TEST_F(GLTex, Dxt1ByS3TCAndBySoftwareReadsBackTheSame)
     std::vector<uint8_t> decoded;
     DecompressDXT(kDxt1, decoded, 8, 8, DXTKind1, true);
 
+    const int64_t before = TextureBytesLoaded;
     GLuint hw = CreateTexture(u"hw", 8, 8, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, kDxt1.data(), int64_t(kDxt1.size()));
+    EXPECT_EQ(TextureBytesLoaded - before, 32);  // four 8-byte blocks
     GLuint sw = CreateTexture(u"sw", 8, 8, GL_BGRA, decoded.data(), int64_t(decoded.size()));
     EXPECT_EQ(ctx.ReadTextureBGRA(sw), decoded);
     // The driver widens 565 with bit replication, the software decoder does not: up to 8 apart.
@@ -224,25 +226,46 @@ TEST_F(GLTex, LoadGL2DMakesOneTexturePerImage)
 
 TEST_F(GLTex, LoadGL2DFailuresKeepTheImagesBefore)
 {
-    // A pack whose middle image is 64 x 48: its texture name is freed, and the image after it stays empty.
-    {
-        const std::u16string file = Save(dir / "npot.gl2d", ThreeImagePack(64, 48, Raw(64, 48)));
+    // A pack whose middle image is not a power of two (64 x 48 raw; 8 x 12 DXT1, named after the pack and
+    // its index on both upload paths): its texture name is freed, and the images after it stay empty.
+    const std::vector<uint8_t> blocks(DXTDataSize(8, 12, DXTKind1), 0);
+    GL2DImageSource dxtImages[2];
+    dxtImages[0] = {GL2DData::Raw32, 4, 4, "raw", false, 0, 0, 0, {}, kRaw};
+    dxtImages[1] = {GL2DData::DXT1, 8, 12, "npot", false, 0, 0, 0, {}, blocks};
+    const std::vector<uint8_t> dxtPack = WriteGL2D(dxtImages);
+    struct Npot {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool s3tc;
+        std::u16string nameSuffix;  // after the file name
+        std::u16string sides;
+        size_t items;
+    };
+    const Npot npots[] = {
+        {"raw", ThreeImagePack(64, 48, Raw(64, 48)), true, u"", u"64 x 48", 3},
+        {"DXT1 by S3TC", dxtPack, true, u" subimage 1", u"8 x 12", 2},
+        {"DXT1 decoded", dxtPack, false, u" subimage 1", u"8 x 12", 2},
+    };
+    for (const Npot& c : npots) {
+        SCOPED_TRACE(c.what);
+        S3TCSupported = c.s3tc;
+        const std::u16string file = Save(dir / "npot.gl2d", c.bytes);
         ScriptedDialogs dialogs;
         dialogs.AnswerMessage(DialogButton::Ok).AnswerMessage(DialogButton::Ok);
         GLTextures t;
         LoadGL2D(t, file);
         const auto texts = dialogs.MessageTexts();
         ASSERT_EQ(texts.size(), 2u);
-        EXPECT_EQ(texts[0], u"This is not funny, NPOT textures are not to be used for a reason!\r" + file);
-        const std::u16string failed =
-            u"Loading GL2D FAILED: " + file + u" = Texture " + file + u" = NOT POWER OF TWO: 64 x 48 (GL_Tex.cpp, line ";
+        EXPECT_EQ(texts[0], u"This is not funny, NPOT textures are not to be used for a reason!\r" + file + c.nameSuffix);
+        const std::u16string failed = u"Loading GL2D FAILED: " + file + u" = Texture " + file + c.nameSuffix +
+                                      u" = NOT POWER OF TWO: " + c.sides + u" (GL_Tex.cpp, line ";
         EXPECT_EQ(texts[1].substr(0, failed.size()), failed) << UTF16ToUTF8(texts[1]);
-        ASSERT_EQ(t.items.size(), 3u);
+        ASSERT_EQ(t.items.size(), c.items);
         EXPECT_NE(t.items[0].texture, 0u);
-        EXPECT_EQ(t.items[0].width, 8);
+        EXPECT_NE(t.items[0].width, 0);  // filled before the failure
         EXPECT_EQ(t.items[1].texture, 0u);
         EXPECT_EQ(t.items[1].width, 0);
-        EXPECT_EQ(t.items[2].texture, 0u);
+        for (size_t k = 2; k < t.items.size(); ++k) EXPECT_EQ(t.items[k].texture, 0u);
         // Names are handed out in order: the one made for the failing image is the next one.
         EXPECT_FALSE(gl.glIsTexture(t.items[0].texture + 1));
         FreeGL2D(t);
