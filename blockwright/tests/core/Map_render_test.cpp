@@ -295,13 +295,22 @@ TEST(MapOverlays, SelectionBoxFacesAndHeights)
     TPlexburyCubeMap map;
     map.MapData.CubeZHeight = 2;
     const auto quads = SelectionBoxQuads(map, 3, -5, 1);  // cell (3, row 4, level 1)
-    const int32_t faces[] = {FaceNorth, FaceSouth, FaceLid, FaceWest, FaceEast};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(quads[i].Face, faces[i]);
-    // Heights z * H + 1 - H to z * H + 1 as the box has always been drawn.
-    EXPECT_EQ(quads[2].Corners[0], (Vector{4, -4, 3}));
-    EXPECT_EQ(quads[2].Corners[2], (Vector{3, -5, 3}));
-    EXPECT_EQ(quads[0].Corners[0], (Vector{4, -4, 1}));
-    EXPECT_EQ(quads[1].Corners[3], (Vector{4, -5, 1}));
+    // Heights b = z * H + 1 - H = 1 to t = z * H + 1 = 3 as the box has always been drawn; x 3..4,
+    // y' = -5 .. y' + 1 = -4. Every corner in drawing order.
+    const struct {
+        int32_t face;
+        std::array<Vector, 4> corners;
+    } expected[] = {
+        {FaceNorth, {{{4, -4, 1}, {3, -4, 1}, {3, -4, 3}, {4, -4, 3}}}},
+        {FaceSouth, {{{4, -5, 3}, {3, -5, 3}, {3, -5, 1}, {4, -5, 1}}}},
+        {FaceLid, {{{4, -4, 3}, {3, -4, 3}, {3, -5, 3}, {4, -5, 3}}}},
+        {FaceWest, {{{3, -4, 3}, {3, -4, 1}, {3, -5, 1}, {3, -5, 3}}}},
+        {FaceEast, {{{4, -4, 1}, {4, -4, 3}, {4, -5, 3}, {4, -5, 1}}}},
+    };
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(quads[i].Face, expected[i].face) << i;
+        EXPECT_EQ(quads[i].Corners, expected[i].corners) << "face " << expected[i].face;
+    }
 }
 
 TEST(MapOverlays, MarkerCornersTurnAboutTheirCentre)

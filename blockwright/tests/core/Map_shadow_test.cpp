@@ -21,12 +21,12 @@ void ExpectCorners(const TShadowVolumeBuffer& buffer, size_t firstVertex, const 
     }
 }
 
-// Corners c0..c7 of a prism in the order of the quad table.
+// Corners c0..c7 of a prism in the order of its five quads, written out here rather than taken from the
+// code's table: the face, then its walls along the extrusion.
 std::vector<Vector> PrismCorners(const std::array<Vector, 8>& c)
 {
-    std::vector<Vector> out;
-    for (uint8_t i : ShadowPrismQuads) out.push_back(c[i]);
-    return out;
+    return {c[0], c[1], c[2], c[3], c[0], c[4], c[5], c[1], c[1], c[5], c[6], c[2],
+            c[2], c[6], c[7], c[3], c[3], c[7], c[4], c[0]};
 }
 
 TEST(MapShadow, PrismOfALidIsItsQuadAndFourWallsAlongTheOffset)

@@ -80,6 +80,59 @@ protected:
     TEditorScene scene{map, editor, context, icons, host};
 };
 
+// The camera matrices equal what the GL matrix commands of the frame build, step by step.
+TEST(EditorSceneMatrices, ModelviewAndProjectionAreTheGLCommandSequence)
+{
+    GLTestContext ctx(8, 8);
+    ASSERT_TRUE(ctx.Ok()) << ctx.Error();
+    struct Case {
+        float x, y, yaw, tilt, distance;
+    } cases[] = {
+        {64, -64, 0, -89, -10}, {10.5f, -3.25f, 30, -60, -12}, {5, -5, 45, -90, -8},  // -90 becomes -90.1
+        {3, -7, 200, 300, -10}, {7, -9, -15, -120, -6},                                // half turns
+    };
+    auto expectNear = [](const Matrix& got, const Matrix& want, const char* what, float tilt) {
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-4 * (1 + std::fabs(want[i]))) << what << " tilt " << tilt << " [" << i << "]";
+    };
+    for (const Case& c : cases) {
+        TMapViewState view;
+        view.CameraX = c.x;
+        view.CameraY = c.y;
+        view.CameraYaw = c.yaw;
+        view.CameraTilt = c.tilt;
+        view.CameraDistance = c.distance;
+        const Matrix got = EditorModelviewMatrix(view);
+
+        const float tilt = c.tilt == -90 ? -90.1f : c.tilt;
+        const double t = tilt * M_PI / 180;
+        Matrix lookAt{};
+        matrixlookat(lookAt, {0, float(std::cos(t) * c.distance), float(std::sin(t) * c.distance)}, {0, 0, 0},
+                     {0, 0, 1});
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
+        if (tilt >= 270 || tilt < -90) gl.glRotatef(180, 0, 0, 1);
+        gl.glTranslatef(0, 0, -10);
+        gl.glMultMatrixf(lookAt.data());
+        gl.glRotatef(c.yaw, 0, 0, 1);
+        gl.glTranslatef(-c.x, -c.y, 0);
+        Matrix want{};
+        gl.glGetFloatv(GL_MODELVIEW_MATRIX, want.data());
+        expectNear(got, want, "modelview", c.tilt);
+    }
+
+    // 45 degrees, near 0.1, far 5000.
+    const double top = 0.1 * std::tan(22.5 * M_PI / 180);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glFrustum(-top * 640 / 480, top * 640 / 480, -top, top, 0.1, 5000);
+    Matrix want{};
+    gl.glGetFloatv(GL_PROJECTION_MATRIX, want.data());
+    expectNear(EditorProjectionMatrix(640, 480), want, "projection", 0);
+    gl.glLoadIdentity();
+    gl.glMatrixMode(GL_MODELVIEW);
+}
+
 TEST_F(EditorSceneTest, PicksTheLidOfEveryCellAtItsCentre)
 {
     for (int y = 0; y <= 4; ++y) {
