@@ -86,10 +86,7 @@
       {"glGenFramebuffers", 0, 0, "GL_ARB_framebuffer_object"}, {"glGenFramebuffersEXT", 0, 0, "GL_EXT_framebuffer_object"}) \
     X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC, false, {"glCheckFramebufferStatus", 3, 0, nullptr}, \
       {"glCheckFramebufferStatus", 0, 0, "GL_ARB_framebuffer_object"},                                          \
-      {"glCheckFramebufferStatusEXT", 0, 0, "GL_EXT_framebuffer_object"})                                       \
-    X(glDeleteFramebuffers, PFNGLDELETEFRAMEBUFFERSPROC, false, {"glDeleteFramebuffers", 3, 0, nullptr},        \
-      {"glDeleteFramebuffers", 0, 0, "GL_ARB_framebuffer_object"},                                              \
-      {"glDeleteFramebuffersEXT", 0, 0, "GL_EXT_framebuffer_object"})
+      {"glCheckFramebufferStatusEXT", 0, 0, "GL_EXT_framebuffer_object"})
 
 struct GL_Lib {
 #define PXB_GL_CORE_SLOT(name) decltype(&::name) name = nullptr;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
@@ -9,6 +13,37 @@
 #include "gl_context.h"
 #include "scripted_dialogs.h"
 #include "sys_format.h"
+
+// The missing-names line may only name entry points of the extension table, in the table's order.
+TEST(GLLib, ExtensionSlotsFollowTheExtensionTable)
+{
+    const std::vector<std::string> table = {
+        "glGenTextures", "glCopyTexImage2D",
+        "glCompressedTexImage2DARB", "glCompressedTexSubImage2DARB", "glGetCompressedTexImageARB",
+        "wglSwapIntervalEXT", "wglGetSwapIntervalEXT",
+        "glActiveTextureARB", "glClientActiveTextureARB", "glMultiTexCoord2fARB", "glMultiTexCoord2fvARB",
+        "glVertexPointer", "glNormalPointer", "glIndexPointer", "glDrawElements", "glDrawArrays",
+        "glInterleavedArrays", "glTexCoordPointer", "glColorPointer", "glEnableClientState", "glDisableClientState",
+        "glAttachObjectARB", "glBindAttribLocationARB", "glCompileShaderARB", "glCreateProgramObjectARB",
+        "glCreateShaderObjectARB", "glDeleteObjectARB", "glDetachObjectARB", "glGetActiveAttribARB",
+        "glGetActiveUniformARB", "glGetAttachedObjectsARB", "glGetAttribLocationARB", "glGetHandleARB",
+        "glGetInfoLogARB", "glGetObjectParameterfvARB", "glGetObjectParameterivARB", "glGetShaderSourceARB",
+        "glGetUniformfvARB", "glGetUniformivARB", "glGetUniformLocationARB", "glLinkProgramARB",
+        "glShaderSourceARB", "glUniform1fARB", "glUniform1fvARB", "glUniform1iARB", "glUniform1ivARB",
+        "glUniform2fARB", "glUniform2fvARB", "glUniform2iARB", "glUniform2ivARB", "glUniform3fARB",
+        "glUniform3fvARB", "glUniform3iARB", "glUniform3ivARB", "glUniform4fARB", "glUniform4fvARB",
+        "glUniform4iARB", "glUniform4ivARB", "glUniformMatrix2fvARB", "glUniformMatrix3fvARB",
+        "glUniformMatrix4fvARB", "glUseProgramObjectARB", "glValidateProgramARB",
+        "glBindFramebuffer", "glFramebufferTexture", "glGenFramebuffers", "glCheckFramebufferStatus",
+    };
+    ASSERT_EQ(table.size(), 67u);
+    auto next = table.begin();
+    for (const GLProcSpec& spec : GLExtProcSpecs()) {
+        next = std::find(next, table.end(), spec.slot);
+        ASSERT_NE(next, table.end()) << spec.slot << " is not in the table, or out of its order";
+        ++next;
+    }
+}
 
 TEST(GLLib, TheTestContextOffersEverythingTheProgramsCall)
 {
