@@ -38,9 +38,9 @@ TEST(GLLib, ExtensionSlotsFollowTheExtensionTable)
     };
     ASSERT_EQ(table.size(), 67u);
     auto next = table.begin();
-    for (const GLProcSpec& spec : GLExtProcSpecs()) {
-        next = std::find(next, table.end(), spec.slot);
-        ASSERT_NE(next, table.end()) << spec.slot << " is not in the table, or out of its order";
+    for (const GLProcSpec& proc : GLExtProcSpecs()) {
+        next = std::find(next, table.end(), proc.slot);
+        ASSERT_NE(next, table.end()) << proc.slot << " is not in the table, or out of its order";
         ++next;
     }
 }
