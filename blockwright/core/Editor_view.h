@@ -50,6 +50,16 @@ public:
     bool Dragging = false;
     int32_t LastButton = ButtonLeft;
 
+    // Editing modes (the down state of the mode buttons); block mode is none of them.
+    bool RoadEditMode = false;
+    bool ObjectEditMode = false;
+    bool ZoneEditMode = false;
+
+    // What the draw tool paints: the tile (0..8191), its quarter turns (0..3) and its mirror.
+    int32_t PaintTile = 0;
+    int32_t PaintRotation = 0;
+    bool PaintMirror = false;
+
     // How the map is drawn, and the selected road node, object, zone, area and vertex.
     TMapViewFlags Flags;
     TMapSelections Selected;

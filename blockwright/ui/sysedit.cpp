@@ -6,3 +6,10 @@ Twnd_options::Twnd_options(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("System Stuff"));
 }
+
+TDefaultTiles Twnd_options::DefaultTiles() const
+{
+    return {};
+}
+
+void Twnd_options::RefreshFromMap() {}

@@ -193,3 +193,9 @@ void Twnd_cmped::focusstealingthing()
 {
     if (isActiveWindow() && Panel1 != nullptr) Panel1->setFocus();
 }
+
+void Twnd_cmped::MarkMapChanged()
+{
+    Map.NotifyMapChanged();
+    MapModified = true;
+}

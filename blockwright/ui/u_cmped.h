@@ -17,6 +17,7 @@
 class QAbstractButton;
 class QAction;
 class QHBoxLayout;
+class QImage;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -87,6 +88,19 @@ public:
     // ---- cursors (u_cmped_cursors.cpp)
     // The cursor registered under the number; the arrow for 0 and for numbers without one.
     static QCursor EditorCursor(int32_t number);
+
+    // ---- shared by every edit
+    // The one way an edit marks the map changed (u_cmped.cpp).
+    void MarkMapChanged();
+    // Empties undo and redo; called after a map was opened (u_cmped_undo.cpp).
+    void ResetUndoHistory();
+    // Tile Tile of the map's pack as a Width x Height picture, turned by Angle degrees and mirrored;
+    // Bitmap is left as it is while no map is loaded (u_cmped_tiles.cpp). A size of 0 means 64.
+    void RenderTileToTexture(QImage& Bitmap, int32_t Tile, float Angle, bool Mirror, int32_t Width = 0,
+                             int32_t Height = 0);
+    // The same picture from the thumbnail cache (emptied when a map is opened or its pack reloaded);
+    // a null image while no map is loaded.
+    QImage TileThumbnail(int32_t tile, int32_t turn, bool mirror, int32_t width = 64, int32_t height = 64);
 
     // ---- map files (u_cmped_files.cpp)
     // Opens a map and its texture pack. A failed open shows why and leaves the editor as it was. Before

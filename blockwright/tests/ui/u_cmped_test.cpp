@@ -15,8 +15,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "../core/support/render_fixtures.h"
-#include "../gl/support/editor_fixtures.h"
+#include "support/cmped_fixture.h"
 #include "Application.h"
 #include "scripted_dialogs.h"
 #include "sys_file.h"
@@ -27,78 +26,6 @@
 #include "u_cmped_view.h"
 
 namespace {
-
-constexpr std::array<uint8_t, 3> RedTile{200, 40, 40};
-constexpr std::array<uint8_t, 3> BlueTile{40, 40, 200};
-
-// A 9 x 9 x 2 map of lids in a red and blue checker on level 0, with its texture pack, saved as
-// town.cmp with the camera looking down at cell (4, 4).
-void WriteTown(const std::filesystem::path& folder)
-{
-    TPlexburyCubeMap map;
-    MakeRenderMap(map, 8, 8, 1);
-    for (int y = 0; y <= 8; ++y)
-        for (int x = 0; x <= 8; ++x) SetCubeCell(map, x, y, 0, uint16_t((x + y) % 2 == 0 ? 1 : 2));
-    map.MapData.ShadowIntensity = 0;
-    TMapViewState view;
-    view.CameraX = 4.5f;
-    view.CameraY = -4.5f;
-    view.CameraDistance = -6;
-    map.SaveToFile((folder / "town.cmp").u16string(), view);
-
-    SaveBytesToFile(folder / "town.gl2d", SolidColourPack({{0, 0, 0}, RedTile, BlueTile}));
-}
-
-// The program's start-up with the generated map on its command line, once for the whole run.
-class EditorEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        folder_ = std::make_unique<TempFolder>();
-        WriteTown(folder_->path());
-        mapArg_ = (folder_->path() / "town.cmp").string();
-        argv_[1] = mapArg_.data();
-        app_ = StartPxbApplication(PxbProgram::Blockwright, argc_, argv_);
-        QCoreApplication::setApplicationName(QStringLiteral("Blockwright"));
-    }
-    void TearDown() override
-    {
-        // The application lives until the process ends, as in the GL tests: destroying it unloads the
-        // GL driver before the leak check could name the driver's own allocations.
-        app_.release();
-        folder_.reset();
-    }
-    static std::filesystem::path Folder() { return instance->folder_->path(); }
-    static EditorEnvironment* instance;
-
-private:
-    std::unique_ptr<TempFolder> folder_;
-    std::string mapArg_;
-    int argc_ = 2;
-    char name_[32] = "blockwright_ui_u_cmped_test";
-    char* argv_[3] = {name_, nullptr, nullptr};
-    std::unique_ptr<TPxbApplication> app_;
-};
-EditorEnvironment* EditorEnvironment::instance = nullptr;
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(EditorEnvironment::instance = new EditorEnvironment);
-
-// The three windows as the program makes them, the main one shown with its view ready and the
-// command-line map opened.
-struct Program {
-    Twnd_cmped main;
-    Twnd_options options;
-    Twnd_animeditor anim;
-
-    Program()
-    {
-        main.FPSTimer->stop();  // no tick may wake a frame in the middle of a check
-        main.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
-        main.Panel1->grabFramebuffer();  // the view has its context from here on
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-};
 
 QColor CentreOf(const QImage& image)
 {
