@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <chrono>
 #include <filesystem>
@@ -77,9 +78,19 @@ void Twnd_cmped::FormCreate()
     ViewRow = new QHBoxLayout(central);
     ViewRow->setContentsMargins(0, 0, 0, 0);
     ViewRow->setSpacing(0);
+    panel_left_editor = new QWidget(central);
+    panel_left_editor->setObjectName(QStringLiteral("panel_left_editor"));
+    panel_left_layout = new QVBoxLayout(panel_left_editor);
+    panel_left_layout->setContentsMargins(0, 0, 0, 0);
+    ViewRow->addWidget(panel_left_editor);
     Panel1 = new TEditorGLView(*this, central);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     ViewRow->addWidget(Panel1, 1);
+    EditBar = new QWidget(central);
+    EditBar->setObjectName(QStringLiteral("EditBar"));
+    EditBarLayout = new QVBoxLayout(EditBar);
+    EditBarLayout->setContentsMargins(0, 0, 0, 0);
+    ViewRow->addWidget(EditBar);
     setCentralWidget(central);
     CreateStatusBar();
 

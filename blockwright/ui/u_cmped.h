@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Editor_scene.h"
@@ -20,6 +21,8 @@ class QHBoxLayout;
 class QImage;
 class QLabel;
 class QMenu;
+class QPoint;
+class QVBoxLayout;
 class QTimer;
 class TEditorFrameLoop;
 class TEditorGLView;
@@ -102,6 +105,40 @@ public:
     // a null image while no map is loaded.
     QImage TileThumbnail(int32_t tile, int32_t turn, bool mirror, int32_t width = 64, int32_t height = 64);
 
+    // ---- calls between the editing, world and tile-panel modules. Until a module exists its entries
+    // are the empty bodies in u_cmped_pending.cpp; whoever builds one moves it into its own file.
+    // Roads, objects, zones and the view buttons:
+    void CreatePoint1Click();
+    void ConnectTo1Click();
+    void Connectwiththisnode1Click();
+    void Deletepoint1Click();
+    void Alignnode1Click();
+    void selectedroadnodechange();
+    void Addobject1Click();
+    void Deleteobject1Click();
+    void selectedMapObjectChanged();
+    void btn_refresh_zonesClick();
+    // The road and object menus, opened at a point of the view (widget pixels).
+    void PopupRoadMenu(const QPoint& viewPoint);
+    void PopupObjectMenu(const QPoint& viewPoint);
+    // Keys 1 to 3: puts the view button of Tag down and runs AlignSpeedButton9Click for it.
+    void SetViewButton(int32_t tag);
+    // Key 4: toggles "Show Roads, Objects, Zones" and runs its click handler.
+    void ToggleRenderOverlays();
+    // The texture picker and the minimap:
+    void settexturepicker(uint16_t Tile, int32_t Turns, bool Mirror);
+    void createfilteredlist();
+    void redrawMinimap();
+    // Forgets every cached tile and sprite picture (a map was opened or its pack reloaded).
+    void ClearThumbnails();
+    // The block panel and the clipboard:
+    // Puts btn_draw down and runs btn_selectClick for it.
+    void ChooseDrawTool();
+    // Refills the shape box from the map just opened.
+    void RefreshShapeBox();
+    // The size in bytes of the block clipboard, none while nothing was copied.
+    std::optional<uint64_t> BlockClipboardBytes() const;
+
     // ---- map files (u_cmped_files.cpp)
     // Opens a map and its texture pack. A failed open shows why and leaves the editor as it was. Before
     // the view has its context the name is kept and opened once it has.
@@ -125,6 +162,12 @@ public:
     // Controls.
     TEditorGLView* Panel1 = nullptr;
     QHBoxLayout* ViewRow = nullptr;  // side panels | Panel1 | side panels
+    // The side panels: the texture picker on the left, the minimap and the block panel on the right,
+    // each filled top to bottom by its own module.
+    QWidget* panel_left_editor = nullptr;
+    QVBoxLayout* panel_left_layout = nullptr;
+    QWidget* EditBar = nullptr;
+    QVBoxLayout* EditBarLayout = nullptr;
     QTimer* FPSTimer = nullptr;
     std::array<QLabel*, 8> editor_status_bar{};
     QMenu* Map1 = nullptr;
