@@ -1,0 +1,29 @@
+// The window-modal progress window of long work (opening a map with its game data, text maps, OBJ
+// exchange): the window it belongs to takes no input meanwhile, and the screen keeps repainting.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+class TEditorProgress {
+public:
+    TEditorProgress(QWidget* owner, const QString& caption);
+    ~TEditorProgress();
+    TEditorProgress(const TEditorProgress&) = delete;
+    TEditorProgress& operator=(const TEditorProgress&) = delete;
+
+    // Shows how far the work is and lets the screen repaint (at most every few milliseconds).
+    void Step(int64_t done, int64_t total);
+    // Step as a callback for core routines.
+    std::function<void(int64_t, int64_t)> Callback();
+
+private:
+    std::unique_ptr<QProgressDialog> dialog_;
+    int64_t lastPaintMs_ = -1;
+};
