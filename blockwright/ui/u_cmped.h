@@ -129,6 +129,9 @@ public:
     void settexturepicker(uint16_t Tile, int32_t Turns, bool Mirror);
     void createfilteredlist();
     void redrawMinimap();
+    // The vehicle sprite of object type typeIndex, height pixels tall with the sprite's ratio, from the
+    // thumbnail cache; a null image while no map is loaded.
+    QImage SpriteThumbnail(int32_t typeIndex, int32_t height);
     // Forgets every cached tile and sprite picture (a map was opened or its pack reloaded).
     void ClearThumbnails();
     // The block panel and the clipboard:

@@ -1,4 +1,5 @@
 // Entries of modules not built yet; each moves into its module's file when that is built.
+#include <QImage>
 #include <QPoint>
 
 #include "u_cmped.h"
@@ -34,6 +35,10 @@ void Twnd_cmped::settexturepicker(uint16_t Tile, int32_t Turns, bool Mirror)
 void Twnd_cmped::createfilteredlist() {}
 void Twnd_cmped::redrawMinimap() {}
 void Twnd_cmped::ClearThumbnails() {}
+QImage Twnd_cmped::SpriteThumbnail(int32_t, int32_t)
+{
+    return {};
+}
 
 void Twnd_cmped::ChooseDrawTool()
 {
