@@ -68,3 +68,13 @@ void ApplyCompressionMode(TTeximagepack& image, uint8_t newMode)
     image.compression = newMode;
     image.Decompress();
 }
+
+int CompressionItemAfterClick(bool pressed, bool alphaTicked)
+{
+    return pressed ? (alphaTicked ? 2 : 1) : 0;
+}
+
+int CompressionIconOfItem(int item)
+{
+    return item == 0 ? 0 : 1;
+}

@@ -28,3 +28,9 @@ int CompressionItemOfMode(uint8_t mode);
 // picture replaced by its decoded blocks, so the view shows the result; none only changes the mode;
 // the same mode does nothing (even when the alpha flag changed).
 void ApplyCompressionMode(TTeximagepack& image, uint8_t newMode);
+
+// The properties dialog's choice: the item shown after a click on "compressed:" (pressed: "DXT1", or
+// "DXT3" when Alpha is ticked at that moment; released: "none"), and the picture of its icon (0 for
+// "none", 1 for a compressed item).
+int CompressionItemAfterClick(bool pressed, bool alphaTicked);
+int CompressionIconOfItem(int item);

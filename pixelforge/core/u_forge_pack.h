@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 // A pack holds at most this many images.
@@ -47,7 +48,37 @@ public:
 
     // "Decompress all images": every image is marked uncompressed; the pictures keep what they show.
     void DecompressAllImages();
+
+    // The window's pack commands (u_forge_pack_commands.cpp). Each checks the index it acts on against
+    // ImageCount() (RangeError); each that adds refuses a 2049th image with TPackFullError. Images
+    // move and copy whole, so a compressed image keeps its picture and blocks as they are.
+
+    // A fresh pack of one "32 bit image" showing picture (32 x 32); no file name; Modified set.
+    void NewPack(const TImage32& picture);
+    // Image > New: a "32 bit image" with picture at the end; its index. The selection is the caller's.
+    int AddNewImage(const TImage32& picture);
+    // A copy of image index at the end; its index.
+    int DuplicateImage(int index);
+    // Removes image index and gives the selection that follows (index, or index - 1 when it was the
+    // last); nothing happens and -1 is returned when it is the only image.
+    int DeleteImage(int index);
+    // Moves image index one place up (delta -1) or down (+1); false, and nothing changed, at the ends.
+    bool MoveImage(int index, int delta);
+    // RangeError unless index names an image.
+    void CheckIndex(int index) const;
+    // TPackFullError unless added more images fit.
+    void CheckRoomFor(int added) const;
 };
+
+// A command that would pass MaxPackImages.
+class TPackFullError : public std::runtime_error {
+public:
+    TPackFullError() : std::runtime_error("A pack holds at most 2048 images.") {}
+};
+
+// Name of the images that New pack and Image > New make.
+inline constexpr char NewImageName[] = "32 bit image";
+inline constexpr int NewImageSide = 32;
 
 // The images of a pack file held in memory (a ZLIB container already inflated), by Pixelforge's reading
 // rules; FileFormatError naming fileName, the record and the bad value when any record is damaged, the

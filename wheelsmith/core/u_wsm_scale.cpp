@@ -2,23 +2,12 @@
 
 #include "sys_format.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 namespace {
-
-// Halves to even, whatever the floating-point environment holds.
-double RoundHalfEven(double v)
-{
-    const double down = std::floor(v);
-    const double diff = v - down;
-    if (diff < 0.5) return down;
-    if (diff > 0.5) return down + 1;
-    return std::fmod(down, 2.0) == 0 ? down : down + 1;
-}
 
 int32_t ClampToInt32(double v)
 {
@@ -112,21 +101,4 @@ TIntSize DummyPictureSize(TIntSize cell, float scale)
     const double s = RoundHalfEven(double(scale));
     // "div 2" of a non-negative product.
     return {ClampToInt32(std::floor(cell.Width * s / 2)), ClampToInt32(std::floor(cell.Height * s / 2))};
-}
-
-int ClampViewZoom(int level)
-{
-    return std::clamp(level, MinViewZoom, MaxViewZoom);
-}
-
-double ViewZoomFactor(int level)
-{
-    level = ClampViewZoom(level);
-    return level > 0 ? 1.0 / level : 1.0 + 0.5 * (1 - level);
-}
-
-TIntSize ViewZoomSize(TIntSize picture, int level)
-{
-    const double f = ViewZoomFactor(level);
-    return {ClampToInt32(RoundHalfEven(picture.Width * f)), ClampToInt32(RoundHalfEven(picture.Height * f))};
 }

@@ -5,6 +5,8 @@
 // stores its inverse. Text is read and written with "." whatever the locale.
 #pragma once
 
+#include "view_zoom.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,21 +27,6 @@ float InverseSpriteScale(float scale);
 // inverse. An inverse that has no usable scale (0, negative, not finite) gives "1".
 std::u16string SpriteScaleText(float inverseScale);
 
-struct TIntSize {
-    int32_t Width = 0;
-    int32_t Height = 0;
-    friend bool operator==(const TIntSize&, const TIntSize&) = default;
-};
-
 // The dummy editor's picture of the clean vehicle: the cell size times the scale rounded to an
 // integer (halves to even), halved. At scale 2 it is exactly one cell. Capped to the int32 range.
 TIntSize DummyPictureSize(TIntSize cell, float scale);
-
-// Zoom levels of the sheet view: 1 is actual size, 2..10 shrink to 1/level, 0..-10 enlarge by
-// 1 + 0.5 x (1 - level) (150 % to 650 %).
-inline constexpr int MinViewZoom = -10;
-inline constexpr int MaxViewZoom = 10;
-int ClampViewZoom(int level);
-double ViewZoomFactor(int level);  // of the clamped level
-// The sheet view's size at a level: the picture's size times the factor, rounded halves to even.
-TIntSize ViewZoomSize(TIntSize picture, int level);

@@ -1,0 +1,59 @@
+// The pack editor's rules that need no window: the Export button's click, dropped files, the file
+// names of import, export and Save as, and "Export all".
+#pragma once
+
+#include "u_forge_pack.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The Export button tells a double click from a single one: a second click within the wait runs
+// Export PNG; a wait that ends without one pops up the export menu.
+class TExportClick {
+public:
+    enum class Action { None, StartWait, ExportPNG, PopUpMenu };
+    static constexpr int64_t WaitMs = 300;
+
+    // 0 idle, 1 waiting for a second click, 2 an export command ran.
+    int ExportClickState = 0;
+
+    Action Click(int64_t nowMs);
+    // The wait that the last StartWait began has ended.
+    Action WaitEnded();
+    // Export PNG or Export all ran (by the menu or a double click): a pending wait ends quietly.
+    void ExportRan() { ExportClickState = 2; }
+
+private:
+    int64_t waitStart_ = 0;
+};
+
+// What dropped files do: a first name ending in ".gl2d" (any letter case) loads that pack alone; one
+// other file is imported into the selected image; several each go into a copy of the selected image.
+struct TDropPlan {
+    enum class Kind { Nothing, LoadPack, ImportIntoSelected, ImportIntoCopies };
+    Kind kind = Kind::Nothing;
+    std::vector<std::filesystem::path> files;
+};
+TDropPlan PlanDrop(const std::vector<std::filesystem::path>& names);
+
+// Import: the chosen file, or when it does not exist the same name with ".png"; nothing when neither
+// exists.
+std::optional<std::filesystem::path> ImportFileToRead(const std::filesystem::path& chosen);
+// Export PNG: ".png" appended to a name without extension.
+std::filesystem::path ExportFileName(const std::filesystem::path& chosen);
+// Save as: the extension replaced by ".gl2d".
+std::filesystem::path SaveAsFileName(const std::filesystem::path& chosen);
+
+// The file name (without folder and ".png") Export all gives a stored image name: one path component,
+// "/", "\" and control characters replaced by "_", a name of dots defused.
+std::string SafeExportName(const std::string& storedName);
+
+// "Export all": every image as PNG into folder, named after the image (an unnamed image first gets the
+// name "unnamed texture " + its 1-based position, without setting Modified); a name already written in
+// this run gets " (2)", " (3)" ... Existing files are replaced. The first failure stops the loop and is
+// passed on (naming the file). Returns the files written, in image order.
+std::vector<std::filesystem::path> ExportAllImages(TForgePack& pack, const std::filesystem::path& folder,
+                                                   const TPackProgress& progress = {});

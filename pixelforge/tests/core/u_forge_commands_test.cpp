@@ -1,0 +1,220 @@
+#include "u_forge_commands.h"
+
+#include "img_codecs.h"
+#include "sys_errors.h"
+#include "temp_folder.h"
+#include "support/forge_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const TForgePack& pack)
+{
+    std::vector<std::string> names;
+    for (const auto& image : pack.Images) names.push_back(image.name);
+    return names;
+}
+
+TEST(PackCommands, NewPackAndNewImage)
+{
+    TForgePack pack = PackOfThree();
+    pack.PackFileName = "old.gl2d";
+    const TImage32 picture = PatternPicture(32, 32);
+    pack.NewPack(picture);
+    ASSERT_EQ(pack.ImageCount(), 1);
+    EXPECT_EQ(pack.Images[0].name, "32 bit image");
+    EXPECT_EQ(pack.Images[0].bitmap, picture);
+    EXPECT_EQ(pack.Images[0].compression, CompressionNone);
+    EXPECT_TRUE(pack.PackFileName.empty());
+    EXPECT_TRUE(pack.Modified);
+
+    pack.Modified = false;
+    EXPECT_EQ(pack.AddNewImage(picture), 1);
+    EXPECT_EQ(Names(pack), (std::vector<std::string>{"32 bit image", "32 bit image"}));
+    EXPECT_TRUE(pack.Modified);
+}
+
+TEST(PackCommands, DeleteKeepsOrderAndSelection)
+{
+    const struct {
+        int at;
+        std::vector<std::string> names;
+        int selection;
+    } cases[] = {{0, {"b", "c"}, 0}, {1, {"a", "c"}, 1}, {2, {"a", "b"}, 1}};
+    for (const auto& c : cases) {
+        TForgePack pack = PackOfThree();
+        EXPECT_EQ(pack.DeleteImage(c.at), c.selection);
+        EXPECT_EQ(Names(pack), c.names);
+        EXPECT_TRUE(pack.Modified);
+    }
+    TForgePack one;
+    one.Images.resize(1);
+    EXPECT_EQ(one.DeleteImage(0), -1);
+    EXPECT_EQ(one.ImageCount(), 1);
+    EXPECT_FALSE(one.Modified);
+    EXPECT_THROW(one.DeleteImage(1), RangeError);
+    EXPECT_THROW(one.DuplicateImage(-1), RangeError);
+    EXPECT_THROW(one.MoveImage(1, -1), RangeError);
+}
+
+TEST(PackCommands, MovesAtTheEndsChangeNothing)
+{
+    TForgePack pack = PackOfThree();
+    EXPECT_FALSE(pack.MoveImage(0, -1));
+    EXPECT_FALSE(pack.MoveImage(2, 1));
+    EXPECT_FALSE(pack.Modified);
+    EXPECT_EQ(Names(pack), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(PackCommands, MoveAndDuplicateKeepEveryField)
+{
+    const TForgePack original = PackOfThree();
+    TForgePack pack = original;
+    EXPECT_TRUE(pack.MoveImage(2, -1));
+    EXPECT_TRUE(pack.MoveImage(1, -1));  // c a b
+    EXPECT_EQ(pack.DuplicateImage(0), 3);  // c a b c
+    EXPECT_EQ(Names(pack), (std::vector<std::string>{"c", "a", "b", "c"}));
+    EXPECT_TRUE(pack.Modified);
+    for (const int i : {0, 3}) {
+        const TTeximagepack& moved = pack.Images[i];
+        const TTeximagepack& was = original.Images[2];
+        EXPECT_EQ(moved.bitmap, was.bitmap);  // the picture, not its decoded blocks
+        EXPECT_EQ(moved.data, was.data);
+        EXPECT_EQ(moved.compression, was.compression);
+        EXPECT_EQ(moved.alpha, was.alpha);
+        ASSERT_EQ(moved.atlas.size(), 1u);
+        EXPECT_EQ(moved.atlas[0].values[0], 0.5f);
+    }
+    // The saved pack is that of the same images written in the new order.
+    const std::vector<TTeximagepack> reordered{original.Images[2], original.Images[0], original.Images[1],
+                                               original.Images[2]};
+    EXPECT_EQ(WriteTexturePack(pack.Images), WriteTexturePack(reordered));
+}
+
+TEST(PackCommands, The2049thImageIsRefused)
+{
+    TForgePack pack;
+    pack.Images.resize(MaxPackImages);
+    pack.Images[0].name = "keep";
+    try {
+        pack.DuplicateImage(0);
+        FAIL() << "no refusal";
+    } catch (const TPackFullError& e) {
+        EXPECT_STREQ(e.what(), "A pack holds at most 2048 images.");
+    }
+    EXPECT_THROW(pack.AddNewImage(PatternPicture(32, 32)), TPackFullError);
+    EXPECT_EQ(pack.ImageCount(), MaxPackImages);
+    EXPECT_FALSE(pack.Modified);
+}
+
+TEST(DroppedFiles, Plan)
+{
+    using K = TDropPlan::Kind;
+    const struct {
+        std::vector<fs::path> names;
+        K kind;
+        size_t files;
+    } cases[] = {
+        {{"a.gl2d", "b.png"}, K::LoadPack, 1},
+        {{"A.GL2D"}, K::LoadPack, 1},
+        {{"b.png", "a.gl2d"}, K::ImportIntoCopies, 2},
+        {{"x.png"}, K::ImportIntoSelected, 1},
+        {{"1.tga", "2.tga", "3.png"}, K::ImportIntoCopies, 3},
+        {{}, K::Nothing, 0},
+    };
+    for (const auto& c : cases) {
+        const TDropPlan plan = PlanDrop(c.names);
+        EXPECT_EQ(plan.kind, c.kind);
+        EXPECT_EQ(plan.files.size(), c.files);
+    }
+}
+
+TEST(ExportButton, TellsDoubleFromSingleClicks)
+{
+    using A = TExportClick::Action;
+    TExportClick click;
+    // One click: the menu when the wait ends.
+    EXPECT_EQ(click.Click(1000), A::StartWait);
+    EXPECT_EQ(click.ExportClickState, 1);
+    EXPECT_EQ(click.WaitEnded(), A::PopUpMenu);
+    EXPECT_EQ(click.ExportClickState, 0);
+    // Two within 300 ms: Export PNG, and the end of the wait does nothing.
+    EXPECT_EQ(click.Click(5000), A::StartWait);
+    EXPECT_EQ(click.Click(5299), A::ExportPNG);
+    EXPECT_EQ(click.ExportClickState, 2);
+    EXPECT_EQ(click.WaitEnded(), A::None);
+    // A click long after a menu closed without a choice starts a new wait.
+    EXPECT_EQ(click.Click(9000), A::StartWait);
+    EXPECT_EQ(click.WaitEnded(), A::PopUpMenu);
+    EXPECT_EQ(click.Click(60000), A::StartWait);
+    EXPECT_EQ(click.Click(60300), A::StartWait);  // too late for a double click
+    // An export chosen from the menu while a wait runs ends it quietly.
+    click.ExportRan();
+    EXPECT_EQ(click.WaitEnded(), A::None);
+}
+
+TEST(FileNames, ImportExportAndSaveAs)
+{
+    TempFolder folder;
+    std::ofstream(folder / "pic.png") << "x";
+    EXPECT_EQ(ImportFileToRead(folder / "pic.png"), folder / "pic.png");
+    EXPECT_EQ(ImportFileToRead(folder / "pic.tga"), folder / "pic.png");
+    EXPECT_EQ(ImportFileToRead(folder / "pic"), folder / "pic.png");
+    EXPECT_FALSE(ImportFileToRead(folder / "other.bmp"));
+
+    EXPECT_EQ(ExportFileName("/d/x"), fs::path("/d/x.png"));
+    EXPECT_EQ(ExportFileName("/d/x.tga"), fs::path("/d/x.tga"));
+    EXPECT_EQ(SaveAsFileName("/d/x.png"), fs::path("/d/x.gl2d"));
+    EXPECT_EQ(SaveAsFileName("/d/x"), fs::path("/d/x.gl2d"));
+}
+
+TEST(ExportAll, EveryImageLandsInsideTheFolderUnderItsOwnName)
+{
+    TempFolder outer;
+    const fs::path folder = outer / "out";
+    fs::create_directory(folder);
+    TForgePack pack;
+    const std::vector<std::string> names{"wall", "../x", "a/b", "", "a\\b", "..", "tab\there", "wall", "caf\xe9"};
+    for (const auto& name : names) pack.Images.push_back(NamedImage(name, 3, 2));
+    pack.Images[7].bitmap = PatternPicture(5, 5);
+
+    std::vector<int> progress;
+    const auto written = ExportAllImages(pack, folder, [&](int i, int) { progress.push_back(i); });
+    const std::vector<std::string> expected{"wall.png", ".._x.png", "a_b.png", "unnamed texture 4.png",
+                                            "a_b (2).png", "__.png", "tab_here.png", "wall (2).png",
+                                            "caf\xc3\xa9.png"};
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(written[i], folder / expected[i]);
+        EXPECT_TRUE(fs::is_regular_file(folder / expected[i])) << expected[i];
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(outer.path()), fs::directory_iterator()), 1);  // only "out"
+    EXPECT_EQ(pack.Images[3].name, "unnamed texture 4");
+    EXPECT_EQ(pack.Images[1].name, "../x");  // other names stay
+    EXPECT_FALSE(pack.Modified);
+    EXPECT_EQ(LoadImageFile(folder / "wall (2).png"), pack.Images[7].bitmap);
+    EXPECT_EQ(progress.size(), names.size());
+}
+
+TEST(ExportAll, StopsAtTheFirstFailure)
+{
+    TempFolder folder;
+    TForgePack pack;
+    for (const char* name : {"one", "two", "three"}) pack.Images.push_back(NamedImage(name, 2, 2));
+    fs::create_directory(folder / "two.png");  // a folder in the way
+    try {
+        ExportAllImages(pack, folder.path());
+        FAIL() << "no failure";
+    } catch (const FileIOError& e) {
+        EXPECT_NE(std::string(e.what()).find("two.png"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::exists(folder / "one.png"));
+    EXPECT_FALSE(fs::exists(folder / "three.png"));
+}
+
+}  // namespace
