@@ -1,7 +1,9 @@
-#include <cstdio>
+// Pixelforge, the texture-pack tool.
+#include "Application.h"
+#include "u_forge.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::fputs("pixelforge: the window is not built yet.\n", stderr);
-    return 1;
+    auto app = StartPxbApplication(PxbProgram::Pixelforge, argc, argv);
+    return RunForge(QCoreApplication::arguments());
 }

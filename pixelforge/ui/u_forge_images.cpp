@@ -1,0 +1,264 @@
+// The commands on the pack's images: new, duplicate, delete, order, pixel operations, import, export,
+// properties and the whole-pack compression.
+#include "u_forge.h"
+
+#include "Application.h"
+#include "about.h"
+#include "imageprop.h"
+#include "sys_dialogs.h"
+#include "sys_format.h"
+#include "u_dxtprogressdlg.h"
+#include "u_forge_compress.h"
+#include "u_forge_widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// The wait cursor while one image is recompressed.
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void Twnd_forge::Safely(const std::function<void()>& command)
+{
+    if (busy_) return;
+    try {
+        command();
+    } catch (const TPackFullError& e) {
+        ShowMessageW(UTF8ToUTF16(e.what()));
+    } catch (const std::exception& e) {
+        TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
+    }
+}
+
+void Twnd_forge::OnSelected(const std::function<void(int)>& command)
+{
+    Safely([&] {
+        const int s = Selected();
+        if (s >= 0) command(s);
+    });
+}
+
+void Twnd_forge::ChangeSelectedPicture(const std::function<void(TTeximagepack&)>& change)
+{
+    OnSelected([&](int s) {
+        {
+            TWaitCursor wait;
+            change(Pack.Images[s]);
+        }
+        Pack.Modified = true;
+        ImageChanged(s);
+        ListBox1Click();
+    });
+}
+
+void Twnd_forge::New1Click()
+{
+    Safely([&] {
+        if (Pack.ImageCount() == 0) return;
+        Pack.CheckRoomFor(1);
+        ListModel->BeginInsert(Pack.ImageCount());
+        Pack.AddNewImage(ToImage32(newimages[2]));
+        ListModel->EndInsert();
+    });
+}
+
+void Twnd_forge::btn_duplicateClick()
+{
+    OnSelected([&](int s) {
+        Pack.CheckRoomFor(1);
+        ListModel->BeginInsert(Pack.ImageCount());
+        Pack.DuplicateImage(s);
+        ListModel->EndInsert();
+    });
+}
+
+void Twnd_forge::btn_deleteClick()
+{
+    OnSelected([&](int s) {
+        if (Pack.ImageCount() == 1) {
+            ShowMessageW(u"you can't delete the only image!");
+            return;
+        }
+        ListModel->BeginRemove(s);
+        const int next = Pack.DeleteImage(s);
+        ListModel->EndRemove();
+        ResetThumbnails();
+        Select(next);
+        ListBox1Click();
+    });
+}
+
+void Twnd_forge::MoveSelected(int delta)
+{
+    OnSelected([&](int s) {
+        const int other = s + delta;
+        if (other < 0 || other >= Pack.ImageCount()) return;
+        ListModel->BeginMoveDown(std::min(s, other));
+        Pack.MoveImage(s, delta);
+        ListModel->EndMove();
+        ResetThumbnails();
+        Select(other);
+        ListBox1Click();
+    });
+}
+
+void Twnd_forge::btn_upClick()
+{
+    MoveSelected(-1);
+}
+
+void Twnd_forge::btn_downClick()
+{
+    MoveSelected(1);
+}
+
+void Twnd_forge::btn_flipClick()
+{
+    ChangeSelectedPicture([](TTeximagepack& image) { image.FlipVertical(); });
+}
+
+void Twnd_forge::AlignSpeedButton1Click()
+{
+    ChangeSelectedPicture([](TTeximagepack& image) { image.ZeroAlpha(); });
+}
+
+void Twnd_forge::AlignSpeedButton2Click()
+{
+    ChangeSelectedPicture([](TTeximagepack& image) { image.ZeroAll(); });
+}
+
+void Twnd_forge::btn_import1Click()
+{
+    if (busy_ || Selected() < 0) return;
+    const auto chosen = CurrentDialogs().OpenFileName(u"", u"", u"*.png (*.png);;*.bmp *.tga (*.bmp *.tga)");
+    if (!chosen) return;
+    const auto file = ImportFileToRead(std::filesystem::path(*chosen));
+    if (!file) {
+        ShowMessageW(u"file doesn't exist!");
+        return;
+    }
+    ChangeSelectedPicture([&](TTeximagepack& image) { image.ImportFromFile(*file); });
+}
+
+void Twnd_forge::btn_export1Click()
+{
+    if (busy_ || Selected() < 0) return;
+    const auto action = ExportClick.Click(QDateTime::currentMSecsSinceEpoch());
+    if (action == TExportClick::Action::StartWait)
+        ExportTimer->start();
+    else if (action == TExportClick::Action::ExportPNG)
+        TGA1Click();
+}
+
+void Twnd_forge::ExportWaitEnded()
+{
+    if (ExportClick.WaitEnded() == TExportClick::Action::PopUpMenu)
+        exportmenu->popup(btn_export1->mapToGlobal(btn_export1->rect().bottomLeft()));
+}
+
+void Twnd_forge::TGA1Click()
+{
+    ExportClick.ExportRan();
+    OnSelected([&](int s) {
+        const auto chosen = CurrentDialogs().SaveFileName(u"", Win1252ToUTF16(Pack.Images[s].name),
+                                                          u"*.png (*.png);;*.tga (*.tga)");
+        if (!chosen) return;
+        const std::filesystem::path name = ExportFileName(std::filesystem::path(*chosen));
+        if (!AskReplace(name, std::filesystem::path(*chosen))) return;
+        Pack.Images[s].ExportToFile(name);
+    });
+}
+
+void Twnd_forge::Exportalltexturestotga1Click()
+{
+    ExportClick.ExportRan();
+    Safely([&] {
+        if (Pack.ImageCount() == 0) return;
+        const auto chosen = CurrentDialogs().SaveFileName(u"", u"", u"*.png (*.png);;*.tga (*.tga)");
+        if (!chosen) return;
+        try {
+            TLongWork work(*this, QStringLiteral("Exporting images..."), Pack.ImageCount());
+            ExportAllImages(Pack, std::filesystem::path(*chosen).parent_path(), work.Callback());
+        } catch (...) {
+            ListBox1->viewport()->update();  // names given before the failure stay
+            throw;
+        }
+        ListBox1->viewport()->update();
+    });
+}
+
+void Twnd_forge::btn_propertiesClick()
+{
+    if (wnd_texproperties == nullptr) return;
+    OnSelected([&](int s) {
+        TTeximagepack& image = Pack.Images[s];
+        Twnd_texproperties& d = *wnd_texproperties;
+        d.setWindowTitle(QStringLiteral("Image properties (image #%1)").arg(s));
+        d.nameedit->setText(QString::fromStdU16String(Win1252ToUTF16(image.name)));
+        d.alphabox->setChecked(image.alpha);
+        d.Edit1->setText(QString::number(image.columns));
+        d.Edit2->setText(QString::number(image.rows));
+        d.Edit3->setText(QString::number(image.maxIndex));
+        const int item = CompressionItemOfMode(image.compression);
+        d.compressiontype->setCurrentIndex(item);
+        d.btn_compressed->setChecked(item != 0);
+        if (RunDialog(d) == QDialog::Accepted) {
+            Pack.Modified = true;
+            image.SetNameFromUser(d.nameedit->text().toStdU16String());
+            image.alpha = d.alphabox->isChecked();
+            image.columns = Twnd_texproperties::NumberOf(d.Edit1);
+            image.rows = Twnd_texproperties::NumberOf(d.Edit2);
+            image.maxIndex = Twnd_texproperties::NumberOf(d.Edit3);
+            TWaitCursor wait;
+            ApplyCompressionMode(image, CompressionModeOfItem(d.compressiontype->currentIndex()));
+        }
+        ImageChanged(s);
+        ListBox1Click();
+    });
+}
+
+void Twnd_forge::Compressallimages1Click()
+{
+    Safely([&] {
+        if (Pack.ImageCount() == 0) return;
+        try {
+            TLongWork work(*this, QStringLiteral("Compressing images..."), Pack.ImageCount());
+            Pack.CompressAllImages(work.Callback());
+        } catch (...) {
+            ResetThumbnails();
+            throw;
+        }
+        ResetThumbnails();
+        ListBox1Click();
+    });
+}
+
+void Twnd_forge::Decompressallimages1Click()
+{
+    Safely([&] {
+        if (Pack.ImageCount() == 0) return;
+        Pack.DecompressAllImages();
+        ResetThumbnails();
+        ListBox1Click();
+    });
+}
+
+void Twnd_forge::About2Click()
+{
+    if (busy_ || wnd_about == nullptr) return;
+    RunDialog(*wnd_about);
+}
