@@ -130,7 +130,7 @@ void TForgeOverlay::paintEvent(QPaintEvent*)
         painter.setPen(Qt::red);
         painter.setBrush(Qt::NoBrush);
         // Right and bottom exclusive, as the rectangle's numbers say.
-        painter.drawRect(QRect(QPoint(r->Left, r->Top), QPoint(r->Right - 1, r->Bottom - 1)));
+        painter.drawRect(r->Left, r->Top, r->Width() - 1, r->Height() - 1);
         painter.setPen(Qt::black);
         painter.drawText(QPoint(r->Left, r->Top + painter.fontMetrics().ascent()), QString::number(i));
     }

@@ -1,0 +1,602 @@
+#include "u_forge.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <fstream>
+
+#include "imageprop.h"
+#include "scripted_dialogs.h"
+#include "support/forge_fixture.h"
+#include "u_forge_widgets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const TForgePack& pack)
+{
+    std::vector<std::string> names;
+    for (const auto& image : pack.Images) names.push_back(image.name);
+    return names;
+}
+
+std::vector<uint8_t> Bytes(const fs::path& p)
+{
+    return LoadBytesFromFile(p);
+}
+
+TEST(ForgeWindow, StartsWithOnlyOpenNewExitAndAbout)
+{
+    ScriptedDialogs dialogs;
+    Forge f;
+    Twnd_forge& w = f.w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Pixelforge"));
+    EXPECT_EQ(w.size(), QSize(686, 471));
+    ASSERT_NE(wnd_about, nullptr);
+    ASSERT_NE(wnd_texproperties, nullptr);
+    ASSERT_NE(wnd_progress, nullptr);
+    EXPECT_EQ(wnd_about->windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(wnd_texproperties->windowTitle(), QStringLiteral("Image properties"));
+    EXPECT_EQ(wnd_progress->windowTitle(), QStringLiteral("working..."));
+    EXPECT_EQ(wnd_about->size(), QSize(361, 99));
+    EXPECT_EQ(wnd_texproperties->size(), QSize(228, 185));
+    EXPECT_EQ(wnd_progress->size(), QSize(275, 61));
+    EXPECT_FALSE(wnd_progress->isVisible());
+
+    EXPECT_TRUE(w.btn_open->isEnabled());
+    EXPECT_EQ(w.btn_open->text(), QStringLiteral("Open "));
+    EXPECT_EQ(w.btn_save->toolTip(), QStringLiteral("saves the gl2d file"));
+    for (QWidget* off : std::initializer_list<QWidget*>{w.btn_save, w.btn_import1, w.btn_export1, w.btn_flip,
+                                                       w.AlignSpeedButton1, w.AlignSpeedButton2, w.btn_up, w.btn_down,
+                                                       w.btn_properties, w.btn_zoomin, w.btn_zoomout, w.ListBox1,
+                                                       w.btn_view_image, w.btn_view_alpha})
+        EXPECT_FALSE(off->isEnabled()) << off->toolTip().toStdString();
+    EXPECT_FALSE(w.Image1->isEnabled());
+    EXPECT_FALSE(w.Savetxd1->isEnabled());
+    EXPECT_FALSE(w.Savetxdas1->isEnabled());
+    EXPECT_TRUE(w.btn_view_image->isChecked());
+    EXPECT_TRUE(w.cbox_columns->isChecked());
+    EXPECT_EQ(w.PageControl1->tabPosition(), QTabWidget::East);
+    EXPECT_FALSE(w.PageControl1->isTabEnabled(2));
+
+    // Image keys do nothing without a pack.
+    QTest::keyClick(&w, Qt::Key_Insert);
+    EXPECT_EQ(w.Pack.ImageCount(), 0);
+}
+
+TEST(ForgeWindow, OpensTheCommandLinePack)
+{
+    TempFolder folder;
+    const fs::path pack = WritePack(folder / "town.gl2d", {{8, 8}, {16, 4}});
+    ScriptedDialogs dialogs;
+    Forge f(pack);
+    Twnd_forge& w = f.w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Pixelforge: town.gl2d"));
+    EXPECT_EQ(w.ListBox1->model()->rowCount(), 2);
+    EXPECT_EQ(w.Selected(), 0);
+    EXPECT_TRUE(w.btn_flip->isEnabled());
+    EXPECT_TRUE(w.Image1->isEnabled());
+    EXPECT_EQ(w.Texview->size(), QSize(8, 8));
+    EXPECT_FALSE(w.Pack.Modified);
+}
+
+TEST(ForgeWindow, CommandsThroughButtonsMenusAndKeys)
+{
+    ScriptedDialogs dialogs;
+    Forge f;
+    Twnd_forge& w = f.w;
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(Names(w.Pack), (std::vector<std::string>{"32 bit image"}));
+    EXPECT_EQ(w.Pack.Images[0].bitmap, ToImage32(w.newimages[2]));
+    EXPECT_TRUE(w.Pack.Modified);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Pixelforge"));
+
+    w.ListBox1->setFocus();
+    QTest::keyClick(w.ListBox1, Qt::Key_Insert);  // Image > New: at the end, not selected
+    EXPECT_EQ(w.Pack.ImageCount(), 2);
+    EXPECT_EQ(w.Selected(), 0);
+    w.Pack.Images[0].name = "first";
+    QTest::keyClick(w.ListBox1, Qt::Key_Insert, Qt::ControlModifier);  // duplicate of the selection
+    EXPECT_EQ(Names(w.Pack), (std::vector<std::string>{"first", "32 bit image", "first"}));
+    EXPECT_EQ(w.ListBox1->model()->rowCount(), 3);
+
+    w.Select(2);
+    QTest::mouseClick(w.btn_up, Qt::LeftButton);
+    EXPECT_EQ(Names(w.Pack), (std::vector<std::string>{"first", "first", "32 bit image"}));
+    EXPECT_EQ(w.Selected(), 1);
+    QTest::mouseClick(w.btn_down, Qt::LeftButton);
+    QTest::mouseClick(w.btn_down, Qt::LeftButton);  // at the end: nothing
+    EXPECT_EQ(w.Selected(), 2);
+    EXPECT_EQ(w.Pack.Images[2].name, "first");
+
+    w.ListBox1->setFocus();
+    QTest::keyClick(w.ListBox1, Qt::Key_Delete);  // the last: the new last is selected
+    EXPECT_EQ(w.Pack.ImageCount(), 2);
+    EXPECT_EQ(w.Selected(), 1);
+
+    // Keys typed into the atlas text stay there.
+    w.PageControl1->setCurrentIndex(1);
+    w.Memo1->setFocus();
+    QTest::keyClicks(w.Memo1, QStringLiteral("12"));
+    QTest::keyClick(w.Memo1, Qt::Key_Left);
+    QTest::keyClick(w.Memo1, Qt::Key_Delete);
+    QTest::keyClick(w.Memo1, Qt::Key_Insert);
+    QTest::keyClick(w.Memo1, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(w.Pack.ImageCount(), 2);
+    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("1"));
+    w.PageControl1->setCurrentIndex(0);
+
+    // Pixel commands on the selection.
+    w.Select(0);
+    w.Pack.Images[0].bitmap = Pattern(32, 32, 0x10);
+    const TImage32 before = w.Pack.Images[0].bitmap;
+    QTest::mouseClick(w.btn_flip, Qt::LeftButton);
+    EXPECT_EQ(w.Pack.Images[0].bitmap.Pixel(3, 0), before.Pixel(3, 31));
+    QTest::mouseClick(w.AlignSpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(w.Pack.Images[0].bitmap.Pixel(3, 0) >> 24, 0xFFu);
+    QTest::mouseClick(w.AlignSpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(w.Pack.Images[0].bitmap.Pixel(3, 0), 0u);
+
+    // The only image cannot go.
+    w.Pack.Modified = false;
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    dialogs.AnswerMessage(DialogButton::Ok);
+    w.ListBox1->setFocus();
+    QTest::keyClick(w.ListBox1, Qt::Key_Delete);
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"you can't delete the only image!");
+    EXPECT_EQ(w.Pack.ImageCount(), 1);
+}
+
+// What the close question does with each answer and save outcome.
+TEST(ForgeWindow, TheCloseQuestionKeepsUnsavedWork)
+{
+    TempFolder folder;
+    enum class Save { Done, AsCancelled, Fails };
+    const struct {
+        DialogButton answer;
+        Save save;
+        bool closes;
+    } cases[] = {
+        {DialogButton::Yes, Save::Done, true},   {DialogButton::Yes, Save::AsCancelled, false},
+        {DialogButton::Yes, Save::Fails, false}, {DialogButton::No, Save::Done, true},
+        {DialogButton::Cancel, Save::Done, false},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = WritePack(folder / "p.gl2d", {{4, 4}});
+        const std::vector<uint8_t> onDisk = Bytes(file);
+        ScriptedDialogs dialogs;
+        Forge f(file);
+        Twnd_forge& w = f.w;
+        QTest::mouseClick(w.btn_flip, Qt::LeftButton);
+        ASSERT_TRUE(w.Pack.Modified);
+        if (c.save == Save::AsCancelled) w.Pack.PackFileName.clear();
+        if (c.save == Save::Fails) w.Pack.PackFileName = folder / "missing" / "p.gl2d";
+        dialogs.AnswerMessage(c.answer);
+        if (c.answer == DialogButton::Yes && c.save == Save::Fails) dialogs.AnswerMessage(DialogButton::Ok);
+        if (c.answer == DialogButton::Yes && c.save != Save::Done) dialogs.AnswerSaveFile(std::nullopt);
+        EXPECT_EQ(w.close(), c.closes);
+        EXPECT_EQ(dialogs.MessageTexts().front(), u"File has changed, save?");
+        const bool saved = c.answer == DialogButton::Yes && c.save == Save::Done;
+        EXPECT_EQ(Bytes(file) != onDisk, saved);
+        EXPECT_EQ(w.Pack.Modified, !saved);
+        if (!c.closes) EXPECT_EQ(w.Pack.ImageCount(), 1);
+    }
+
+    // New and Open ask the same; Cancel keeps the pack.
+    const fs::path file = WritePack(folder / "q.gl2d", {{4, 4}, {4, 4}});
+    ScriptedDialogs dialogs;
+    Forge f(file);
+    QTest::mouseClick(f.w.btn_flip, Qt::LeftButton);
+    dialogs.AnswerMessage(DialogButton::Cancel);
+    QTest::keyClick(&f.w, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(f.w.Pack.ImageCount(), 2);
+    dialogs.AnswerOpenFile(file.u16string()).AnswerMessage(DialogButton::Cancel);
+    QTest::mouseClick(f.w.btn_open, Qt::LeftButton);
+    EXPECT_TRUE(f.w.Pack.Modified);
+}
+
+TEST(ForgeWindow, SaveAsAsksBeforeReplacingTheRenamedFile)
+{
+    TempFolder folder;
+    const fs::path existing = WritePack(folder / "x.gl2d", {{4, 4}, {4, 4}});
+    const std::vector<uint8_t> onDisk = Bytes(existing);
+    ScriptedDialogs dialogs;
+    Forge f;
+    QTest::keyClick(&f.w, Qt::Key_N, Qt::ControlModifier);
+    dialogs.AnswerSaveFile((folder / "x.png").u16string()).AnswerMessage(DialogButton::No);
+    f.w.Savetxdas1->trigger();
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"\"" + existing.u16string() + u"\" already exists. Replace it?");
+    EXPECT_EQ(Bytes(existing), onDisk);
+    dialogs.AnswerSaveFile((folder / "x.png").u16string()).AnswerMessage(DialogButton::Yes);
+    f.w.Savetxdas1->trigger();
+    EXPECT_NE(Bytes(existing), onDisk);
+    EXPECT_EQ(f.w.windowTitle(), QStringLiteral("Pixelforge: x.gl2d"));
+    EXPECT_FALSE(f.w.Pack.Modified);
+}
+
+TEST(ForgeWindow, ExportTellsSingleFromDoubleClicks)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{4, 4}}));
+    Twnd_forge& w = f.w;
+    QTest::mouseClick(w.btn_export1, Qt::LeftButton);
+    EXPECT_TRUE(w.ExportTimer->isActive());
+    EXPECT_FALSE(w.exportmenu->isVisible());
+    w.ExportTimer->stop();
+    w.ExportWaitEnded();  // what the timer runs when it fires
+    EXPECT_TRUE(w.exportmenu->isVisible());
+    w.exportmenu->hide();
+
+    dialogs.AnswerSaveFile((folder / "out").u16string());
+    QTest::mouseClick(w.btn_export1, Qt::LeftButton);
+    QTest::mouseClick(w.btn_export1, Qt::LeftButton);
+    w.ExportTimer->stop();
+    w.ExportWaitEnded();
+    EXPECT_FALSE(w.exportmenu->isVisible());
+    ASSERT_EQ(dialogs.History().size(), 1u);
+    EXPECT_EQ(dialogs.History()[0].text, u"img0");  // the image's name proposed
+    EXPECT_EQ(LoadImageFile(folder / "out.png"), w.Pack.Images[0].bitmap);
+}
+
+TEST(ForgeWindow, ImportOfMissingAndDamagedFilesChangesNothing)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{4, 4}}));
+    Twnd_forge& w = f.w;
+    const TImage32 before = w.Pack.Images[0].bitmap;
+    dialogs.AnswerOpenFile((folder / "none.bmp").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.btn_import1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"file doesn't exist!");
+    std::ofstream(folder / "bad.png") << "not a picture";
+    dialogs.AnswerOpenFile((folder / "bad.png").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.btn_import1, Qt::LeftButton);
+    EXPECT_NE(dialogs.MessageTexts().back().find(u"bad.png"), std::u16string::npos);
+    EXPECT_EQ(w.Pack.Images[0].bitmap, before);
+    EXPECT_FALSE(w.Pack.Modified);
+
+    // A missing name is tried with ".png".
+    WritePicture(folder / "pic.png", Pattern(6, 5));
+    dialogs.AnswerOpenFile((folder / "pic.bmp").u16string());
+    QTest::mouseClick(w.btn_import1, Qt::LeftButton);
+    EXPECT_EQ(w.Pack.Images[0].bitmap, Pattern(6, 5));
+    EXPECT_TRUE(w.Pack.Modified);
+}
+
+TEST(ForgeWindow, DroppedFiles)
+{
+    TempFolder folder;
+    const fs::path pack = WritePack(folder / "p.gl2d", {{4, 4}, {4, 4}, {8, 8}});
+    const fs::path a = WritePicture(folder / "a.png", Pattern(3, 3, 0xFF, 1));
+    const fs::path b = WritePicture(folder / "b.png", Pattern(5, 3, 0xFF, 2));
+    const fs::path c = WritePicture(folder / "c.tga", Pattern(2, 7, 0xFF, 3));
+    std::ofstream(folder / "bad.png") << "x";
+    ScriptedDialogs dialogs;
+    Forge f;
+    Twnd_forge& w = f.w;
+
+    DropFiles(w, {a, b});  // no pack open: nothing
+    EXPECT_EQ(w.Pack.ImageCount(), 0);
+
+    DropFiles(w, {pack, a});  // the pack alone, then marked changed
+    EXPECT_EQ(w.Pack.ImageCount(), 3);
+    EXPECT_TRUE(w.Pack.Modified);
+    EXPECT_TRUE(w.btn_flip->isEnabled());
+
+    DropFiles(w, {a});  // into the selection
+    EXPECT_EQ(w.Pack.Images[0].bitmap, Pattern(3, 3, 0xFF, 1));
+
+    w.Select(2);
+    DropFiles(w, {a, b, c});  // three copies of image 2
+    ASSERT_EQ(w.Pack.ImageCount(), 6);
+    EXPECT_EQ(w.ListBox1->model()->rowCount(), 6);
+    EXPECT_EQ(Names(w.Pack), (std::vector<std::string>{"img0", "img1", "img2", "img2", "img2", "img2"}));
+    EXPECT_EQ(w.Pack.Images[3].bitmap, Pattern(3, 3, 0xFF, 1));
+    EXPECT_EQ(w.Pack.Images[4].bitmap, Pattern(5, 3, 0xFF, 2));
+    EXPECT_EQ(w.Pack.Images[5].bitmap, Pattern(2, 7, 0xFF, 3));
+
+    dialogs.AnswerMessage(DialogButton::Ok);
+    DropFiles(w, {a, folder / "bad.png", b});
+    EXPECT_EQ(w.Pack.ImageCount(), 8);
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_NE(dialogs.MessageTexts()[0].find(u"bad.png"), std::u16string::npos);
+}
+
+// Drives the real properties dialog: script runs on the shown dialog, then its result is returned.
+void DriveProperties(Twnd_forge& w, const std::function<void(Twnd_texproperties&)>& script)
+{
+    w.RunDialog = [script](QDialog& dialog) {
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        QTest::qWaitForWindowExposed(&dialog);
+        script(static_cast<Twnd_texproperties&>(dialog));
+        dialog.hide();
+        return dialog.result();
+    };
+}
+
+QRgb IconPixel(const Twnd_texproperties& d)
+{
+    return d.icon->pixmap().toImage().pixel(16, 16);
+}
+
+TEST(PropertiesDialog, CompressionChoiceAndFields)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{8, 8}}));
+    Twnd_forge& w = f.w;
+    Twnd_texproperties& d = *wnd_texproperties;
+    const QRgb raw = d.ImageList1[0].pixel(16, 16), dxt = d.ImageList1[1].pixel(16, 16);
+    ASSERT_NE(raw, dxt);
+
+    const struct {
+        bool alpha;
+        int clicks;
+        QString shown;
+        QRgb icon;
+    } cases[] = {{true, 1, "DXT3", dxt}, {false, 1, "DXT1", dxt}, {true, 2, "none", raw}, {false, 0, "none", raw}};
+    for (const auto& c : cases) {
+        DriveProperties(w, [&](Twnd_texproperties& dlg) {
+            EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Image properties (image #0)"));
+            dlg.alphabox->setChecked(c.alpha);
+            for (int k = 0; k < c.clicks; ++k) QTest::mouseClick(dlg.btn_compressed, Qt::LeftButton);
+            dlg.alphabox->setChecked(!c.alpha);  // afterwards: changes nothing
+            EXPECT_EQ(dlg.compressiontype->currentText(), c.shown);
+            EXPECT_EQ(IconPixel(dlg), c.icon);
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        });
+        QTest::mouseClick(w.btn_properties, Qt::LeftButton);
+        EXPECT_FALSE(w.Pack.Modified);
+        EXPECT_EQ(w.Pack.Images[0].compression, CompressionNone);
+    }
+
+    // Exit changes nothing; Enter in the name does not confirm; 32 characters at most.
+    DriveProperties(w, [&](Twnd_texproperties& dlg) {
+        dlg.nameedit->setFocus();
+        QTest::keyClicks(dlg.nameedit, QString(40, QChar('n')));
+        EXPECT_EQ(dlg.nameedit->text().size(), 32);
+        QTest::keyClick(dlg.nameedit, Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
+        QTest::mouseClick(dlg.AlignSpeedButton1, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.btn_properties, Qt::LeftButton);
+    EXPECT_EQ(w.Pack.Images[0].name, "img0");
+    EXPECT_FALSE(w.Pack.Modified);
+
+    // Ok takes everything; Enter in a number edit confirms.
+    DriveProperties(w, [&](Twnd_texproperties& dlg) {
+        dlg.nameedit->setText(QStringLiteral("bricks and mortar walls"));
+        dlg.alphabox->setChecked(true);
+        QTest::mouseClick(dlg.btn_compressed, Qt::LeftButton);
+        for (QLineEdit* e : {dlg.Edit1, dlg.Edit2, dlg.Edit3}) e->clear();
+        dlg.Edit1->setFocus();
+        QTest::keyClicks(dlg.Edit1, QStringLiteral("-4"));
+        QTest::keyClicks(dlg.Edit2, QStringLiteral("655350"));
+        QTest::keyClicks(dlg.Edit3, QStringLiteral("7"));
+        EXPECT_EQ(dlg.Edit1->text(), QStringLiteral("4"));
+        EXPECT_LE(Twnd_texproperties::NumberOf(dlg.Edit2), 65535);
+        QTest::keyClick(dlg.Edit1, Qt::Key_Return);
+        EXPECT_FALSE(dlg.isVisible());
+    });
+    QTest::mouseClick(w.btn_properties, Qt::LeftButton);
+    const TTeximagepack& image = w.Pack.Images[0];
+    EXPECT_EQ(image.name, "bricks and mortar wa");  // the 20 bytes a record keeps
+    EXPECT_TRUE(image.alpha);
+    EXPECT_EQ(image.compression, CompressionDXT3);
+    EXPECT_EQ(image.columns, 4);
+    EXPECT_LE(image.rows, 65535);
+    EXPECT_EQ(image.maxIndex, 7);
+    EXPECT_TRUE(w.Pack.Modified);
+    EXPECT_EQ(image.bitmap.Pixel(0, 0) >> 24, 0xFFu);  // the picture of the decoded blocks
+}
+
+TEST(AboutBox, TheAssociationBox)
+{
+    TempFolder data;
+    ScriptedDialogs dialogs;
+    Forge f;
+    Twnd_about& about = *wnd_about;
+    int runs = 0;
+    about.Association = std::make_unique<TGl2dAssociation>(data.path(), [&](auto&, auto&) { ++runs; });
+    about.ProgramPath = "/opt/pixel forge/pixelforge";
+    about.Association->Associate(about.ProgramPath);
+    runs = 0;
+    const auto stamp = fs::last_write_time(data / "applications/pixelforge.desktop");
+    f.w.RunDialog = [](QDialog& d) {
+        d.show();
+        d.hide();
+        return int(QDialog::Accepted);
+    };
+    for (int k = 0; k < 2; ++k) {
+        QTest::mouseClick(f.w.menuBar(), Qt::LeftButton, {}, f.w.menuBar()->actionGeometry(f.w.About2).center());
+        EXPECT_TRUE(about.asociate->isChecked());
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(fs::last_write_time(data / "applications/pixelforge.desktop"), stamp);
+
+    about.show();
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(about.asociate, Qt::LeftButton);
+    EXPECT_FALSE(fs::exists(data / "applications/pixelforge.desktop"));
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"association removed!");
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(about.asociate, Qt::LeftButton);
+    EXPECT_TRUE(about.Association->IsAssociated(about.ProgramPath));
+    EXPECT_EQ(runs, 4);
+
+    // A data folder that cannot be written: the reason, and the box unticked.
+    const fs::path blocked = data / "blocked";
+    std::ofstream(blocked) << "a file";
+    about.Association = std::make_unique<TGl2dAssociation>(blocked, nullptr);
+    about.asociate->setChecked(false);
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(about.asociate, Qt::LeftButton);
+    EXPECT_FALSE(about.asociate->isChecked());
+    EXPECT_EQ(dialogs.MessageTexts().back().rfind(u"Cannot set associations: ", 0), 0u);
+    about.hide();
+}
+
+TEST(ForgeView, ListEntriesAndPicture)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{128, 64}, {4, 4}}));
+    Twnd_forge& w = f.w;
+    w.Pack.Images[0].bitmap.Fill(0x800000FF);  // blue, half transparent
+    w.Pack.Images[1].alpha = true;
+    w.ImageChanged(0);
+    w.ListBox1Click();
+
+    // Compact (230 wide: 3 columns): entry 1 has the red "+A" box, every entry its thumbnail.
+    ASSERT_EQ(static_cast<TForgeListDelegate*>(w.ListBox1->itemDelegate())->Columns, 3);
+    QImage list = w.ListBox1->viewport()->grab().toImage();
+    const QRect first = w.ListBox1->visualRect(w.ListModel->index(0));
+    const QRect second = w.ListBox1->visualRect(w.ListModel->index(1));
+    EXPECT_EQ(list.pixelColor(first.right() - 30, first.top() + 30), QColor(0, 0, 255));
+    EXPECT_EQ(list.pixelColor(second.left() + 4, second.top() + 4), QColor(255, 0, 0));
+    EXPECT_NE(list.pixelColor(first.left() + 4, first.top() + 4), QColor(255, 0, 0));
+
+    // One column: the thumbnail at the right of the full-width entry.
+    w.cbox_columns->setChecked(false);
+    list = w.ListBox1->viewport()->grab().toImage();
+    const QRect entry = w.ListBox1->visualRect(w.ListModel->index(0));
+    EXPECT_EQ(entry.height(), 70);
+    EXPECT_EQ(list.pixelColor(entry.right() + 1 - 3 - 30, entry.top() + 3 + 30), QColor(0, 0, 255));
+    w.Pack.Loading = true;  // nothing drawn while images are replaced
+    const QImage loading = w.ListBox1->viewport()->grab().toImage();
+    EXPECT_NE(loading.pixelColor(entry.right() + 1 - 3 - 30, entry.top() + 3 + 30), QColor(0, 0, 255));
+    w.Pack.Loading = false;
+
+    // The picture at levels 1 and 0, then the alpha view.
+    EXPECT_EQ(w.Texview->size(), QSize(128, 64));
+    QTest::mouseClick(w.btn_zoomin, Qt::LeftButton);
+    EXPECT_EQ(w.Texview->size(), QSize(192, 96));
+    EXPECT_EQ(w.Texview->grab().toImage().pixelColor(191, 95), QColor(0, 0, 255));
+    QTest::mouseClick(w.btn_view_alpha, Qt::LeftButton);
+    EXPECT_EQ(w.ZoomLevel(), 1);  // a new picture shows at level 1
+    EXPECT_EQ(w.Texview->grab().toImage().pixelColor(5, 5), QColor(0x80, 0x80, 0x80));
+}
+
+TEST(ForgeView, AtlasTextOverlayAndWheel)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{64, 64}}));
+    Twnd_forge& w = f.w;
+    w.Pack.Images[0].atlas = {IOffsettedRect{{0.5f, 0, 4, 4, 0, 0, 0, 0}}};
+    w.ListBox1Click();
+    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("0 0 4 4 0 0 0 0"));
+    EXPECT_FALSE(w.Pack.Modified);
+
+    w.PageControl1->setCurrentIndex(1);
+    w.Memo1->setFocus();
+    w.Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(w.Memo1, Qt::Key_Return);
+    QTest::keyClicks(w.Memo1, QStringLiteral("0 0 16 16 0 0 0 0"));
+    ASSERT_EQ(w.Pack.Images[0].atlas.size(), 2u);
+    EXPECT_EQ(w.Pack.Images[0].atlas[0].values[0], 0.5f);  // the untouched line keeps its rectangle
+    EXPECT_EQ(w.Pack.Images[0].atlas[1].values[2], 16);
+    EXPECT_TRUE(w.Pack.Modified);
+    w.PageControl1->setCurrentIndex(0);
+
+    w.Pack.Images[0].atlas.erase(w.Pack.Images[0].atlas.begin());
+    w.setviewzoom(0);
+    const QImage overlay = w.paintoverlay->grab().toImage();
+    EXPECT_EQ(overlay.pixelColor(23, 12), QColor(255, 0, 0));
+    EXPECT_EQ(overlay.pixelColor(12, 23), QColor(255, 0, 0));
+    EXPECT_NE(overlay.pixelColor(24, 12), QColor(255, 0, 0));
+
+    // The wheel: a notch forward zooms in, small deltas add up, the levels stop at the ends.
+    auto wheel = [&](int delta) {
+        QWidget* target = w.ScrollBox1->viewport();
+        QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+        EXPECT_TRUE(event.isAccepted());
+    };
+    wheel(120);
+    EXPECT_EQ(w.ZoomLevel(), -1);
+    wheel(-60);
+    EXPECT_EQ(w.ZoomLevel(), -1);
+    wheel(-60);
+    EXPECT_EQ(w.ZoomLevel(), 0);
+    for (int k = 0; k < 15; ++k) wheel(120);
+    EXPECT_EQ(w.ZoomLevel(), -10);
+    EXPECT_EQ(w.Texview->size(), QSize(416, 416));
+    for (int k = 0; k < 25; ++k) wheel(-120);
+    EXPECT_EQ(w.ZoomLevel(), 10);
+}
+
+// Records what the progress window shows and whether the main window was disabled meanwhile.
+struct ProgressWatch : QObject {
+    std::vector<QString> texts;
+    std::vector<int> maxima;
+    bool mainEnabled = true;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            texts.push_back(wnd_progress->Label1->text());
+            maxima.push_back(wnd_progress->progress_loadsave->maximum());
+            mainEnabled = mainEnabled && wnd_forge->isEnabled();
+            QCloseEvent close;  // a close request meanwhile is ignored
+            QCoreApplication::sendEvent(wnd_forge, &close);
+            EXPECT_FALSE(close.isAccepted());
+        }
+        return false;
+    }
+};
+
+TEST(ForgeView, LongWorkShowsProgress)
+{
+    TempFolder folder;
+    const fs::path file = WritePack(folder / "p.gl2d", {{8, 8}, {8, 8}, {4, 4}});
+    ScriptedDialogs dialogs;
+    Forge f;
+    Twnd_forge& w = f.w;
+    ProgressWatch watch;
+    wnd_progress->installEventFilter(&watch);
+    dialogs.AnswerOpenFile(file.u16string());
+    QTest::mouseClick(w.btn_open, Qt::LeftButton);
+    w.Compressallimages1->trigger();
+    dialogs.AnswerSaveFile((folder / "x.png").u16string());
+    w.Exportalltexturestotga1->trigger();
+    w.Savetxd1->trigger();
+    // A failing save gives the window back too.
+    w.Pack.PackFileName = folder / "p.gl2d" / "below a file.gl2d";
+    std::ofstream(folder / "q") << "";
+    dialogs.AnswerSaveFile((folder / "q" / "x.gl2d").u16string()).AnswerMessage(DialogButton::Ok);
+    w.Savetxdas1->trigger();
+    EXPECT_EQ(watch.texts, (std::vector<QString>{"Loading images...", "Compressing images...", "Exporting images...",
+                                                 "Saving images...", "Saving images..."}));
+    EXPECT_EQ(watch.maxima[1], 3);
+    EXPECT_EQ(watch.maxima[3], 3);
+    EXPECT_FALSE(watch.mainEnabled);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(wnd_progress->isVisible());
+    EXPECT_FALSE(w.Busy());
+    EXPECT_EQ(w.Pack.ImageCount(), 3);
+    EXPECT_TRUE(fs::exists(folder / "img2.png"));
+    wnd_progress->removeEventFilter(&watch);
+}
+
+}  // namespace
