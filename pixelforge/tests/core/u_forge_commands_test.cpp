@@ -13,13 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const TForgePack& pack)
-{
-    std::vector<std::string> names;
-    for (const auto& image : pack.Images) names.push_back(image.name);
-    return names;
-}
-
 TEST(PackCommands, NewPackAndNewImage)
 {
     TForgePack pack = PackOfThree();

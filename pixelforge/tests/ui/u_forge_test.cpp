@@ -31,13 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const TForgePack& pack)
-{
-    std::vector<std::string> names;
-    for (const auto& image : pack.Images) names.push_back(image.name);
-    return names;
-}
-
 std::vector<uint8_t> Bytes(const fs::path& p)
 {
     return LoadBytesFromFile(p);
@@ -146,7 +139,7 @@ TEST(ForgeWindow, CommandsThroughButtonsMenusAndKeys)
 
     // Pixel commands on the selection.
     w.Select(0);
-    w.Pack.Images[0].bitmap = Pattern(32, 32, 0x10);
+    w.Pack.Images[0].bitmap = PatternPicture(32, 32, 0x10);
     const TImage32 before = w.Pack.Images[0].bitmap;
     QTest::mouseClick(w.btn_flip, Qt::LeftButton);
     EXPECT_EQ(w.Pack.Images[0].bitmap.Pixel(3, 0), before.Pixel(3, 31));
@@ -275,10 +268,10 @@ TEST(ForgeWindow, ImportOfMissingAndDamagedFilesChangesNothing)
     EXPECT_FALSE(w.Pack.Modified);
 
     // A missing name is tried with ".png".
-    WritePicture(folder / "pic.png", Pattern(6, 5));
+    WritePicture(folder / "pic.png", PatternPicture(6, 5));
     dialogs.AnswerOpenFile((folder / "pic.bmp").u16string());
     QTest::mouseClick(w.btn_import1, Qt::LeftButton);
-    EXPECT_EQ(w.Pack.Images[0].bitmap, Pattern(6, 5));
+    EXPECT_EQ(w.Pack.Images[0].bitmap, PatternPicture(6, 5));
     EXPECT_TRUE(w.Pack.Modified);
 }
 
@@ -286,9 +279,9 @@ TEST(ForgeWindow, DroppedFiles)
 {
     TempFolder folder;
     const fs::path pack = WritePack(folder / "p.gl2d", {{4, 4}, {4, 4}, {8, 8}});
-    const fs::path a = WritePicture(folder / "a.png", Pattern(3, 3, 0xFF, 1));
-    const fs::path b = WritePicture(folder / "b.png", Pattern(5, 3, 0xFF, 2));
-    const fs::path c = WritePicture(folder / "c.tga", Pattern(2, 7, 0xFF, 3));
+    const fs::path a = WritePicture(folder / "a.png", PatternPicture(3, 3, 0xFF, 1));
+    const fs::path b = WritePicture(folder / "b.png", PatternPicture(5, 3, 0xFF, 2));
+    const fs::path c = WritePicture(folder / "c.tga", PatternPicture(2, 7, 0xFF, 3));
     std::ofstream(folder / "bad.png") << "x";
     ScriptedDialogs dialogs;
     Forge f;
@@ -303,16 +296,16 @@ TEST(ForgeWindow, DroppedFiles)
     EXPECT_TRUE(w.btn_flip->isEnabled());
 
     DropFiles(w, {a});  // into the selection
-    EXPECT_EQ(w.Pack.Images[0].bitmap, Pattern(3, 3, 0xFF, 1));
+    EXPECT_EQ(w.Pack.Images[0].bitmap, PatternPicture(3, 3, 0xFF, 1));
 
     w.Select(2);
     DropFiles(w, {a, b, c});  // three copies of image 2
     ASSERT_EQ(w.Pack.ImageCount(), 6);
     EXPECT_EQ(w.ListBox1->model()->rowCount(), 6);
     EXPECT_EQ(Names(w.Pack), (std::vector<std::string>{"img0", "img1", "img2", "img2", "img2", "img2"}));
-    EXPECT_EQ(w.Pack.Images[3].bitmap, Pattern(3, 3, 0xFF, 1));
-    EXPECT_EQ(w.Pack.Images[4].bitmap, Pattern(5, 3, 0xFF, 2));
-    EXPECT_EQ(w.Pack.Images[5].bitmap, Pattern(2, 7, 0xFF, 3));
+    EXPECT_EQ(w.Pack.Images[3].bitmap, PatternPicture(3, 3, 0xFF, 1));
+    EXPECT_EQ(w.Pack.Images[4].bitmap, PatternPicture(5, 3, 0xFF, 2));
+    EXPECT_EQ(w.Pack.Images[5].bitmap, PatternPicture(2, 7, 0xFF, 3));
 
     dialogs.AnswerMessage(DialogButton::Ok);
     DropFiles(w, {a, folder / "bad.png", b});

@@ -5,14 +5,22 @@
 #include "u_forge_pack.h"
 
 #include <string>
+#include <vector>
+
+inline std::vector<std::string> Names(const TForgePack& pack)
+{
+    std::vector<std::string> names;
+    for (const auto& image : pack.Images) names.push_back(image.name);
+    return names;
+}
 
 // Every pixel differs from its neighbours: x in red, y in green, a fixed blue, the given alpha.
-inline TImage32 PatternPicture(int w, int h, uint8_t alpha = 0xFF)
+inline TImage32 PatternPicture(int w, int h, uint8_t alpha = 0xFF, uint8_t blue = 0x40)
 {
     TImage32 pic(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            pic.SetPixel(x, y, uint32_t(alpha) << 24 | uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 11) & 0xFF) << 8 | 0x40);
+            pic.SetPixel(x, y, uint32_t(alpha) << 24 | uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 11) & 0xFF) << 8 | blue);
     return pic;
 }
 

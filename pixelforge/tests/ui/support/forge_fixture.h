@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "../../core/support/forge_fixtures.h"
 #include "Application.h"
 #include "about.h"
 #include "img_codecs.h"
@@ -71,16 +72,6 @@ private:
     }
 };
 
-// A picture whose every pixel differs from its neighbours.
-inline TImage32 Pattern(int width, int height, uint8_t alpha = 0xFF, uint8_t blue = 0x40)
-{
-    TImage32 pic(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pic.SetPixel(x, y, uint32_t(alpha) << 24 | uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 11) & 0xFF) << 8 | blue);
-    return pic;
-}
-
 inline std::filesystem::path WritePicture(const std::filesystem::path& name, const TImage32& picture)
 {
     SaveImageFile(picture, name);
@@ -94,7 +85,7 @@ inline std::filesystem::path WritePack(const std::filesystem::path& name, const 
     for (size_t i = 0; i < sizes.size(); ++i) {
         TTeximagepack image;
         image.name = "img" + std::to_string(i);
-        image.bitmap = Pattern(sizes[i].first, sizes[i].second, 0xFF, uint8_t(i * 40));
+        image.bitmap = PatternPicture(sizes[i].first, sizes[i].second, 0xFF, uint8_t(i * 40));
         pack.Images.push_back(image);
     }
     pack.SaveTexturePack(name);

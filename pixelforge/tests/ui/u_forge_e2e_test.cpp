@@ -1,0 +1,131 @@
+// A user's whole task through the real controls: a new pack, images imported and dropped, the list
+// edited, properties and atlas set, saved, and everything found again after a restart and by the map
+// editor's reader.
+#include "u_forge.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "GL2D_format.h"
+#include "imageprop.h"
+#include "scripted_dialogs.h"
+#include "support/forge_fixture.h"
+#include "sys_file.h"
+#include "u_forge_view.h"
+#include "u_forge_widgets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QPoint EntryCentre(Twnd_forge& w, int row)
+{
+    return w.ListBox1->visualRect(w.ListModel->index(row)).center();
+}
+
+TEST(ForgeEndToEnd, NewPackEditedSavedAndReopened)
+{
+    TempFolder folder;
+    const TImage32 imported = PatternPicture(64, 32, 0xFF, 0x11);
+    const TImage32 dropA = PatternPicture(32, 16, 0x80, 0x22);
+    const TImage32 dropB = PatternPicture(16, 16, 0xFF, 0x33);
+    WritePicture(folder / "start.png", imported);
+    WritePicture(folder / "a.tga", dropA);
+    WritePicture(folder / "b.tga", dropB);
+    const fs::path saved = folder / "bricks.gl2d";
+    {
+        ScriptedDialogs dialogs;
+        Forge f;
+        Twnd_forge& w = f.w;
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        dialogs.AnswerOpenFile((folder / "start.png").u16string());
+        QTest::mouseClick(w.btn_import1, Qt::LeftButton);
+        DropFiles(w, {folder / "a.tga", folder / "b.tga"});
+        ASSERT_EQ(w.Pack.ImageCount(), 3);
+
+        // The last one goes, the remaining copy moves to the top.
+        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, EntryCentre(w, 2));
+        ASSERT_EQ(w.Selected(), 2);
+        QTest::keyClick(w.ListBox1, Qt::Key_Delete);
+        ASSERT_EQ(w.Selected(), 1);
+        QTest::mouseClick(w.btn_up, Qt::LeftButton);
+        ASSERT_EQ(w.Pack.Images[0].bitmap, dropA);
+
+        // Properties of the second entry through its dialog.
+        w.RunDialog = [](QDialog& dialog) {
+            auto& d = static_cast<Twnd_texproperties&>(dialog);
+            d.show();
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Image properties (image #1)"));
+            d.nameedit->selectAll();
+            QTest::keyClicks(d.nameedit, QStringLiteral("bricks"));
+            QTest::mouseClick(d.alphabox, Qt::LeftButton);
+            QTest::mouseClick(d.btn_compressed, Qt::LeftButton);
+            EXPECT_EQ(d.compressiontype->currentText(), QStringLiteral("DXT3"));
+            d.Edit1->selectAll();
+            QTest::keyClicks(d.Edit1, QStringLiteral("4"));
+            d.Edit2->selectAll();
+            QTest::keyClicks(d.Edit2, QStringLiteral("2"));
+            QTest::mouseClick(d.AlignSpeedButton2, Qt::LeftButton);
+            return d.result();
+        };
+        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, EntryCentre(w, 1));
+        QTest::mouseDClick(w.ListBox1->viewport(), Qt::LeftButton, {}, EntryCentre(w, 1));
+        EXPECT_EQ(ListEntryLines(1, w.Pack.Images[1]),
+                  (std::array<std::u16string, 3>{u"1: bricks", u"64 x 32 ", u"DXT3 + Alpha + Grid 4 x 2"}));
+
+        w.PageControl1->setCurrentIndex(1);
+        w.Memo1->setFocus();
+        QTest::keyClicks(w.Memo1, QStringLiteral("0 0 16 16 0 0 0 0"));
+        EXPECT_EQ(ListEntryLines(1, w.Pack.Images[1])[2], u"DXT3 + Alpha + Atlas");
+        w.PageControl1->setCurrentIndex(0);
+        w.setviewzoom(0);
+        EXPECT_EQ(w.paintoverlay->grab().toImage().pixelColor(23, 12), QColor(255, 0, 0));
+
+        dialogs.AnswerSaveFile((folder / "bricks").u16string());
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Pixelforge: bricks.gl2d"));
+        EXPECT_TRUE(w.close());  // nothing to ask
+        EXPECT_EQ(dialogs.MessageTexts().size(), 0u);
+    }
+    ASSERT_TRUE(fs::exists(saved));
+
+    ScriptedDialogs dialogs;
+    Forge again(saved);
+    const TForgePack& pack = again.w.Pack;
+    ASSERT_EQ(Names(pack), (std::vector<std::string>{"32 bit image", "bricks"}));
+    EXPECT_EQ(pack.Images[0].bitmap, dropA);
+    EXPECT_EQ(pack.Images[0].compression, CompressionNone);
+    const TTeximagepack& bricks = pack.Images[1];
+    EXPECT_EQ(bricks.bitmap.Width(), 64);
+    EXPECT_EQ(bricks.compression, CompressionDXT3);
+    EXPECT_TRUE(bricks.alpha);
+    EXPECT_EQ(bricks.columns, 4);
+    EXPECT_EQ(bricks.rows, 2);
+    ASSERT_EQ(bricks.atlas.size(), 1u);
+    EXPECT_EQ(bricks.atlas[0].values[2], 16);
+
+    // The map editor reads the same pack.
+    const std::vector<uint8_t> bytes = LoadBytesFromFile(saved);
+    const GL2DParseResult parsed = ParseGL2D(bytes, GL2DReader::Blockwright);
+    ASSERT_TRUE(parsed.Complete()) << parsed.error;
+    ASSERT_EQ(parsed.images.size(), 2u);
+    EXPECT_EQ(parsed.images[1].Name(), "bricks");
+    EXPECT_EQ(parsed.images[1].header.width, 64);
+    EXPECT_EQ(parsed.images[1].header.height, 32);
+    EXPECT_EQ(parsed.images[1].header.columns, 4);
+    EXPECT_EQ(parsed.images[1].header.rows, 2);
+    EXPECT_EQ(parsed.images[1].DXTKind(), 3);
+    ASSERT_EQ(parsed.images[1].atlas.size(), 1u);
+    EXPECT_EQ(parsed.images[1].atlas[0].values[3], 16);
+    EXPECT_EQ(parsed.images[0].Name(), "32 bit image");
+}
+
+}  // namespace
