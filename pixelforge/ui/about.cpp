@@ -55,11 +55,11 @@ Twnd_about::Twnd_about(QWidget* parent) : QDialog(parent)
     Image1->setGeometry(8, 8, 64, 64);
     Image1->installEventFilter(this);
     auto* name = new QLabel(QStringLiteral("<b>Pixelforge</b><br>texture packs of Plexbury"), this);
-    name->setGeometry(84, 8, 260, 40);
+    name->setGeometry(84, 6, 260, 36);
     asociate = new QCheckBox(QStringLiteral("Open .gl2d files with this program"), this);
-    asociate->setGeometry(84, 62, 200, 24);
+    asociate->setGeometry(84, 44, 270, 22);
     Delfibtn1 = new QPushButton(QStringLiteral("OKAY"), this);
-    Delfibtn1->setGeometry(288, 62, 64, 26);
+    Delfibtn1->setGeometry(288, 68, 64, 26);
     Delfibtn1->setDefault(true);
 
     connect(asociate, &QCheckBox::clicked, this, [this] { asociateClick(); });  // user clicks only
