@@ -328,13 +328,14 @@ void CreateForgeWindows(const QStringList& arguments)
     wnd_forge = new Twnd_forge(arguments.size() > 1 ? arguments[1] : QString());
     wnd_about = new Twnd_about(wnd_forge);
     wnd_texproperties = new Twnd_texproperties(wnd_forge);
-    wnd_progress = new Twnd_progress(wnd_forge);
+    wnd_progress = new Twnd_progress;  // its own window: disabling the main one must not grey it
     wnd_forge->show();
 }
 
 void DestroyForgeWindows()
 {
-    delete wnd_forge;  // the other three are its children
+    delete wnd_progress;
+    delete wnd_forge;  // the about box and the properties are its children
     wnd_forge = nullptr;
     wnd_about = nullptr;
     wnd_texproperties = nullptr;

@@ -551,6 +551,7 @@ struct ProgressWatch : QObject {
             texts.push_back(wnd_progress->Label1->text());
             maxima.push_back(wnd_progress->progress_loadsave->maximum());
             mainEnabled = mainEnabled && wnd_forge->isEnabled();
+            EXPECT_TRUE(wnd_progress->Label1->isEnabled());  // not greyed with its owner
             QCloseEvent close;  // a close request meanwhile is ignored
             QCoreApplication::sendEvent(wnd_forge, &close);
             EXPECT_FALSE(close.isAccepted());
