@@ -1,5 +1,6 @@
 #include "u_wsm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -66,6 +67,7 @@ void Twnd_wheelsmith::FormCreate()
 {
     setWindowTitle(QStringLiteral("PXB Wheelsmith"));
     setAcceptDrops(true);
+    if (const QStringList args = QCoreApplication::arguments(); args.size() >= 2) StartFile = args[1].toStdU16String();
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -121,8 +123,15 @@ QWidget* Twnd_wheelsmith::CreateFileBar()
     loadcartga = NamedButton(QStringLiteral("Import image"), "loadcartga", bar);
     AlignSpeedButton1 = NamedButton(QStringLiteral("Export image"), "AlignSpeedButton1", bar);
     BitBtn3 = NamedButton(QStringLiteral("About"), "BitBtn3", bar);
-    btn_import1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    savedelta->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    // Window actions rather than button shortcuts, which would click only after their animation.
+    const auto shortcut = [this](QKeySequence keys, std::function<void()> run) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, std::move(run));
+        addAction(action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { btn_import1Click(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { savedeltaClick(); });
     for (QPushButton* b : {btn_import1, savedelta, loadcartga, AlignSpeedButton1}) row->addWidget(b);
     row->addStretch(1);
     row->addWidget(BitBtn3);
@@ -199,9 +208,7 @@ void Twnd_wheelsmith::showEvent(QShowEvent* event)
 void Twnd_wheelsmith::FormShow()
 {
     RadioButton3Click();
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 2) return;
-    const std::filesystem::path file(args[1].toStdU16String());
+    const std::filesystem::path file = StartFile;
     switch (StartFileKind(file)) {
     case TWheelsmithFile::Sheet:
         OpenSheet(file);

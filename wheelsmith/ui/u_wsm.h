@@ -49,6 +49,8 @@ public:
     uint8_t ShapeVertexMode = 0;
     bool UpdatingDummyControls = false;
     int ViewZoom = 1;  // the sheet view's level
+    // The file named on the command line, opened when the window is first shown.
+    std::filesystem::path StartFile;
     // The name "Save Sprite" proposes: the sprite last opened or saved.
     std::filesystem::path SpriteFileName;
 
