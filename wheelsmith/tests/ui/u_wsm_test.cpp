@@ -27,50 +27,11 @@
 
 namespace {
 
-std::vector<uint8_t> DummyBytes(const std::vector<Tdummy>& dummies)
-{
-    Tfile f;
-    for (const Tdummy& d : dummies) WriteDummy(d, f);
-    return std::vector<uint8_t>(f.Bytes().begin(), f.Bytes().end());
-}
-
-void TypeInto(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-void EnterCount(Twnd_wheelsmith& w, const QString& text)
-{
-    TypeInto(w.inpdoors, text);
-    QTest::keyClick(w.inpdoors, Qt::Key_Return);
-}
-
-void SelectDummy(Twnd_wheelsmith& w, int row)
-{
-    const QRect r = w.DummyList->visualItemRect(w.DummyList->item(row));
-    QTest::mouseClick(w.DummyList->viewport(), Qt::LeftButton, {}, r.center());
-}
-
-void ChooseType(Twnd_wheelsmith& w, int type)
-{
-    w.dd_selectdummytype->setCurrentIndex(type);
-    emit w.dd_selectdummytype->activated(type);
-}
-
 void Wheel(QWidget* target, int delta)
 {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
     QWheelEvent e(at, target->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(target, &e);
-}
-
-// Where the dummy picture shows cell pixel (cx, cy).
-QPoint OnPicture(const Twnd_wheelsmith& w, int cx, int cy)
-{
-    const TDummyPicturePlace p = w.DummyPicturePlace();
-    return {p.Left + cx * p.Width / w.Model.CellWidth, p.Top + cy * p.Height / w.Model.CellHeight};
 }
 
 }  // namespace

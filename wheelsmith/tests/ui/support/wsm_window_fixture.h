@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "../../core/support/wsm_fixtures.h"
 #include "Application.h"
 #include "img_codecs.h"
+#include "sys_file.h"
 #include "temp_folder.h"
 #include "u_wsm.h"
 #include "u_wsm_showroom.h"
@@ -92,3 +96,45 @@ struct Window {
         w.close();
     }
 };
+
+// ---- driving the controls
+
+inline std::vector<uint8_t> DummyBytes(const std::vector<Tdummy>& dummies)
+{
+    Tfile f;
+    for (const Tdummy& d : dummies) WriteDummy(d, f);
+    return std::vector<uint8_t>(f.Bytes().begin(), f.Bytes().end());
+}
+
+inline void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+inline void EnterCount(Twnd_wheelsmith& w, const QString& text)
+{
+    TypeInto(w.inpdoors, text);
+    QTest::keyClick(w.inpdoors, Qt::Key_Return);
+}
+
+inline void SelectDummy(Twnd_wheelsmith& w, int row)
+{
+    const QRect r = w.DummyList->visualItemRect(w.DummyList->item(row));
+    QTest::mouseClick(w.DummyList->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+inline void ChooseType(Twnd_wheelsmith& w, int type)
+{
+    w.dd_selectdummytype->setCurrentIndex(type);
+    emit w.dd_selectdummytype->activated(type);
+}
+
+// Where the dummy picture shows cell pixel (cx, cy).
+inline QPoint OnPicture(const Twnd_wheelsmith& w, int cx, int cy)
+{
+    const TDummyPicturePlace p = w.DummyPicturePlace();
+    return {p.Left + cx * p.Width / w.Model.CellWidth, p.Top + cy * p.Height / w.Model.CellHeight};
+}
+
