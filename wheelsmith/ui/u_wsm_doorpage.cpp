@@ -57,7 +57,7 @@ QWidget* Twnd_wheelsmith::CreateDoorPage()
         side->addWidget(w);
     auto* sideWidget = new QWidget(page);
     sideWidget->setLayout(side);
-    sideWidget->setFixedWidth(240);
+    sideWidget->setFixedWidth(270);
     row->addWidget(sideWidget);
 
     connect(RadioButton3, &QRadioButton::clicked, this, [this] { RadioButton3Click(); });
