@@ -16,6 +16,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QMimeData>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include "scripted_dialogs.h"
@@ -329,6 +331,10 @@ TEST(WheelsmithWindow, SheetViewAndWheel)
     QTest::mouseMove(w.ShowroomPanel, {200, 100});
     QTest::mouseRelease(w.ShowroomPanel, Qt::RightButton, {}, {200, 100});
     EXPECT_DOUBLE_EQ(w.Preview.PreviewPanX, -1.0 + 100.0 / 353);
+
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"PXB Wheelsmith\nVehicle sprite tool of the Plexbury content tools");
 }
 
 TEST(WheelsmithWindow, ExportImportAndLoad)
@@ -361,6 +367,28 @@ TEST(WheelsmithWindow, ExportImportAndLoad)
     QTest::mouseClick(w.btn_import1, Qt::LeftButton);
     EXPECT_EQ(w.Model.SheetFileName, folder / "car.png");
     EXPECT_FALSE(w.Model.Modified);
+
+    // Dropped files: only the first counts; a file of another kind does nothing.
+    const auto drop = [&](const std::vector<std::filesystem::path>& files) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const auto& f : files) urls << QUrl::fromLocalFile(QString::fromStdU16String(f.u16string()));
+        mime.setUrls(urls);
+        const QPoint at(w.width() / 2, w.height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &e);
+    };
+    drop({folder / "sheet.bmp", folder / "other.png"});
+    EXPECT_EQ(w.Model.SheetFileName, folder / "car.png");
+    drop({folder / "other.png", folder / "car.cd32"});
+    EXPECT_EQ(w.Model.SheetFileName, folder / "other.png");
+    EXPECT_TRUE(w.Model.Modified);
+    dialogs.AnswerMessage(DialogButton::No);  // the unsaved import
+    drop({folder / "car.cd32"});
+    EXPECT_EQ(w.Model.SheetFileName, folder / "car.png");
     EXPECT_EQ(dialogs.PendingAnswers(), 0u);
 }
 
