@@ -10,21 +10,10 @@
 #include <QSlider>
 #include <QTabWidget>
 
-#include "GL_Lib.h"
 #include "scripted_dialogs.h"
 #include "u_wsm_widgets.h"
 
 namespace {
-
-std::vector<uint8_t> SpriteTexture(Twnd_wheelsmith& w)
-{
-    w.ShowroomPanel->makeCurrent();
-    std::vector<uint8_t> bytes(size_t(w.Model.CellWidth) * size_t(w.Model.CellHeight) * 4);
-    gl.glBindTexture(GL_TEXTURE_2D, w.PreviewGL.SpriteTexture);
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bytes.data());
-    return bytes;
-}
 
 // Slot 0 with the slot's block at its rectangle.
 std::vector<uint8_t> CleanWith(const TVehicleModel& m, int slot)

@@ -407,6 +407,9 @@ TEST(WheelsmithWindow, RefusedOpensChangeNothing)
         SaveBytesToFile(name, bytes.first(std::min(keep, bytes.size())));
     };
     cut(folder / "cut.cd32", good.Bytes(), good.Bytes().size() / 2);
+    std::vector<uint8_t> slot99(good.Bytes().begin(), good.Bytes().end());
+    slot99[32] = 99;  // the first block's slot number, after the header and the slot count
+    SaveBytesToFile(folder / "slot99.cd32", slot99);
     const std::vector<uint8_t> png = EncodeImage(CarSheet(), TImageFileType::Png);
     cut(folder / "cut.png", png, png.size() / 2);
     TImage32 plain(10, 10);
@@ -416,14 +419,15 @@ TEST(WheelsmithWindow, RefusedOpensChangeNothing)
     const std::vector<uint8_t> dummiesBefore = DummyBytes(w.Model.Dummies);
     const TImage32 sheetBefore = w.Model.DeltaSheet;
     const QImage viewBefore = w.main_delta_render->Picture();
-    w.ShowroomPanel->makeCurrent();
+    const std::vector<uint8_t> textureBefore = SpriteTexture(w);
     struct Case {
         const char* file;
         bool sprite;
         std::optional<DialogButton> answer;  // the picture question
         bool message;
     };
-    for (const Case& c : {Case{"cut.cd32", true, std::nullopt, true}, Case{"cut.png", false, std::nullopt, true},
+    for (const Case& c : {Case{"cut.cd32", true, std::nullopt, true}, Case{"slot99.cd32", true, std::nullopt, true},
+                          Case{"cut.png", false, std::nullopt, true},
                           Case{"plain.png", false, DialogButton::Cancel, false},
                           Case{"missing.cd32", true, std::nullopt, true}}) {
         SCOPED_TRACE(c.file);
@@ -442,6 +446,7 @@ TEST(WheelsmithWindow, RefusedOpensChangeNothing)
         EXPECT_EQ(w.Model.SheetFileName, WheelsmithEnvironment::Folder() / "CAR.PNG");
         EXPECT_TRUE(w.Model.DeltaSheet == sheetBefore);
         EXPECT_EQ(w.main_delta_render->Picture(), viewBefore);
+        EXPECT_EQ(SpriteTexture(w), textureBefore);
     }
 }
 

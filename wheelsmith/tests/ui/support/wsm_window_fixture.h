@@ -17,6 +17,7 @@
 
 #include "../../core/support/wsm_fixtures.h"
 #include "Application.h"
+#include "GL_Lib.h"
 #include "img_codecs.h"
 #include "sys_file.h"
 #include "temp_folder.h"
@@ -138,3 +139,14 @@ inline QPoint OnPicture(const Twnd_wheelsmith& w, int cx, int cy)
     return {p.Left + cx * p.Width / w.Model.CellWidth, p.Top + cy * p.Height / w.Model.CellHeight};
 }
 
+
+// The preview's sprite texture as it stands, read back inside the view's context.
+inline std::vector<uint8_t> SpriteTexture(Twnd_wheelsmith& w)
+{
+    w.ShowroomPanel->makeCurrent();
+    std::vector<uint8_t> bytes(size_t(w.Model.CellWidth) * size_t(w.Model.CellHeight) * 4);
+    gl.glBindTexture(GL_TEXTURE_2D, w.PreviewGL.SpriteTexture);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bytes.data());
+    return bytes;
+}
