@@ -363,6 +363,15 @@ TEST(WheelsmithWindow, ExportImportAndLoad)
     QTest::keyClick(w.windowHandle(), Qt::Key_S, Qt::ControlModifier);  // through the window system: shortcuts apply
     ASSERT_TRUE(std::filesystem::exists(folder / "car.cd32"));
     EXPECT_FALSE(w.Model.Modified);
+    // The extension rule made another name, which exists: asked before it is replaced.
+    const auto savedTime = std::filesystem::last_write_time(folder / "car.cd32");
+    w.Model.Modified = true;
+    dialogs.AnswerSaveFile((folder / "car.png").u16string()).AnswerMessage(DialogButton::No);
+    QTest::mouseClick(w.savedelta, Qt::LeftButton);
+    EXPECT_EQ(dialogs.History().back().buttons, (std::vector<DialogButton>{DialogButton::Yes, DialogButton::No}));
+    EXPECT_TRUE(w.Model.Modified);
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "car.cd32"), savedTime);
+    w.Model.Modified = false;
     dialogs.AnswerOpenFile((folder / "car.cd32").u16string());
     QTest::mouseClick(w.btn_import1, Qt::LeftButton);
     EXPECT_EQ(w.Model.SheetFileName, folder / "car.png");
