@@ -130,7 +130,12 @@ TEST(WheelsmithWindow, DummyEditorControls)
 
     // The pop-up items on the second dummy.
     SelectDummy(w, 1);
-    w.btn_mirrorprevious->trigger();
+    // Through the list's context menu.
+    const QPoint onItem = w.DummyList->visualItemRect(w.DummyList->item(1)).center();
+    emit w.DummyList->customContextMenuRequested(onItem);
+    ASSERT_TRUE(w.popup_dummy->isVisible());
+    QTest::mouseClick(w.popup_dummy, Qt::LeftButton, {}, w.popup_dummy->actionGeometry(w.btn_mirrorprevious).center());
+    EXPECT_FALSE(w.popup_dummy->isVisible());
     EXPECT_EQ((Vector2{w.Model.Dummies[1].X, w.Model.Dummies[1].Y}), (Vector2{-0.5f, 0.25f}));
     w.btn_flipprevious->trigger();
     EXPECT_EQ((Vector2{w.Model.Dummies[1].X, w.Model.Dummies[1].Y}), (Vector2{0.5f, -0.25f}));
