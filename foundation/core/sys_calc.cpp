@@ -167,6 +167,16 @@ void boxaddbox(TBoundingBox& box, const TBoundingBox& other)
     boxaddpoint(box, other.max);
 }
 
+Vector vectorlerp(const Vector& a, const Vector& b, float t)
+{
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+Vector boxcenter(const TBoundingBox& box)
+{
+    return vectorlerp(box.min, box.max, 0.5f);
+}
+
 void rectclear(TRect& r)
 {
     r = TRect{};

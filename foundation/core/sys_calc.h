@@ -71,12 +71,14 @@ float vectordirection(const Vector& v);
 float vectorangle(const Vector& a, const Vector& b);  // vectordirection(b - a)
 void vector2copy(const Vector2& src, Vector2& dst);
 Vector vector2tovector(const Vector2& v);  // (x, y, 0)
+Vector vectorlerp(const Vector& a, const Vector& b, float t);  // a + (b - a) x t, component by component
 
 // ---- boxes, rectangles, point sets
 void boxclear(TBoundingBox& box);
 bool boxisempty(const TBoundingBox& box);  // no point added and all six values 0
 void boxaddpoint(TBoundingBox& box, const Vector& p);
 void boxaddbox(TBoundingBox& box, const TBoundingBox& other);  // an empty other changes nothing
+Vector boxcenter(const TBoundingBox& box);  // vectorlerp(min, max, 0.5)
 void rectclear(TRect& r);
 bool rectisempty(const TRect& r);  // no point added and all four values 0
 TRect makerect(int32_t left, int32_t top, int32_t right, int32_t bottom);

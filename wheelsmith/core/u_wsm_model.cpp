@@ -94,6 +94,7 @@ bool TVehicleModel::ImportSheetImage(TImage32 picture, bool rebuilt, const std::
                                SizeText(least.Width, least.Height) + " pixels)");
     }
     TakeDeltaSet(CutDeltaSheet(std::move(picture), progress));
+    Modified = true;
     return true;
 }
 
@@ -163,6 +164,7 @@ std::u16string TVehicleModel::ImportCD32(const std::filesystem::path& fileName, 
     Dummies = std::move(dummies);
     DummyCount = static_cast<int32_t>(Dummies.size());
     SheetFileName = std::filesystem::path(fileName).replace_extension(".png");
+    Modified = false;
     return SpriteScaleText(parsed.Sprite.InverseScale);
 }
 
@@ -189,6 +191,7 @@ void TVehicleModel::SaveDeltaToFile(const std::filesystem::path& fileName, std::
 {
     MakeDeltaFile(scaleText).SaveToFile(fileName);
     DummyCount = DummyListCount();
+    Modified = false;
 }
 
 std::filesystem::path TVehicleModel::SheetExportProposal() const

@@ -35,12 +35,16 @@ TWheelsmithFile WheelsmithFileKind(const std::filesystem::path& name);
 class TVehicleModel : public TDeltaSet {
 public:
     // Resized by the dummy editor; a file may bring more than MaxDummies (only the first are saved).
-    std::vector<Tdummy> Dummies;
+    // A new vehicle has one all-zero dummy, as the count edit's "1" says.
+    std::vector<Tdummy> Dummies = std::vector<Tdummy>(1);
     // The number of dummies last read from or written to a file.
     int32_t DummyCount = 0;
     // The sheet PNG last opened, or the PNG name that belongs to the sprite file last opened; the
     // proposal of "Export image".
     std::filesystem::path SheetFileName;
+    // Work not yet saved: set by every sheet import and by the window's edits, cleared by a sprite
+    // load and a save.
+    bool Modified = false;
 
     bool HasSheet() const noexcept { return !DeltaSheet.Empty(); }
     // The items of the dummy list: the dummies up to MaxDummies.

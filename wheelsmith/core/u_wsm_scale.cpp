@@ -98,7 +98,10 @@ std::u16string SpriteScaleText(float inverseScale)
 
 TIntSize DummyPictureSize(TIntSize cell, float scale)
 {
-    const double s = RoundHalfEven(double(scale));
-    // "div 2" of a non-negative product.
-    return {ClampToInt32(std::floor(cell.Width * s / 2)), ClampToInt32(std::floor(cell.Height * s / 2))};
+    // 128 pixels a world unit: a world unit is 64 x scale pixels of the cell.
+    const double f = 2.0 / double(scale);
+    const auto side = [f](int32_t n) {
+        return std::clamp<int32_t>(ClampToInt32(RoundHalfEven(n * f)), 1, MaxDummyPictureSide);
+    };
+    return {side(cell.Width), side(cell.Height)};
 }

@@ -27,6 +27,8 @@ float InverseSpriteScale(float scale);
 // inverse. An inverse that has no usable scale (0, negative, not finite) gives "1".
 std::u16string SpriteScaleText(float inverseScale);
 
-// The dummy editor's picture of the clean vehicle: the cell size times the scale rounded to an
-// integer (halves to even), halved. At scale 2 it is exactly one cell. Capped to the int32 range.
+// The dummy editor's picture of the clean vehicle, at 128 pixels a world unit: the cell size times
+// 2 / scale, rounded halves to even, at least 1 and at most MaxDummyPictureSide pixels a side. At
+// scale 2 it is exactly one cell. scale must be usable (SpriteScaleOf).
+inline constexpr int32_t MaxDummyPictureSide = 16384;
 TIntSize DummyPictureSize(TIntSize cell, float scale);

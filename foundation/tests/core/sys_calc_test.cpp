@@ -96,6 +96,17 @@ TEST(Box, AddBoxIgnoresAnEmptyOne)
     EXPECT_EQ(box.min, (Vector{0, 0, 0}));
 }
 
+TEST(Box, CenterAndLerp)
+{
+    EXPECT_EQ(vectorlerp({0, 2, -4}, {10, 4, 4}, 0.25f), (Vector{2.5f, 2.5f, -2}));
+    EXPECT_EQ(vectorlerp({1, 1, 1}, {3, 3, 3}, 0), (Vector{1, 1, 1}));
+    TBoundingBox box;
+    boxclear(box);
+    boxaddpoint(box, {-1, 1, 0});
+    boxaddpoint(box, {-1, -1, 0});
+    EXPECT_EQ(boxcenter(box), (Vector{-1, 0, 0}));
+}
+
 TEST(Rect, OriginFirstIsKept)
 {
     TRect r;

@@ -458,3 +458,22 @@ TEST(VehicleModel, SheetPngRoundTripKeepsTransparentColours)
     m.SheetFileName = back.SheetFileName;
     ExpectSameModel(back, m);
 }
+
+TEST(Model, ModifiedFollowsImportsLoadsAndSaves)
+{
+    TempFolder folder;
+    TVehicleModel m;
+    ASSERT_EQ(m.Dummies.size(), 1u);  // the count edit's "1"
+    EXPECT_EQ(DummyBytes(m.Dummies), DummyBytes({Tdummy{}}));
+    EXPECT_FALSE(m.Modified);
+    ASSERT_TRUE(m.ImportSheetImage(SheetOf(CleanCells(32, 16)), false, "car.png"));
+    EXPECT_TRUE(m.Modified);
+    m.SaveDeltaToFile(folder / "car.cd32", u"1");
+    EXPECT_FALSE(m.Modified);
+    m.Modified = true;
+    m.ImportCD32(folder / "car.cd32");
+    EXPECT_FALSE(m.Modified);
+    // A refused import changes nothing, Modified included.
+    EXPECT_THROW(m.ImportSheetImage(TImage32(3, 3), true, "tiny.png"), FileFormatError);
+    EXPECT_FALSE(m.Modified);
+}

@@ -51,11 +51,13 @@ TEST(Sheet, Geometry)
     }
     EXPECT_EQ(ViewZoomSize({5, 5}, 2), (TIntSize{2, 2}));  // 2.5 rounds to even
 
-    // The dummy picture: cell x the scale rounded halves to even, halved; one cell at scale 2.
+    // The dummy picture: 128 pixels a world unit at every scale, one cell at scale 2.
     EXPECT_EQ(DummyPictureSize({64, 32}, 2.0f), (TIntSize{64, 32}));
-    EXPECT_EQ(DummyPictureSize({64, 32}, 2.5f), (TIntSize{64, 32}));
-    EXPECT_EQ(DummyPictureSize({64, 32}, 1.0f), (TIntSize{32, 16}));
-    EXPECT_EQ(DummyPictureSize({63, 31}, 1.0f), (TIntSize{31, 15}));
+    EXPECT_EQ(DummyPictureSize({64, 32}, 1.0f), (TIntSize{128, 64}));
+    EXPECT_EQ(DummyPictureSize({64, 32}, 4.0f), (TIntSize{32, 16}));
+    EXPECT_EQ(DummyPictureSize({5, 3}, 4.0f), (TIntSize{2, 2}));  // 2.5 and 1.5 round to even
+    EXPECT_EQ(DummyPictureSize({1, 1}, 1000.0f), (TIntSize{1, 1}));
+    EXPECT_EQ(DummyPictureSize({4096, 4096}, 0.001f), (TIntSize{MaxDummyPictureSide, MaxDummyPictureSide}));
 }
 
 TEST(Sheet, IsDeltaSheet)

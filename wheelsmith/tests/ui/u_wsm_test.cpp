@@ -1,0 +1,492 @@
+#include "support/wsm_window_fixture.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QMimeData>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include "scripted_dialogs.h"
+#include "sys_file.h"
+#include "u_wsm_doorgen.h"
+#include "u_wsm_dummies.h"
+#include "u_wsm_hull.h"
+#include "u_wsm_widgets.h"
+
+namespace {
+
+void Wheel(QWidget* target, int delta)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(at, target->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+}  // namespace
+
+TEST(WheelsmithWindow, StartsWithTheCommandLineSheet)
+{
+    ScriptedDialogs dialogs;  // no message may appear
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("PXB Wheelsmith"));
+    ASSERT_EQ(w.PageControl->count(), 3);
+    EXPECT_EQ(w.PageControl->tabText(0), QStringLiteral("Vehicle sprites"));
+    EXPECT_EQ(w.PageControl->tabText(w.PageControl->currentIndex()), QStringLiteral("Geometry + dummies"));
+    EXPECT_EQ(w.PageControl->tabText(2), QStringLiteral("Door Creator"));
+    EXPECT_TRUE(w.cb_dummies->isChecked());
+    EXPECT_FALSE(w.CheckBox1->isChecked());
+    EXPECT_TRUE(w.mirrorfinal->isChecked());
+    for (QSlider* s : {w.frontleft, w.frontright, w.rearleft, w.rearright}) {
+        EXPECT_EQ(s->minimum(), 0);
+        EXPECT_EQ(s->maximum(), 4);
+    }
+    EXPECT_EQ(w.ShowroomPanel->width(), 353);
+    EXPECT_TRUE(w.ViewReady());
+    EXPECT_EQ(w.ActiveMaskList, w.doorgen_doormask);
+    EXPECT_EQ(w.lbp->item(0)->text(), QStringLiteral("681,722"));
+
+    ASSERT_TRUE(w.Model.HasSheet());
+    EXPECT_EQ(w.Model.SheetFileName, WheelsmithEnvironment::Folder() / "CAR.PNG");
+    EXPECT_EQ(w.Model.CellWidth, CarCellW);
+    EXPECT_TRUE(w.Model.Modified);
+    EXPECT_TRUE(w.AlignSpeedButton1->isEnabled());
+    EXPECT_EQ(w.DummyList->count(), 1);
+    EXPECT_EQ(w.DummyList->item(0)->text(), QStringLiteral("Drivers Door: 1"));
+    EXPECT_TRUE(w.Preview.SpriteLoaded);
+    // At scale 1 the picture is twice the cell: 128 pixels a world unit.
+    EXPECT_EQ(w.DummyPicturePlace().Width, 2 * CarCellW);
+
+    // The sprite is drawn where the vehicle's centre lies: world (0.25, 0.25).
+    const QImage frame = w.ShowroomPanel->grabFramebuffer();
+    const TPreviewProjection p = w.Preview.Projection(w.ShowroomPanel->width(), w.ShowroomPanel->height());
+    const int x = int((0.25 - p.Left) / (p.Right - p.Left) * frame.width());
+    const int y = int((p.Top - 0.25 - 0.02) / (p.Top - p.Bottom) * frame.height());  // just above the marker
+    EXPECT_EQ(frame.pixelColor(x + 10, y), QColor(0xC0, 0x20, 0x20));
+
+    // A start file of another kind is ignored.
+    SaveImageFile(CarSheet(), WheelsmithEnvironment::Folder() / "car.bmp");
+    Window other(WheelsmithEnvironment::Folder() / "car.bmp");
+    EXPECT_FALSE(other.w.Model.HasSheet());
+    EXPECT_FALSE(other.w.AlignSpeedButton1->isEnabled());
+    EXPECT_FALSE(other.w.SpeedButton1->isEnabled());
+    EXPECT_FALSE(other.w.btn_generatedoors->isEnabled());
+    EXPECT_FALSE(other.w.Preview.SpriteLoaded);
+}
+
+TEST(WheelsmithWindow, DummyCountAppliesOnEnter)
+{
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    EnterCount(w, QStringLiteral("12"));
+    ASSERT_EQ(w.Model.Dummies.size(), 12u);
+    for (int i = 0; i < 12; ++i) w.Model.Dummies[size_t(i)].X = float(i);
+    const std::vector<uint8_t> before = DummyBytes(w.Model.Dummies);
+    TypeInto(w.inpdoors, QStringLiteral("1"));
+    EXPECT_EQ(w.Model.Dummies.size(), 12u);
+    QTest::keyClicks(w.inpdoors, QStringLiteral("5"));
+    EXPECT_EQ(w.Model.Dummies.size(), 12u);
+    QTest::keyClick(w.inpdoors, Qt::Key_Return);
+    ASSERT_EQ(w.Model.Dummies.size(), 15u);
+    EXPECT_EQ(DummyBytes({w.Model.Dummies.begin(), w.Model.Dummies.begin() + 12}), before);
+    EXPECT_EQ(w.DummyList->item(14)->text(), QStringLiteral("Dummy: 15"));
+
+    EnterCount(w, QStringLiteral("55"));
+    EXPECT_EQ(w.inpdoors->text(), QStringLiteral("40"));
+    EXPECT_EQ(w.DummyList->count(), 40);
+    QTest::mouseClick(w.btn_adddummy, Qt::LeftButton);
+    EXPECT_EQ(w.Model.Dummies.size(), 40u);
+    EnterCount(w, QStringLiteral("3"));
+    SelectDummy(w, 1);
+    QTest::mouseClick(w.btn_removedummy, Qt::LeftButton);
+    EXPECT_EQ(w.inpdoors->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.Model.Dummies[1].X, 2);
+    EXPECT_EQ(w.DummyList->currentRow(), 0);  // the selection returns to the first
+}
+
+TEST(WheelsmithWindow, DummyEditorControls)
+{
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    EnterCount(w, QStringLiteral("3"));
+    w.Model.Dummies[0].X = 0.5f;
+    w.Model.Dummies[0].Y = 0.25f;
+
+    // The pop-up items on the second dummy.
+    SelectDummy(w, 1);
+    // Through the list's context menu.
+    const QPoint onItem = w.DummyList->visualItemRect(w.DummyList->item(1)).center();
+    emit w.DummyList->customContextMenuRequested(onItem);
+    ASSERT_TRUE(w.popup_dummy->isVisible());
+    QTest::mouseClick(w.popup_dummy, Qt::LeftButton, {}, w.popup_dummy->actionGeometry(w.btn_mirrorprevious).center());
+    EXPECT_FALSE(w.popup_dummy->isVisible());
+    EXPECT_EQ((Vector2{w.Model.Dummies[1].X, w.Model.Dummies[1].Y}), (Vector2{-0.5f, 0.25f}));
+    w.btn_flipprevious->trigger();
+    EXPECT_EQ((Vector2{w.Model.Dummies[1].X, w.Model.Dummies[1].Y}), (Vector2{0.5f, -0.25f}));
+    w.btn_Centerx->trigger();
+    EXPECT_EQ(w.Model.Dummies[1].X, 0);
+    w.btn_reset->trigger();
+    EXPECT_EQ(w.Model.Dummies[1].Y, 0);
+
+    // The sub-panels follow the type.
+    struct Case {
+        int type;
+        bool door, colour, vertices;
+    };
+    for (const Case& c : {Case{1, true, false, false}, Case{12, false, true, false}, Case{13, false, false, true},
+                          Case{6, false, false, false}}) {
+        ChooseType(w, c.type);
+        EXPECT_EQ(w.Model.Dummies[1].Type, c.type);
+        EXPECT_EQ(w.pnl_doorstuff->isVisible(), c.door) << c.type;
+        EXPECT_EQ(w.pnl_color->isVisible(), c.colour) << c.type;
+        EXPECT_EQ(w.pnl_vertices->isVisible(), c.vertices) << c.type;
+    }
+
+    // The seat offset through the edit, shown again after another selection.
+    ChooseType(w, 0);
+    TypeInto(w.inp_door_sit_offset, QStringLiteral("0.5"));
+    EXPECT_EQ(w.Model.Dummies[1].SitOffset, 127);
+    SelectDummy(w, 0);
+    SelectDummy(w, 1);
+    EXPECT_EQ(w.inp_door_sit_offset->text(), QStringLiteral("0.498"));
+
+    // The colour from the colour dialog, without alpha.
+    ChooseType(w, 11);
+    dialogs.AnswerColor(0xFF112233u);
+    QTest::mouseClick(w.BitBtn5, Qt::LeftButton);
+    EXPECT_EQ(w.Model.Dummies[1].Colour, 0x00112233u);
+
+    // A type no item shows keeps its value when the animation is chosen.
+    w.Model.Dummies[2].Type = 14;
+    w.Model.Dummies[2].ShapeType = 7;
+    SelectDummy(w, 2);
+    EXPECT_EQ(w.dd_selectdummytype->currentIndex(), -1);
+    EXPECT_EQ(DummyTypeText(w.Model.Dummies[2].Type), u"Unknown type 14");
+    w.dummyoption_deltaanimation->button(2)->click();
+    EXPECT_EQ(w.Model.Dummies[2].Type, 14);
+    EXPECT_EQ(w.Model.Dummies[2].DeltaAnimation, 2);
+    EXPECT_EQ(w.Model.Dummies[2].ShapeType, 7);
+}
+
+TEST(WheelsmithWindow, PictureLinesUpWithWorldUnits)
+{
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    ChooseType(w, DummyEngine);
+    for (const float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        TypeInto(w.inp_scale, QString::number(scale));
+        const QPoint at = OnPicture(w, CarCellW / 2 + 64, CarCellH / 2);
+        QTest::mouseClick(w.Panel4, Qt::LeftButton, {}, at);
+        EXPECT_FLOAT_EQ(w.Model.Dummies[0].X, 1 / scale);
+        EXPECT_FLOAT_EQ(w.Model.Dummies[0].Y, 0);
+        // A drag ends where the button is let go.
+        QTest::mousePress(w.Panel4, Qt::LeftButton, {}, OnPicture(w, CarCellW / 2, CarCellH / 2));
+        QTest::mouseMove(w.Panel4, OnPicture(w, CarCellW / 2, CarCellH / 2 + 32));
+        QTest::mouseRelease(w.Panel4, Qt::LeftButton, {}, OnPicture(w, CarCellW / 2, CarCellH / 2 + 32));
+        EXPECT_FLOAT_EQ(w.Model.Dummies[0].Y, 0.5f / scale);
+        EXPECT_FALSE(w.Panel4->Dragging());
+    }
+}
+
+TEST(WheelsmithWindow, PhysicsShapeAndVertices)
+{
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    EnterCount(w, QStringLiteral("2"));
+    ChooseType(w, DummyFrontWheel);
+    // "Calculate Shape" without a shape dummy makes one.
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    ASSERT_EQ(w.Model.Dummies.size(), 3u);
+    EXPECT_EQ(w.inpdoors->text(), QStringLiteral("3"));
+    EXPECT_EQ(w.DummyList->currentRow(), 2);
+    const Tdummy& shape = w.Model.Dummies[2];
+    ASSERT_EQ(shape.Type, DummyPhysicsShape);
+    ASSERT_FALSE(shape.Points.empty());
+    EXPECT_EQ(w.listbox_shapevert->count(), int(shape.Points.size()));
+    EXPECT_TRUE(w.pnl_vertices->isVisible());
+
+    // "+ Point", select it by mouse, move it, "- Point", "SORT".
+    const size_t n = shape.Points.size();
+    QTest::mouseClick(w.btn_shapevertexAdd, Qt::LeftButton);
+    ASSERT_EQ(shape.Points.size(), n + 1);
+    EXPECT_EQ(w.listbox_shapevert->item(int(n))->text(), QStringLiteral("Vertex %1").arg(n));
+    QTest::mouseClick(w.Panel4, Qt::LeftButton, {}, OnPicture(w, CarCellW / 2 + 1, CarCellH / 2));
+    EXPECT_EQ(w.listbox_shapevert->currentRow(), int(n));
+    QTest::mouseClick(w.btn_shapevertexMove, Qt::LeftButton);
+    EXPECT_EQ(w.ShapeVertexMode, ShapeVertexMove);
+    QTest::mouseClick(w.Panel4, Qt::LeftButton, {}, OnPicture(w, CarCellW / 2 + 32, CarCellH / 2));
+    EXPECT_EQ(shape.Points[n], (Vector2{0.5f, 0}));
+    EXPECT_EQ((Vector2{shape.X, shape.Y}), (Vector2{0, 0}));
+    QTest::mouseClick(w.btn_hull_clean, Qt::LeftButton);  // inside the hull: dropped
+    EXPECT_EQ(shape.Points.size(), n);
+    QTest::mouseClick(w.btn_shapevertexSelect, Qt::LeftButton);
+    w.listbox_shapevert->setCurrentRow(0);
+    QTest::mouseClick(w.btn_shapevertexDelete, Qt::LeftButton);
+    EXPECT_EQ(shape.Points.size(), n - 1);
+    EXPECT_EQ(w.listbox_shapevert->count(), int(n - 1));
+
+    // "Calculate Box size": No changes nothing, Yes sets the octagon.
+    const TShapePointArray before = shape.Points;
+    dialogs.AnswerMessage(DialogButton::No);
+    QTest::mouseClick(w.btn_dimensions, Qt::LeftButton);
+    EXPECT_EQ(shape.Points, before);
+    dialogs.AnswerMessage(DialogButton::Yes);
+    QTest::mouseClick(w.btn_dimensions, Qt::LeftButton);
+    EXPECT_EQ(shape.Points.size(), 8u);
+    EXPECT_EQ(dialogs.History().back().caption, u"Sprite dimensions");
+    EXPECT_EQ(dialogs.History().back().text, ShapeBoxQuestion({1.5f, 0.5f}));
+
+    // 40 dummies without a shape: the message, nothing changed.
+    EnterCount(w, QStringLiteral("40"));
+    w.Model.Dummies[2].Type = DummyEngine;
+    const std::vector<uint8_t> full = DummyBytes(w.Model.Dummies);
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), NoRoomForShapeMessage);
+    EXPECT_EQ(DummyBytes(w.Model.Dummies), full);
+}
+
+TEST(WheelsmithWindow, DoorSetsAndDoorCreatorLists)
+{
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    EnterCount(w, QStringLiteral("2"));
+    w.Model.Dummies[0].X = w.Model.Dummies[1].X = -1;
+    w.Model.Dummies[0].Y = 1;
+    w.Model.Dummies[1].Y = -1;
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), DoorDeltaMessage);
+    EXPECT_EQ(w.Model.Dummies[1].DeltaAnimation, 3);
+
+    w.PageControl->setCurrentIndex(2);
+    QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, {10, 20});
+    QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, {30, 40});
+    EXPECT_EQ(w.doorgen_doormask->count(), 2);
+    EXPECT_EQ(w.doorgen_doormask->item(1)->text(), QStringLiteral("30,40"));
+    w.RadioButton4->click();
+    QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, {5, 6});
+    EXPECT_EQ(w.doorgen_transparentmask->count(), 1);
+    w.RadioButton5->click();
+    QTest::mouseClick(w.PaintBox1, Qt::LeftButton, {}, {100, 120});
+    ASSERT_EQ(w.lbp->count(), 1);
+    EXPECT_EQ(w.lbp->item(0)->text(), QStringLiteral("100,120"));
+    // A double click deletes the item.
+    const QRect first = w.doorgen_doormask->visualItemRect(w.doorgen_doormask->item(0));
+    QTest::mouseClick(w.doorgen_doormask->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(w.doorgen_doormask->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(w.doorgen_doormask->count(), 1);
+    w.CheckBox2->setChecked(true);
+    w.RearRotations->setChecked(true);
+    QTest::mouseClick(w.btn_resetdoordata, Qt::LeftButton);
+    EXPECT_EQ(w.doorgen_doormask->count(), 0);
+    EXPECT_EQ(w.doorgen_transparentmask->count(), 0);
+    EXPECT_EQ(w.lbp->item(0)->text(), QStringLiteral("100,120"));
+    EXPECT_FALSE(w.CheckBox2->isChecked());
+    EXPECT_TRUE(w.RearRotations->isChecked());
+    EXPECT_EQ(w.ActiveMaskList, w.doorgen_doormask);
+}
+
+TEST(WheelsmithWindow, SheetViewAndWheel)
+{
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    w.PageControl->setCurrentIndex(0);
+    const QSize actual = w.main_delta_render->size();
+    EXPECT_EQ(actual, QSize(SheetSizeForCell({CarCellW, CarCellH}).Width, SheetSizeForCell({CarCellW, CarCellH}).Height));
+    // The label of cell 0 in the strip below it: red.
+    EXPECT_EQ(w.main_delta_render->Picture().pixelColor(4, CarCellH + 4).red(), 255);
+    QTest::mouseClick(w.BitBtn7, Qt::LeftButton);
+    EXPECT_EQ(w.ViewZoom, 2);
+    EXPECT_EQ(w.main_delta_render->width(), actual.width() / 2);
+    QTest::mouseClick(w.BitBtn6, Qt::LeftButton);
+    QTest::mouseClick(w.BitBtn6, Qt::LeftButton);
+    EXPECT_EQ(w.ViewZoom, 0);
+    Wheel(w.ScrollBox1->viewport(), 120);
+    EXPECT_EQ(w.ViewZoom, -1);
+    EXPECT_EQ(w.Preview.PreviewZoom, 1.0);  // the sheet view took it
+
+    Wheel(w.ShowroomPanel, 120);
+    EXPECT_DOUBLE_EQ(w.Preview.PreviewZoom, 0.94);
+    Wheel(&w, -120);  // a wheel no control took reaches the window, which zooms the preview
+    EXPECT_DOUBLE_EQ(w.Preview.PreviewZoom, 1.0);
+    // A drag on the preview pans it.
+    QTest::mousePress(w.ShowroomPanel, Qt::RightButton, {}, {100, 100});
+    QTest::mouseMove(w.ShowroomPanel, {200, 100});
+    QTest::mouseRelease(w.ShowroomPanel, Qt::RightButton, {}, {200, 100});
+    EXPECT_DOUBLE_EQ(w.Preview.PreviewPanX, -1.0 + 100.0 / 353);
+
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"PXB Wheelsmith\nVehicle sprite tool of the Plexbury content tools");
+}
+
+TEST(WheelsmithWindow, ExportImportAndLoad)
+{
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    TempFolder folder;
+    dialogs.AnswerSaveFile((folder / "sheet").u16string());
+    QTest::mouseClick(w.AlignSpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.History().back().text, u"CAR.PNG");  // the proposal
+    ASSERT_TRUE(std::filesystem::exists(folder / "sheet.png"));
+    EXPECT_EQ(LoadImageFile(folder / "sheet.png"), w.Model.DeltaSheet);
+
+    // Import with unsaved work: No discards it.
+    TImage32 other = CarSheet();
+    other.FillRect(0, 0, 8, 8, 0xFF00FF00);
+    SaveImageFile(other, folder / "other.png");
+    dialogs.AnswerMessage(DialogButton::No).AnswerOpenFile((folder / "other.png").u16string());
+    QTest::mouseClick(w.loadcartga, Qt::LeftButton);
+    EXPECT_EQ(w.Model.SheetFileName, folder / "other.png");
+    EXPECT_FALSE(w.pnl_workdetail->isVisible());
+
+    // Save, then load the sprite back.
+    dialogs.AnswerSaveFile((folder / "car.png").u16string());
+    QTest::keyClick(w.windowHandle(), Qt::Key_S, Qt::ControlModifier);  // through the window system: shortcuts apply
+    ASSERT_TRUE(std::filesystem::exists(folder / "car.cd32"));
+    EXPECT_FALSE(w.Model.Modified);
+    // The extension rule made another name, which exists: asked before it is replaced.
+    const auto savedTime = std::filesystem::last_write_time(folder / "car.cd32");
+    w.Model.Modified = true;
+    dialogs.AnswerSaveFile((folder / "car.png").u16string()).AnswerMessage(DialogButton::No);
+    QTest::mouseClick(w.savedelta, Qt::LeftButton);
+    EXPECT_EQ(dialogs.History().back().buttons, (std::vector<DialogButton>{DialogButton::Yes, DialogButton::No}));
+    EXPECT_TRUE(w.Model.Modified);
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "car.cd32"), savedTime);
+    w.Model.Modified = false;
+    dialogs.AnswerOpenFile((folder / "car.cd32").u16string());
+    QTest::mouseClick(w.btn_import1, Qt::LeftButton);
+    EXPECT_EQ(w.Model.SheetFileName, folder / "car.png");
+    EXPECT_FALSE(w.Model.Modified);
+
+    // Dropped files: only the first counts; a file of another kind does nothing.
+    const auto drop = [&](const std::vector<std::filesystem::path>& files) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const auto& f : files) urls << QUrl::fromLocalFile(QString::fromStdU16String(f.u16string()));
+        mime.setUrls(urls);
+        const QPoint at(w.width() / 2, w.height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &e);
+    };
+    drop({folder / "sheet.bmp", folder / "other.png"});
+    EXPECT_EQ(w.Model.SheetFileName, folder / "car.png");
+    drop({folder / "other.png", folder / "car.cd32"});
+    EXPECT_EQ(w.Model.SheetFileName, folder / "other.png");
+    EXPECT_TRUE(w.Model.Modified);
+    dialogs.AnswerMessage(DialogButton::No);  // the unsaved import
+    drop({folder / "car.cd32"});
+    EXPECT_EQ(w.Model.SheetFileName, folder / "car.png");
+    EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+}
+
+TEST(WheelsmithWindow, RefusedOpensChangeNothing)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    EnterCount(w, QStringLiteral("3"));
+    w.Model.Dummies[1].X = 0.75f;
+    TypeInto(w.inp_scale, QStringLiteral("2"));
+
+    const Tfile good = w.Model.MakeDeltaFile(u"2");
+    const auto cut = [&](const std::filesystem::path& name, std::span<const uint8_t> bytes, size_t keep) {
+        SaveBytesToFile(name, bytes.first(std::min(keep, bytes.size())));
+    };
+    cut(folder / "cut.cd32", good.Bytes(), good.Bytes().size() / 2);
+    std::vector<uint8_t> slot99(good.Bytes().begin(), good.Bytes().end());
+    slot99[32] = 99;  // the first block's slot number, after the header and the slot count
+    SaveBytesToFile(folder / "slot99.cd32", slot99);
+    const std::vector<uint8_t> png = EncodeImage(CarSheet(), TImageFileType::Png);
+    cut(folder / "cut.png", png, png.size() / 2);
+    TImage32 plain(10, 10);
+    plain.Fill(0xFF808080);
+    SaveImageFile(plain, folder / "plain.png");
+
+    const std::vector<uint8_t> dummiesBefore = DummyBytes(w.Model.Dummies);
+    const TImage32 sheetBefore = w.Model.DeltaSheet;
+    const QImage viewBefore = w.main_delta_render->Picture();
+    const std::vector<uint8_t> textureBefore = SpriteTexture(w);
+    struct Case {
+        const char* file;
+        bool sprite;
+        std::optional<DialogButton> answer;  // the picture question
+        bool message;
+    };
+    for (const Case& c : {Case{"cut.cd32", true, std::nullopt, true}, Case{"slot99.cd32", true, std::nullopt, true},
+                          Case{"cut.png", false, std::nullopt, true},
+                          Case{"plain.png", false, DialogButton::Cancel, false},
+                          Case{"missing.cd32", true, std::nullopt, true}}) {
+        SCOPED_TRACE(c.file);
+        w.Model.Modified = false;
+        const size_t shown = dialogs.History().size();
+        dialogs.AnswerOpenFile((folder / c.file).u16string());
+        if (c.answer) dialogs.AnswerMessage(*c.answer);
+        if (c.message) dialogs.AnswerMessage(DialogButton::Ok);
+        QTest::mouseClick(c.sprite ? w.btn_import1 : w.loadcartga, Qt::LeftButton);
+        EXPECT_EQ(dialogs.History().size(), shown + 1 + (c.answer ? 1 : 0) + (c.message ? 1 : 0));
+        EXPECT_FALSE(w.pnl_workdetail->isVisible());
+        EXPECT_FALSE(w.Model.Modified);
+        EXPECT_EQ(DummyBytes(w.Model.Dummies), dummiesBefore);
+        EXPECT_EQ(w.inpdoors->text(), QStringLiteral("3"));
+        EXPECT_EQ(w.inp_scale->text(), QStringLiteral("2"));
+        EXPECT_EQ(w.Model.SheetFileName, WheelsmithEnvironment::Folder() / "CAR.PNG");
+        EXPECT_TRUE(w.Model.DeltaSheet == sheetBefore);
+        EXPECT_EQ(w.main_delta_render->Picture(), viewBefore);
+        EXPECT_EQ(SpriteTexture(w), textureBefore);
+    }
+}
+
+TEST(WheelsmithWindow, CloseQuestions)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    {
+        Window win;
+        win.w.Model.Modified = true;
+        dialogs.AnswerMessage(DialogButton::Cancel);
+        EXPECT_FALSE(win.w.close());
+        EXPECT_TRUE(win.w.isVisible());
+        // Yes with a cancelled save dialog keeps it open too.
+        dialogs.AnswerMessage(DialogButton::Yes).AnswerSaveFile(std::nullopt);
+        EXPECT_FALSE(win.w.close());
+        dialogs.AnswerMessage(DialogButton::Yes).AnswerSaveFile((folder / "kept").u16string());
+        EXPECT_TRUE(win.w.close());
+        EXPECT_TRUE(std::filesystem::exists(folder / "kept.cd32"));
+        EXPECT_EQ(dialogs.History().front().text, u"File has changed, save?");
+    }
+    {
+        Window win;
+        win.w.Model.Modified = true;
+        dialogs.AnswerMessage(DialogButton::No);
+        EXPECT_TRUE(win.w.close());
+        EXPECT_FALSE(std::filesystem::exists(folder / "car.cd32"));
+    }
+}
