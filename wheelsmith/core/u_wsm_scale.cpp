@@ -3,6 +3,7 @@
 #include "sys_format.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
