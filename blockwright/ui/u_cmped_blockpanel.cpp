@@ -85,16 +85,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const int face = Twnd_cmped::component2index(watched);
-        if (face >= 0 && event->type() == QEvent::MouseButtonPress) {
-            w_.TileEditBlockFaceClick(face);
+        // Only input events: the window may be half destroyed when its children hide.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+            const int face = Twnd_cmped::component2index(watched);
+            if (face < 0) return false;
+            if (type == QEvent::MouseButtonPress) w_.TileEditBlockFaceClick(face);
+            else w_.ClearTileFace(face);  // after the click of its first press
             return true;
         }
-        if (face >= 0 && event->type() == QEvent::MouseButtonDblClick) {
-            w_.ClearTileFace(face);  // after the click of its first press
-            return true;
-        }
-        if (watched == w_.box_BlockGeometryShape && event->type() == QEvent::KeyPress) {
+        if (type == QEvent::KeyPress && watched == w_.box_BlockGeometryShape) {
             // The arrow keys never scroll the shape list: they belong to the view.
             w_.Panel1->setFocus();
             return true;
