@@ -166,6 +166,7 @@ void Twnd_cmped::CreateBlockPanel()
         this->*faces[f].image = image;
     }
     FacePanels = {panelnorth, panelwest, panellid, paneleast, Panelsouth};
+    panellid->raise();  // the sides' frames reach under the lid's
     layout->addWidget(FacePanelBox);
 
     refreshblocktiles = PanelButton(panel, "refreshblocktiles", QStringLiteral("refresh"), 0, false);
