@@ -153,9 +153,9 @@ void Twnd_cmped::CreateBlockPanel()
         frame->setObjectName(QLatin1String(faces[f].frameName));
         frame->setFixedSize(FaceFrameSize, FaceFrameSize);
         frame->setAutoFillBackground(true);
-        QPalette black = frame->palette();
-        black.setColor(QPalette::Window, Qt::black);
-        frame->setPalette(black);
+        QPalette colour = frame->palette();  // red marks the face turn and mirror act on: the lid at first
+        colour.setColor(QPalette::Window, f == FaceLid ? Qt::red : Qt::black);
+        frame->setPalette(colour);
         auto* image = new QLabel(frame);
         image->setObjectName(QLatin1String(faces[f].imageName));
         image->setGeometry(2, 2, FaceImageSize, FaceImageSize);

@@ -1,6 +1,7 @@
 // The toolbar CoolBar1: the tools of the view and the commands over the selection.
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -40,13 +41,21 @@ public:
 
 }  // namespace
 
+// Outside any namespace, as the resource initialiser's declaration must be.
+static void InitIconResources()
+{
+    Q_INIT_RESOURCE(blockwright_icons);  // the resources live in a static library
+}
+
 void Twnd_cmped::CreateEditing()
 {
+    InitIconResources();
     CreateCoolBar();
     CreateEditMenu();
     CreateBlockPanel();
     CreateTerrainPanel();
     InstallInputFilters();
+    UpdateUndoActions();
 }
 
 // A tool button of the toolbar with its hint, icon and Tag.
@@ -56,8 +65,8 @@ static QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString
     auto* b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
-    const QIcon icon(QStringLiteral(":/icons/") + QLatin1String(name));
-    if (!icon.availableSizes().isEmpty()) b->setIcon(icon);
+    const QString icon = QStringLiteral(":/icons/") + QLatin1String(name);
+    if (QFile::exists(icon)) b->setIcon(QIcon(icon));
     else b->setText(text);
     b->setProperty("Tag", tag);
     b->setCheckable(checkable);

@@ -64,6 +64,7 @@ void Twnd_cmped::CreateEditMenu()
         QAction* a = Edit1->addAction(QString::fromUtf8(e.caption));
         a->setObjectName(QLatin1String(e.name));
         a->setShortcut(QKeySequence(e.key));
+        a->setIcon(QIcon(QStringLiteral(":/icons/") + (this->*e.button)->objectName()));
         connect(a, &QAction::triggered, this, e.handler);
         this->*e.action = a;
         // Menu item and button are one action: they always agree.
@@ -83,6 +84,11 @@ void Twnd_cmped::UpdateUndoActions()
     Undo1->setEnabled(Map.Loaded && UndoHistory.CanUndo());
     Redo1->setEnabled(Map.Loaded && UndoHistory.CanRedo());
     Paste1->setEnabled(Map.Loaded && Clipboard.BlockClipboard.has_value());
+    // The cell commands act only on a loaded map; Cut and Copy stay for text boxes.
+    for (QWidget* w : std::initializer_list<QWidget*>{btn_air, btn_construct, btn_fence, btn_field, btn_pavement, btn_road,
+                                                      btn_water, pnl_terrainsculpturing,
+                                                      EditBar != nullptr ? EditBar->findChild<QWidget*>(QStringLiteral("BlockPanel")) : nullptr})
+        if (w != nullptr) w->setEnabled(Map.Loaded);
 }
 
 void Twnd_cmped::CellsChanged(bool minimap)
@@ -90,6 +96,7 @@ void Twnd_cmped::CellsChanged(bool minimap)
     MarkMapChanged();
     UpdateUndoActions();
     if (minimap) redrawMinimap();
+    updatestatusbar();  // the cache probe sees the deleted caches
     AppIdle();
 }
 
