@@ -296,6 +296,28 @@ TEST_F(Editing, TheBlockPanelInspectsWithoutEditingAndEditsTheSelection)
     EXPECT_EQ(w.UndoHistory.UndoList.size(), steps + 1);
 }
 
+TEST_F(Editing, TheTerrainPanelShowsEdgesOrCornersByKind)
+{
+    EXPECT_EQ(w.Editor.SlopeKind, SlopeKindSlope);  // as the window was shown
+    EXPECT_TRUE(w.btn_slope8->isChecked());
+    EXPECT_FALSE(w.build_right->isHidden());
+    EXPECT_TRUE(w.build_bottomleft->isHidden());
+    Select(w, 1, 1, 0, 2, 1, 0);
+    w.AlignSpeedButton6->click();  // partial corners
+    EXPECT_TRUE(w.build_right->isHidden());
+    EXPECT_FALSE(w.build_bottomleft->isHidden());
+    w.build_bottomleft->click();
+    EXPECT_EQ(Cell(w, 2, 1, 0).ShapeIndex(), 60);
+    w.btnsidepartial->click();
+    w.build_top->click();
+    EXPECT_EQ(Cell(w, 1, 1, 0).ShapeIndex(), 55);
+    w.AlignSpeedButton7->click();
+    EXPECT_EQ(Cell(w, 1, 1, 0).ShapeIndex(), 62);
+    EXPECT_EQ(Cell(w, 1, 1, 0).Solidity(), 1);  // kept
+    EXPECT_EQ(w.UndoHistory.UndoList.size(), 3u);
+    EXPECT_TRUE(w.MapModified);
+}
+
 TEST_F(Editing, CommandsWithoutADefaultTileSayWhyAndChangeNothing)
 {
     Select(w, 0, 0, 0, 3, 3, 1);
