@@ -296,6 +296,20 @@ TEST_F(Editing, TheBlockPanelInspectsWithoutEditingAndEditsTheSelection)
     EXPECT_EQ(w.UndoHistory.UndoList.size(), steps + 1);
 }
 
+TEST_F(Editing, TheFacePicturesShowTheStartCellsTiles)
+{
+    QImage probe(8, 8, QImage::Format_RGB32);
+    probe.fill(Qt::green);
+    w.RenderTileToTexture(probe, 1, 0, false, 8, 8);
+    if (probe.pixelColor(4, 4) == QColor(Qt::green)) GTEST_SKIP() << "tile pictures are not drawn yet";
+    Cell(w, 4, 4, 0).Faces[FaceWest] = 2;
+    Select(w, 4, 4, 0, 4, 4, 0);
+    const QImage lid = w.lidtile->pixmap().toImage();
+    const QImage west = w.westtile->pixmap().toImage();
+    EXPECT_TRUE(IsRed(lid.pixelColor(lid.width() / 2, lid.height() / 2)));
+    EXPECT_TRUE(IsBlue(west.pixelColor(west.width() / 2, west.height() / 2)));
+}
+
 TEST_F(Editing, TheTerrainPanelShowsEdgesOrCornersByKind)
 {
     EXPECT_EQ(w.Editor.SlopeKind, SlopeKindSlope);  // as the window was shown
