@@ -12,6 +12,7 @@
 
 #include "../blockwright/tests/core/support/render_fixtures.h"
 #include "../blockwright/tests/gl/support/editor_fixtures.h"
+#include "Editor_navigation.h"
 #include "Editor_scene.h"
 #include "gl_context.h"
 #include "sys_file.h"
@@ -117,6 +118,55 @@ void BM_EditorFrame(benchmark::State& state)
     state.counters["hover_ok"] = b.editor.HoverFace == FaceLid ? 1 : 0;
 }
 
+// What the move handler reaches of the window during a select drag: the frame and ScreenToWorld.
+struct SceneInputHost final : TEditorInputHost {
+    TEditorScene& scene;
+    explicit SceneInputHost(TEditorScene& s) : scene(s) {}
+    void RenderEditorFrame() override { scene.RenderEditorFrame(); }
+    Vector ScreenToWorld(int32_t x, int32_t y) override { return scene.ScreenToWorld(x, y); }
+    void focusstealingthing() override {}
+    void newselection() override {}
+    void updatestatusbar() override {}
+    void settexturepicker(uint16_t, int32_t, bool) override {}
+    void ChooseDrawTool() override {}
+    void ChooseRotateTool() override {}
+    void PlaceSideFacePanels() override {}
+    void CellsChanged() override {}
+    void WorldChanged() override {}
+    void ConnectTo1Click() override {}
+    void selectedroadnodechange() override {}
+    void selectedMapObjectChanged() override {}
+    void Addobject1Click() override {}
+    void PopupRoadMenu(int32_t, int32_t) override {}
+    void PopupObjectMenu(int32_t, int32_t) override {}
+};
+
+// One step of a select drag as the move handler does it (a frame with its pick, the mouse's map point,
+// the selection end), beside the plain frame of the same radius measured before it.
+void BM_SelectDragStep(benchmark::State& state)
+{
+    Bench* bench = BenchAtRadius(state);
+    if (bench == nullptr) return;
+    Bench& b = *bench;
+    TUndoHistory history;
+    SceneInputHost host(*b.scene);
+    TEditorGestures gestures(b.editor, b.map, history, host);
+    b.editor.EditTool = ToolSelect;
+    b.editor.Dragging = true;
+    b.editor.LastButton = ButtonLeft;
+    int step = 0;
+    const double ms = MeanFrameMs(state, [&] {
+        gestures.MouseMove(false, ViewWidth / 2 + (step++ % 2), ViewHeight / 2);
+        gl.glFinish();
+    });
+    b.editor.Dragging = false;
+    b.editor.PickMouseX = ViewWidth / 2;
+    b.editor.PickMouseY = ViewHeight / 2;
+    const auto it = FrameMs().find(state.range(0));
+    if (it != FrameMs().end() && it->second > 0) state.counters["step_over_frame"] = ms / it->second;
+    state.counters["selection_ok"] = b.editor.View.SelEndX == b.editor.HoverX ? 1 : 0;
+}
+
 // The same quads as the frame draws, from two prebuilt arrays.
 void BM_Baseline_PrebuiltQuads(benchmark::State& state)
 {
@@ -194,6 +244,7 @@ void BM_Baseline_PrebuiltQuads(benchmark::State& state)
 
 BENCHMARK(BM_EditorFrame)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Baseline_PrebuiltQuads)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SelectDragStep)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_EditorFrame)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Baseline_PrebuiltQuads)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -177,6 +177,7 @@ bool WidgetToFramebufferPixel(int32_t x, int32_t y, double devicePixelRatio, int
 TPickOutcome ApplyPickEntry(TEditorView& editor, const TpickingEntry* entry, bool zoneModeDown)
 {
     TPickOutcome out;
+    editor.HoverValid = entry != nullptr && entry->IsCellFace();
     if (entry == nullptr) return out;
     if (entry->IsCellFace()) {
         editor.HoverX = entry->XOrArea;

@@ -44,11 +44,18 @@ public:
     bool RenderingFrame = false;  // a frame is being drawn (see TRenderingFrameGuard)
     int32_t FrameCount = 0;       // frames since the last tick of the frame-rate timer
 
+    // The last picking pass found a cell face (Hover* hold it).
+    bool HoverValid = false;
+
     // Tools and gestures (set by the view's mouse handlers and the tool buttons).
     uint8_t EditTool = ToolSelect;
     uint8_t EditSubTool = SubToolPaint;
     bool Dragging = false;
     int32_t LastButton = ButtonLeft;
+    int32_t DragAnchorX = 0, DragAnchorY = 0;  // mouse at the press and after each drag step
+    bool ShiftHeld = false;                    // Shift was held at the last mouse event on the view
+    int32_t LastDrawX = -1, LastDrawY = -1, LastDrawZ = -1;  // the cell the current stroke painted last
+    bool ObjectDragArmed = false;  // a draw-tool press in object or zone mode; its release restores the draw tool
 
     // Editing modes (the down state of the mode buttons); block mode is none of them.
     bool RoadEditMode = false;
@@ -59,6 +66,14 @@ public:
     int32_t PaintTile = 0;
     int32_t PaintRotation = 0;
     bool PaintMirror = false;
+
+    // The block panel: the five face words of the selection start cell (lid, west, east, north, south),
+    // the face last clicked there (turn and mirror act on it), the word the draw tool wrote last, and
+    // the Tag of the slope kind pressed last.
+    std::array<uint16_t, 5> BlockPanelFaces{};
+    int32_t PanelFace = 0;
+    uint16_t LastPaintedWord = 0;
+    int32_t SlopeKind = 0;
 
     // How the map is drawn, and the selected road node, object, zone, area and vertex.
     TMapViewFlags Flags;

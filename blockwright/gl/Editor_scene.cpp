@@ -99,6 +99,7 @@ void TEditorScene::RenderEditorFrame()
 uint32_t TEditorScene::PickUnderMouse()
 {
     if (!editor_.PickMouseSeen) return 0;
+    editor_.HoverValid = false;
     const TpickingEntry* entry = nullptr;
     uint32_t index = 0;
     {

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -93,6 +94,7 @@ void Twnd_cmped::FormCreate()
     ViewRow->addWidget(EditBar);
     setCentralWidget(central);
     CreateStatusBar();
+    CreateEditing();
 
     // The OpenGL part of the creation runs when the view gets its context (InitView).
     FrameLoop = new TEditorFrameLoop(*this);
@@ -119,6 +121,7 @@ void Twnd_cmped::showEvent(QShowEvent* event)
 
 void Twnd_cmped::FormShow()
 {
+    SingleBlockDirectionSelector(btn_slope);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) return;
     const std::u16string name = args[1].toStdU16String();

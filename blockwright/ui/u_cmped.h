@@ -10,13 +10,23 @@
 #include <optional>
 #include <string>
 
+#include "Editor_navigation.h"
 #include "Editor_scene.h"
+#include "Editor_tools.h"
+#include "Editor_undo.h"
 #include "Editor_view.h"
 #include "GL_Tex.h"
 #include "Game_Map.h"
 
 class QAbstractButton;
 class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QKeyEvent;
+class QToolBar;
+class QToolButton;
 class QHBoxLayout;
 class QImage;
 class QLabel;
@@ -74,7 +84,7 @@ public:
     bool ViewReady() const noexcept { return viewReady_; }
 
     // ---- mouse and keys on the view (u_cmped_navigation.cpp); x and y in widget pixels
-    void Panel1MouseMove(int32_t x, int32_t y);
+    void Panel1MouseMove(int32_t x, int32_t y, bool shift = false);
 
     // ---- small routines
     // The screen's focused control is a single-line text box or a multi-line text field.
@@ -142,6 +152,105 @@ public:
     // The size in bytes of the block clipboard, none while nothing was copied.
     std::optional<uint64_t> BlockClipboardBytes() const;
 
+    // ---- editing: navigation, tools, block panel, undo (u_cmped_navigation.cpp, u_cmped_tools.cpp,
+    //      u_cmped_blockpanel.cpp, u_cmped_undo.cpp)
+    // Builds the toolbar, the Edit menu, the block and terrain panels and the input filters.
+    void CreateEditing();
+    // button: ButtonLeft, ButtonRight or ButtonMiddle; x and y in widget pixels.
+    void Panel1MouseDown(int32_t button, bool shift, int32_t x, int32_t y);
+    void Panel1MouseUp(int32_t button, bool shift, int32_t x, int32_t y);
+    // The wheel over widget `over` of this window: true when it zoomed (over a control that keeps the
+    // wheel nothing happens).
+    bool FormMouseWheel(QWidget* over, int32_t wheelDelta);
+    // The application-wide key handler: camera and selection keys while this is the active window.
+    void MyInputHandler(const QKeyEvent& key);
+    // The command keys of this window's controls.
+    void FormKeyDown(const QKeyEvent& key);
+    // A click on the minimap image (pixels of the image).
+    void radarMouseDown(int32_t button, bool shift, int32_t x, int32_t y);
+    // Whether the widget, or one of its parents, keeps the wheel and the keys for itself (property
+    // "keepsWheelAndKeys"; without it: combo boxes, item views, single-line and multi-line edits).
+    static bool KeepsWheelAndKeys(const QWidget* widget);
+    // Toolbar handlers.
+    void btn_selectClick(QAbstractButton* sender);
+    void btn_mirrorClick();
+    void btn_flipClick();
+    void btn_rotateClick();
+    void btn_moveobjectClick();
+    void btn_airClick();
+    void btn_constructClick();
+    void btn_fenceClick();
+    void btn_fieldClick();
+    void btn_pavementClick();
+    void btn_roadClick();
+    void btn_waterClick();
+    // Block panel.
+    void newselection();
+    void refreshblocktilesClick(bool fromButton);
+    void TileEditBlockFaceClick(int32_t face);
+    void ClearTileFace(int32_t face);
+    static int32_t component2index(const QObject* image);
+    void rot11Click(int32_t tag);
+    void box_flipClick();
+    void btn_solidClick(int32_t tag);
+    void SolidStateClick();
+    void BlockPedestriansClick();
+    void box_BlockGeometryShapeChange(int32_t index);
+    void PlaceSideFacePanels();
+    // Terrain panel.
+    void SingleBlockDirectionSelector(QAbstractButton* sender);
+    void BuildSlope(int32_t direction);
+    void BuildSlopeSingular(int32_t corner);
+    void SingleClickBlockMake(int32_t shape);
+    // Undo, redo and the clipboard; MakeUndo and MakeRedo keep the order x1, y1, z1, x2, y2, z2.
+    void MakeUndo(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2);
+    void MakeRedo(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2);
+    void btn_undoClick();
+    void btn_redoClick();
+    void btn_cutClick();
+    void btn_copyClick();
+    void btn_pasteClick();
+    // Cells changed and were recorded: the map is marked changed and the commands follow the history.
+    void CellsChanged(bool redrawMinimap);
+    void UpdateUndoActions();
+
+    TUndoHistory UndoHistory;
+    TBlockClipboard Clipboard;
+    bool PanelUpdating = false;
+    QToolBar* CoolBar1 = nullptr;
+    QButtonGroup* CoolBar1Group = nullptr;  // the tools and the view buttons: one down at a time
+    QToolButton *btn_select = nullptr, *btn_draw = nullptr, *btn_dropper = nullptr, *btn_mirror = nullptr,
+                *btn_flip = nullptr, *btn_rotate = nullptr, *btn_moveobject = nullptr;
+    QToolButton *btn_air = nullptr, *btn_construct = nullptr, *btn_fence = nullptr, *btn_field = nullptr,
+                *btn_pavement = nullptr, *btn_road = nullptr, *btn_water = nullptr;
+    QToolButton *btn_undo = nullptr, *btn_redo = nullptr, *btn_cut = nullptr, *btn_copy = nullptr, *btn_paste = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction *Undo1 = nullptr, *Redo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr,
+            *Selectalltext1 = nullptr;
+    // Block panel: the face images and their frames (lid, west, east, north, south), the frames in the
+    // order north, west, lid, east, south.
+    QWidget* FacePanelBox = nullptr;
+    QLabel *lidtile = nullptr, *westtile = nullptr, *easttile = nullptr, *northtile = nullptr, *southtile = nullptr;
+    QFrame *panellid = nullptr, *panelwest = nullptr, *paneleast = nullptr, *panelnorth = nullptr, *Panelsouth = nullptr;
+    std::array<QFrame*, 5> FacePanels{};
+    QToolButton* refreshblocktiles = nullptr;
+    QComboBox* SolidState = nullptr;
+    QButtonGroup* SolidGroup = nullptr;
+    QToolButton *blockair = nullptr, *btn_solid = nullptr, *btn_doublesided = nullptr, *BlockPedestrians = nullptr;
+    QComboBox* box_BlockGeometryShape = nullptr;
+    QButtonGroup* RotGroup = nullptr;
+    QToolButton *rot00 = nullptr, *rot11 = nullptr, *rot22 = nullptr, *rot33 = nullptr;
+    QCheckBox *box_flip = nullptr, *box_flat = nullptr;
+    // Terrain panel.
+    QWidget* pnl_terrainsculpturing = nullptr;
+    QToolButton *btn_slope = nullptr, *btn_slope2 = nullptr, *btn_slope8 = nullptr, *AlignSpeedButton5 = nullptr,
+                *AlignSpeedButton4 = nullptr, *AlignSpeedButton3 = nullptr, *btnsidepartial = nullptr,
+                *AlignSpeedButton6 = nullptr;
+    QToolButton *build_top = nullptr, *build_bottom = nullptr, *build_left = nullptr, *build_right = nullptr;
+    QToolButton *build_topleft = nullptr, *build_topright = nullptr, *build_bottomleft = nullptr,
+                *build_bottomright = nullptr;
+    QToolButton *AlignSpeedButton2 = nullptr, *AlignSpeedButton7 = nullptr, *AlignSpeedButton11 = nullptr;
+
     // ---- map files (u_cmped_files.cpp)
     // Opens a map and its texture pack. A failed open shows why and leaves the editor as it was. Before
     // the view has its context the name is kept and opened once it has.
@@ -190,6 +299,20 @@ private:
     void CreateStatusBar();
     void RegisterCursors();
     void OpenPendingMap();
+    // Editing (u_cmped_tools.cpp, u_cmped_blockpanel.cpp, u_cmped_undo.cpp, u_cmped_navigation.cpp).
+    void CreateCoolBar();
+    void CreateBlockPanel();
+    void CreateTerrainPanel();
+    void CreateEditMenu();
+    void InstallInputFilters();
+    void RunSelectionCommand(TSelectionCommand command);
+    // The selection's box recorded, proc over its cells, the map marked changed.
+    template <class Proc>
+    void EditSelectedCells(Proc&& proc);
+    QToolButton* ToolButtonOf(uint8_t tool, uint8_t subTool) const;
+    std::unique_ptr<TEditorInputHost> inputHost_;
+    std::unique_ptr<TEditorGestures> gestures_;
+    std::unique_ptr<QObject> inputFilter_;
 
     TEditorRenderContext renderContext_{Editor};
     std::unique_ptr<TEditorScene> scene_;

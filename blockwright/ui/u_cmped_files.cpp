@@ -24,6 +24,9 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
         return false;
     }
     MapModified = false;
+    ResetUndoHistory();
+    RefreshShapeBox();
+    newselection();
     Map1->setEnabled(true);
     AppIdle();
     return true;

@@ -39,14 +39,3 @@ QImage Twnd_cmped::SpriteThumbnail(int32_t, int32_t)
 {
     return {};
 }
-
-void Twnd_cmped::ChooseDrawTool()
-{
-    Editor.EditTool = ToolDraw;
-    Editor.EditSubTool = SubToolPaint;
-}
-void Twnd_cmped::RefreshShapeBox() {}
-std::optional<uint64_t> Twnd_cmped::BlockClipboardBytes() const
-{
-    return std::nullopt;
-}

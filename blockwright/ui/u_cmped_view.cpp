@@ -52,9 +52,3 @@ void TEditorGLView::paintGL()
         QTimer::singleShot(0, qApp, [failure] { std::rethrow_exception(failure); });
     }
 }
-
-void TEditorGLView::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    window_.Panel1MouseMove(p.x(), p.y());
-}

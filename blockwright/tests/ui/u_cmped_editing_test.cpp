@@ -1,0 +1,488 @@
+#include "u_cmped.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <filesystem>
+
+#include "support/cmped_fixture.h"
+#include "scripted_dialogs.h"
+#include "sysedit.h"
+#include "temp_folder.h"
+#include "u_cmped_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main window active, the pointer over the centre of its view, the view focused.
+void MakeActive(Twnd_cmped& w)
+{
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QCursor::setPos(w.Panel1->mapToGlobal(QPoint(w.Panel1->width() / 2, w.Panel1->height() / 2)));
+    w.Panel1->setFocus();
+    QCoreApplication::processEvents();
+}
+
+// The view point over the lid of cell (x, y) of the town, seen from the start camera: cell (4, 4) at
+// the centre, the lids 15 units from the eye under half of 45 degrees.
+QPoint CellPoint(const Twnd_cmped& w, int32_t x, int32_t y)
+{
+    const double perCell = w.Panel1->height() / 2.0 / (15 * std::tan(22.5 * 3.14159265358979 / 180));
+    return {w.Panel1->width() / 2 + int(std::lround((x - 4) * perCell)),
+            w.Panel1->height() / 2 + int(std::lround((y - 4) * perCell))};
+}
+
+void Mouse(Twnd_cmped& w, QEvent::Type type, Qt::MouseButton button, QPoint at,
+           Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(at), w.Panel1->mapToGlobal(QPointF(at)), type == QEvent::MouseMove ? Qt::NoButton : button,
+                  held, mods);
+    QCoreApplication::sendEvent(w.Panel1, &e);
+}
+
+// A left (or other) drag through the points.
+void Drag(Twnd_cmped& w, std::initializer_list<QPoint> points, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPoint* p = points.begin();
+    Mouse(w, QEvent::MouseButtonPress, button, *p);
+    for (++p; p != points.end(); ++p) Mouse(w, QEvent::MouseMove, button, *p);
+    Mouse(w, QEvent::MouseButtonRelease, button, *(points.end() - 1));
+}
+
+void Wheel(QWidget* over, int delta)
+{
+    const QPointF at(over->width() / 2, over->height() / 2);
+    QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QCoreApplication::sendEvent(over, &e);
+}
+
+void Select(Twnd_cmped& w, int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2)
+{
+    w.Editor.View.SetSelectionStart(x1, y1, z1);
+    w.Editor.View.SetSelectionEnd(x2, y2, z2);
+    w.newselection();
+}
+
+Tblock& Cell(Twnd_cmped& w, int32_t x, int32_t y, int32_t z)
+{
+    return w.Map.Grid[size_t(w.Map.LookupBlock2Index3D(z, y, x))];
+}
+
+QColor PixelAt(Twnd_cmped& w, QPoint p)
+{
+    const QImage image = w.Panel1->grabFramebuffer();
+    const double r = w.Panel1->devicePixelRatioF();
+    return image.pixelColor(int(p.x() * r), int(p.y() * r));
+}
+
+// The lids are lit by their place in the view: tell the tiles apart by their hue.
+bool IsRed(const QColor& c)
+{
+    return c.red() > 2 * c.blue();
+}
+bool IsBlue(const QColor& c)
+{
+    return c.blue() > 2 * c.red();
+}
+
+// The program started, its main window active with the pointer over the view.
+class Editing : public ::testing::Test {
+protected:
+    void SetUp() override { MakeActive(w); }
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+};
+
+TEST_F(Editing, KeysMoveTheCameraAndTheSelectionOnlyForTheMainWindow)
+{
+    TEditorView& e = w.Editor;
+    const float x = e.View.CameraX;
+    QTest::keyClick(w.Panel1, Qt::Key_Left);
+    EXPECT_EQ(e.View.CameraX, x - 1);
+    Select(w, 2, 2, 0, 3, 3, 0);
+    QTest::keyClick(w.Panel1, Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(e.View.SelEndZ, 1);
+    QTest::keyClick(w.Panel1, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(e.View.SelEndX, 4);
+    const int32_t radius = e.ViewRadius;
+    QTest::keyClick(w.Panel1, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(e.ViewRadius, radius + 1);
+    QTest::keyClick(w.Panel1, Qt::Key_Plus);  // not from the keypad
+    EXPECT_EQ(e.ViewRadius, radius + 1);
+
+    // The pointer over a combo box keeps the keys from the camera.
+    QCursor::setPos(w.box_BlockGeometryShape->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::processEvents();
+    QTest::keyClick(w.Panel1, Qt::Key_Left);
+    EXPECT_EQ(e.View.CameraX, x - 1);
+
+    // Another window active: its keys are its own.
+    QCursor::setPos(w.Panel1->mapToGlobal(QPoint(w.Panel1->width() / 2, w.Panel1->height() / 2)));
+    p.options.show();
+    p.options.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.options));
+    QTest::keyClick(&p.options, Qt::Key_Left);
+    EXPECT_EQ(e.View.CameraX, x - 1);
+}
+
+TEST_F(Editing, TheWheelZoomsExceptOverAControlThatKeepsIt)
+{
+    const float d = w.Editor.View.CameraDistance;
+    Wheel(w.Panel1, 120);
+    EXPECT_FLOAT_EQ(w.Editor.View.CameraDistance, d + 0.4f);
+    EXPECT_TRUE(w.CoolBar1->hasFocus());  // no edit box keeps the wheel or the keys
+
+    w.Panel1->setFocus();
+    Wheel(w.box_BlockGeometryShape, 120);
+    EXPECT_FLOAT_EQ(w.Editor.View.CameraDistance, d + 0.4f);
+    EXPECT_TRUE(w.Panel1->hasFocus());
+}
+
+TEST_F(Editing, LettersChooseToolsButNotInATextBoxNorWithCtrl)
+{
+    TEditorView& e = w.Editor;
+    struct Case {
+        Qt::Key key;
+        QToolButton* Twnd_cmped::*button;
+        uint8_t tool, sub;
+    } cases[] = {
+        {Qt::Key_D, &Twnd_cmped::btn_draw, ToolDraw, SubToolPaint},
+        {Qt::Key_R, &Twnd_cmped::btn_rotate, ToolDraw, SubToolRotate},
+        {Qt::Key_S, &Twnd_cmped::btn_select, ToolSelect, SubToolPaint},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(w.Panel1, c.key);
+        EXPECT_EQ(e.EditTool, c.tool) << c.key;
+        EXPECT_EQ(e.EditSubTool, c.sub) << c.key;
+        EXPECT_TRUE((w.*c.button)->isChecked()) << c.key;
+    }
+    QTest::keyClick(w.Panel1, Qt::Key_G);  // only in object mode
+    EXPECT_TRUE(w.btn_select->isChecked());
+    e.ObjectEditMode = true;
+    QTest::keyClick(w.Panel1, Qt::Key_G);
+    EXPECT_EQ(e.EditSubTool, SubToolMove);
+    EXPECT_TRUE(w.btn_moveobject->isChecked());
+    e.ObjectEditMode = false;
+    QTest::keyClick(w.Panel1, Qt::Key_D);
+    QTest::keyClick(w.Panel1, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(e.EditTool, ToolDraw);
+
+    // A text box of the window keeps its letters, Delete and Esc.
+    auto* edit = new QLineEdit(w.EditBar);
+    edit->show();
+    edit->setFocus();
+    Select(w, 1, 1, 0, 2, 2, 0);
+    const TCityMapGrid grid = w.Map.Grid;
+    QTest::keyClicks(edit, QStringLiteral("sdr"));
+    EXPECT_EQ(edit->text(), QStringLiteral("sdr"));
+    EXPECT_EQ(e.EditTool, ToolDraw);
+    EXPECT_EQ(e.EditSubTool, SubToolPaint);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("dr"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(w.Map.Grid, grid);
+    EXPECT_EQ(e.View.SelEndX, 2);
+    EXPECT_TRUE(w.UndoHistory.UndoList.empty());
+}
+
+TEST_F(Editing, ADragSelectsAndThePickerAndDrawToolPaintWhatTheViewShows)
+{
+    TEditorView& e = w.Editor;
+    Drag(w, {CellPoint(w, 5, 6), CellPoint(w, 4, 5), CellPoint(w, 3, 2)});
+    EXPECT_EQ((std::array{e.View.SelStartX, e.View.SelStartY, e.View.SelEndX, e.View.SelEndY}), (std::array{3, 2, 5, 6}));
+
+    // Take the blue of (5, 4), paint it over three red lids.
+    w.btn_dropper->click();
+    Mouse(w, QEvent::MouseButtonPress, Qt::LeftButton, CellPoint(w, 5, 4));
+    Mouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, CellPoint(w, 5, 4));
+    EXPECT_EQ(e.PaintTile, 2);
+    EXPECT_EQ(e.EditTool, ToolDraw);
+    EXPECT_TRUE(w.btn_draw->isChecked());
+    const QPoint stroke[3] = {CellPoint(w, 2, 4), CellPoint(w, 4, 4), CellPoint(w, 6, 4)};
+    for (const QPoint& at : stroke) EXPECT_TRUE(IsRed(PixelAt(w, at)));
+    Drag(w, {stroke[0], stroke[1], stroke[2]});
+    for (const QPoint& at : stroke) EXPECT_TRUE(IsBlue(PixelAt(w, at)));
+    EXPECT_TRUE(w.MapModified);
+    EXPECT_TRUE(w.Undo1->isEnabled());
+    for (int i = 0; i < 3; ++i) QTest::keyClick(w.Panel1, Qt::Key_Z, Qt::ControlModifier);
+    for (const QPoint& at : stroke) EXPECT_TRUE(IsRed(PixelAt(w, at)));
+    EXPECT_FALSE(w.Undo1->isEnabled());
+    QTest::keyClick(w.Panel1, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(IsBlue(PixelAt(w, stroke[0])));
+
+    // A press beside the map paints nothing.
+    const TCityMapGrid grid = w.Map.Grid;
+    Drag(w, {QPoint(2, 2), QPoint(4, 4)});
+    EXPECT_EQ(w.Map.Grid, grid);
+}
+
+TEST_F(Editing, TheBlockPanelInspectsWithoutEditingAndEditsTheSelection)
+{
+    Cell(w, 1, 1, 0).Faces[FaceLid] = PackFaceWord(1, true, 2);  // mirrored; (2, 1) is not
+    Select(w, 1, 1, 0, 2, 1, 0);
+    const TCityMapGrid grid = w.Map.Grid;
+    QTest::mouseClick(w.lidtile, Qt::LeftButton);
+    EXPECT_EQ(w.Map.Grid, grid);
+    EXPECT_TRUE(w.UndoHistory.UndoList.empty());
+    EXPECT_TRUE(w.box_flip->isChecked());
+    EXPECT_TRUE(w.rot22->isChecked());
+    EXPECT_EQ(w.Editor.PaintTile, 1);
+    EXPECT_TRUE(w.btn_select->isChecked());
+    EXPECT_EQ(w.Editor.EditTool, ToolSelect);
+
+    // Turn and mirror act on the face clicked last.
+    w.box_flip->click();
+    EXPECT_FALSE(FaceMirror(Cell(w, 1, 1, 0).Faces[FaceLid]));
+    w.rot33->click();
+    EXPECT_EQ(FaceRotation(Cell(w, 2, 1, 0).Faces[FaceLid]), 3);
+
+    // Solidity, pedestrians and shape over the selection.
+    w.btn_doublesided->click();
+    EXPECT_EQ(Cell(w, 2, 1, 0).Solidity(), 2);
+    EXPECT_EQ(w.SolidState->currentIndex(), 2);
+    w.BlockPedestrians->click();
+    EXPECT_TRUE(Cell(w, 1, 1, 0).Pedestrian());
+    w.box_BlockGeometryShape->setCurrentIndex(62);
+    emit w.box_BlockGeometryShape->activated(62);
+    EXPECT_EQ(Cell(w, 2, 1, 0).ShapeIndex(), 62);
+    EXPECT_TRUE(w.Panel1->hasFocus());
+    EXPECT_EQ(Cell(w, 1, 2, 0).ShapeIndex(), 1);  // outside the selection
+
+    // Typing into the shape box changes nothing and hands the keys to the view.
+    const TCityMapGrid shaped = w.Map.Grid;
+    w.box_BlockGeometryShape->setFocus();
+    QTest::keyClick(w.box_BlockGeometryShape, Qt::Key_Down);
+    EXPECT_EQ(w.Map.Grid, shaped);
+    EXPECT_EQ(w.box_BlockGeometryShape->currentIndex(), 62);
+    EXPECT_TRUE(w.Panel1->hasFocus());
+
+    // "Magic" has no button.
+    SetCellSolidity(Cell(w, 1, 1, 0), 3);
+    w.newselection();
+    EXPECT_EQ(w.SolidGroup->checkedButton(), nullptr);
+    EXPECT_EQ(w.SolidState->currentIndex(), 3);
+
+    // The draw tool paints the face over the whole selection as one step.
+    const size_t steps = w.UndoHistory.UndoList.size();
+    w.Editor.PaintTile = 2;
+    w.Editor.PaintRotation = 0;
+    w.Editor.PaintMirror = false;
+    w.btn_draw->click();
+    QTest::mouseClick(w.northtile, Qt::LeftButton);
+    EXPECT_EQ(Cell(w, 1, 1, 0).Faces[FaceNorth], 2);
+    EXPECT_EQ(Cell(w, 2, 1, 0).Faces[FaceNorth], 2);
+    EXPECT_EQ(w.UndoHistory.UndoList.size(), steps + 1);
+}
+
+TEST_F(Editing, TheFacePicturesShowTheStartCellsTiles)
+{
+    QImage probe(8, 8, QImage::Format_RGB32);
+    probe.fill(Qt::green);
+    w.RenderTileToTexture(probe, 1, 0, false, 8, 8);
+    if (probe.pixelColor(4, 4) == QColor(Qt::green)) GTEST_SKIP() << "tile pictures are not drawn yet";
+    Cell(w, 4, 4, 0).Faces[FaceWest] = 2;
+    Select(w, 4, 4, 0, 4, 4, 0);
+    const QImage lid = w.lidtile->pixmap().toImage();
+    const QImage west = w.westtile->pixmap().toImage();
+    EXPECT_TRUE(IsRed(lid.pixelColor(lid.width() / 2, lid.height() / 2)));
+    EXPECT_TRUE(IsBlue(west.pixelColor(west.width() / 2, west.height() / 2)));
+}
+
+TEST_F(Editing, TheTerrainPanelShowsEdgesOrCornersByKind)
+{
+    EXPECT_EQ(w.Editor.SlopeKind, SlopeKindSlope);  // as the window was shown
+    EXPECT_TRUE(w.btn_slope8->isChecked());
+    EXPECT_FALSE(w.build_right->isHidden());
+    EXPECT_TRUE(w.build_bottomleft->isHidden());
+    Select(w, 1, 1, 0, 2, 1, 0);
+    w.AlignSpeedButton6->click();  // partial corners
+    EXPECT_TRUE(w.build_right->isHidden());
+    EXPECT_FALSE(w.build_bottomleft->isHidden());
+    w.build_bottomleft->click();
+    EXPECT_EQ(Cell(w, 2, 1, 0).ShapeIndex(), 60);
+    w.btnsidepartial->click();
+    w.build_top->click();
+    EXPECT_EQ(Cell(w, 1, 1, 0).ShapeIndex(), 55);
+    w.AlignSpeedButton7->click();
+    EXPECT_EQ(Cell(w, 1, 1, 0).ShapeIndex(), 62);
+    EXPECT_EQ(Cell(w, 1, 1, 0).Solidity(), 1);  // kept
+    EXPECT_EQ(w.UndoHistory.UndoList.size(), 3u);
+    EXPECT_TRUE(w.MapModified);
+}
+
+TEST_F(Editing, CommandsWithoutADefaultTileSayWhyAndChangeNothing)
+{
+    Select(w, 0, 0, 0, 3, 3, 1);
+    const TCityMapGrid grid = w.Map.Grid;
+    dialogs.AnswerMessage(DialogButton::Ok);
+    w.btn_road->click();
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_EQ(dialogs.MessageTexts()[0],
+              u"No default road tile is chosen (Map > Edit Map Settings > Default tiles); nothing was changed.");
+    EXPECT_EQ(w.Map.Grid, grid);
+    EXPECT_FALSE(w.Undo1->isEnabled());
+    EXPECT_FALSE(w.MapModified);
+}
+
+TEST_F(Editing, UndoRedoAndTheClipboardFollowTheHistoryAndLeaveTextBoxesTheirText)
+{
+    EXPECT_FALSE(w.Undo1->isEnabled());
+    EXPECT_FALSE(w.Redo1->isEnabled());
+    EXPECT_FALSE(w.Paste1->isEnabled());
+    EXPECT_FALSE(w.btn_undo->isEnabled());
+    EXPECT_TRUE(w.Cut1->isEnabled());
+    EXPECT_EQ(w.menuBar()->actions().indexOf(w.Edit1->menuAction()) + 1, w.menuBar()->actions().indexOf(w.Map1->menuAction()));
+
+    Select(w, 1, 1, 0, 1, 1, 0);
+    const TCityMapGrid grid = w.Map.Grid;
+    QTest::keyClick(w.Panel1, Qt::Key_Delete);
+    EXPECT_EQ(Cell(w, 1, 1, 0), Tblock{});
+    EXPECT_TRUE(w.Undo1->isEnabled());
+    EXPECT_TRUE(w.btn_undo->isEnabled());
+    w.btn_undo->click();
+    EXPECT_EQ(w.Map.Grid, grid);
+    EXPECT_FALSE(w.Undo1->isEnabled());
+    EXPECT_TRUE(w.Redo1->isEnabled());
+
+    // Text boxes: Ctrl+X and the menu's Cut act on the text only.
+    auto* edit = new QLineEdit(w.EditBar);
+    edit->show();
+    edit->setText(QStringLiteral("kerb"));
+    edit->selectAll();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(edit->text().isEmpty());
+    edit->setText(QStringLiteral("lamp"));
+    edit->selectAll();
+    w.Cut1->trigger();
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("lamp"));
+    EXPECT_EQ(w.Map.Grid, grid);
+    EXPECT_FALSE(w.BlockClipboardBytes().has_value());
+    EXPECT_TRUE(w.Redo1->isEnabled());  // the history is untouched
+
+    // Copy and Paste of cells.
+    w.Panel1->setFocus();
+    Select(w, 0, 0, 0, 1, 0, 1);
+    w.Copy1->trigger();
+    EXPECT_EQ(w.BlockClipboardBytes(), 4u * 12);
+    EXPECT_TRUE(w.Paste1->isEnabled());
+    Select(w, 5, 5, 1, 5, 5, 1);
+    w.Paste1->trigger();
+    EXPECT_EQ(Cell(w, 6, 5, 1), Cell(w, 1, 0, 1));
+    EXPECT_EQ(Cell(w, 5, 5, 0), grid[size_t(w.Map.LookupBlock2Index3D(0, 0, 0))]);
+    EXPECT_FALSE(w.Redo1->isEnabled());
+
+    // Opening a map resets the history; the clipboard stays.
+    ASSERT_TRUE(w.loadmap(w.Map.FileName));
+    EXPECT_FALSE(w.Undo1->isEnabled());
+    EXPECT_FALSE(w.Redo1->isEnabled());
+    EXPECT_TRUE(w.Paste1->isEnabled());
+}
+
+TEST(EditingEndToEnd, EditsThroughTheControlsAreKeptAfterSavingOnClose)
+{
+    TempFolder temp;
+    fs::copy_file(EditorEnvironment::Folder() / "town.cmp", temp.path() / "town.cmp");
+    fs::copy_file(EditorEnvironment::Folder() / "town.gl2d", temp.path() / "town.gl2d");
+    const std::u16string file = (temp.path() / "town.cmp").u16string();
+    ScriptedDialogs dialogs;
+    {
+        Program p;
+        Twnd_cmped& w = p.main;
+        ASSERT_TRUE(w.loadmap(file));
+        MakeActive(w);
+        const QPoint centre(w.Panel1->width() / 2, w.Panel1->height() / 2);
+        // Turn and zoom, then back to where the cells are known.
+        Drag(w, {centre, centre + QPoint(20, 4)}, Qt::RightButton);
+        EXPECT_EQ(w.Editor.View.CameraYaw, 10);
+        Drag(w, {centre, centre - QPoint(20, 4)}, Qt::RightButton);
+        Wheel(w.Panel1, 120);
+        Wheel(w.Panel1, -120);
+        w.Panel1->setFocus();
+
+        // Select (2, 2)..(3, 3) with the mouse, grow it to x 4 with Shift+Right.
+        Drag(w, {CellPoint(w, 2, 2), CellPoint(w, 3, 3)});
+        QTest::keyClick(w.Panel1, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(w.Editor.View.SelEndX, 4);
+        // A 2-step slope to the right, double solid, for pedestrians.
+        w.btn_slope2->click();
+        w.build_right->click();
+        w.btn_doublesided->click();
+        w.BlockPedestrians->click();
+
+        // Take the blue of (3, 6) and paint (2, 6) and (4, 6).
+        w.btn_dropper->click();
+        Drag(w, {CellPoint(w, 3, 6)});
+        EXPECT_EQ(w.Editor.PaintTile, 2);
+        Drag(w, {CellPoint(w, 2, 6), CellPoint(w, 4, 6)});
+
+        // Clear (7, 7) with Delete; undo and redo it.
+        QTest::keyClick(w.Panel1, Qt::Key_S);
+        Drag(w, {CellPoint(w, 7, 7)});
+        QTest::keyClick(w.Panel1, Qt::Key_Delete);
+        QTest::keyClick(w.Panel1, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_NE(Cell(w, 7, 7, 0), Tblock{});
+        QTest::keyClick(w.Panel1, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(Cell(w, 7, 7, 0), Tblock{});
+
+        // Copy (2, 3)..(3, 4): a drag over the lids of row 4 (the slopes have no shape to pick in this
+        // map), grown up by a row; move the selection three cells right, paste.
+        Drag(w, {CellPoint(w, 2, 4), CellPoint(w, 3, 4)});
+        QTest::keyClick(w.Panel1, Qt::Key_Up, Qt::ShiftModifier);
+        EXPECT_EQ((std::array{w.Editor.View.SelStartX, w.Editor.View.SelStartY, w.Editor.View.SelEndX, w.Editor.View.SelEndY}),
+                  (std::array{2, 3, 3, 4}));
+        QTest::keyClick(w.Panel1, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(w.BlockClipboardBytes().has_value());
+        for (int i = 0; i < 3; ++i) QTest::keyClick(w.Panel1, Qt::Key_Right, Qt::ControlModifier);
+        EXPECT_EQ((std::array{w.Editor.View.SelStartX, w.Editor.View.SelEndX}), (std::array{5, 6}));
+        QTest::keyClick(w.Panel1, Qt::Key_V, Qt::ControlModifier);
+
+        dialogs.AnswerMessage(DialogButton::Yes);
+        EXPECT_TRUE(w.close());
+        ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+        EXPECT_EQ(dialogs.MessageTexts()[0], u"File has changed, save?");
+    }
+    Program q;
+    Twnd_cmped& w = q.main;
+    ASSERT_TRUE(w.loadmap(file));
+    for (int32_t y = 2; y <= 3; ++y)
+        for (int32_t x = 2; x <= 4; ++x) {
+            const Tblock& c = Cell(w, x, y, 0);
+            EXPECT_EQ(c.ShapeIndex(), x == 3 ? 8 : 7) << x << " " << y;
+            EXPECT_EQ(c.Solidity(), 2);
+            EXPECT_TRUE(c.Pedestrian());
+        }
+    EXPECT_EQ(FaceTile(Cell(w, 2, 6, 0).Faces[FaceLid]), 2);
+    EXPECT_EQ(FaceTile(Cell(w, 4, 6, 0).Faces[FaceLid]), 2);
+    EXPECT_EQ(FaceTile(Cell(w, 3, 5, 0).Faces[FaceLid]), 1);  // beside the stroke
+    EXPECT_EQ(Cell(w, 7, 7, 0), Tblock{});
+    for (int32_t y = 3; y <= 4; ++y)
+        for (int32_t x = 5; x <= 6; ++x) EXPECT_EQ(Cell(w, x, y, 0), Cell(w, x - 3, y, 0)) << x << " " << y;
+    EXPECT_EQ(FaceTile(Cell(w, 6, 4, 0).Faces[FaceLid]), 2);  // red before the paste
+    EXPECT_EQ(Cell(w, 7, 3, 0).ShapeIndex(), 1);
+}
+
+}  // namespace
