@@ -59,6 +59,10 @@ public:
     int32_t PaintTile = 0;
     int32_t PaintRotation = 0;
     bool PaintMirror = false;
+    // The last image of the map's pack (-1 without images), and where PaintTile stands in the texture
+    // picker's list (-1 when it is not listed).
+    int32_t MaxTileIndex = -1;
+    int32_t TileListIndex = -1;
 
     // How the map is drawn, and the selected road node, object, zone, area and vertex.
     TMapViewFlags Flags;
