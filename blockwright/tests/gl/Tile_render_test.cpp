@@ -155,6 +155,24 @@ TEST_F(TileRenderTest, LargerThanTheViewBeyondThePackAndWithoutAMap)
     EXPECT_EQ(kept, before);
 }
 
+// What the view's frame and ScreenToWorld rely on.
+struct ViewGLState {
+    std::array<float, 16> projection{}, modelview{};
+    std::array<GLint, 4> viewport{};
+    GLint framebuffer = 0;
+    GLboolean culling = GL_FALSE;
+    static ViewGLState Now()
+    {
+        ViewGLState s;
+        gl.glGetFloatv(GL_PROJECTION_MATRIX, s.projection.data());
+        gl.glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview.data());
+        gl.glGetIntegerv(GL_VIEWPORT, s.viewport.data());
+        gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.framebuffer);
+        s.culling = gl.glIsEnabled(GL_CULL_FACE);
+        return s;
+    }
+};
+
 TEST_F(TileRenderTest, TheViewsDepthPickAndProjectionStay)
 {
     editor.PickMouseX = editor.PickMouseY = ViewSize / 2;
@@ -162,14 +180,7 @@ TEST_F(TileRenderTest, TheViewsDepthPickAndProjectionStay)
     scene.RenderEditorFrame();
     const Vector at = scene.ScreenToWorld(ViewSize / 2, ViewSize / 2);
     ASSERT_EQ(editor.MouseWorldValid, 1);
-    std::array<float, 16> projection{}, modelview{};
-    std::array<GLint, 4> viewport{};
-    GLint framebuffer = 0;
-    gl.glGetFloatv(GL_PROJECTION_MATRIX, projection.data());
-    gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelview.data());
-    gl.glGetIntegerv(GL_VIEWPORT, viewport.data());
-    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    const GLboolean culling = gl.glIsEnabled(GL_CULL_FACE);
+    const ViewGLState before = ViewGLState::Now();
     const auto centre = ctx.Pixel(ViewSize / 2, ViewSize / 2);
 
     TImage32 bitmap;
@@ -182,18 +193,12 @@ TEST_F(TileRenderTest, TheViewsDepthPickAndProjectionStay)
     type.SpriteTexture = CreateSpriteTexture(sprite);
     ASSERT_TRUE(renderer.renderSprite(map, std::span(&type, 1), bitmap, 0, TRect{0, 0, 100, 128}));
 
-    std::array<float, 16> projection2{}, modelview2{};
-    std::array<GLint, 4> viewport2{};
-    GLint framebuffer2 = 0;
-    gl.glGetFloatv(GL_PROJECTION_MATRIX, projection2.data());
-    gl.glGetFloatv(GL_MODELVIEW_MATRIX, modelview2.data());
-    gl.glGetIntegerv(GL_VIEWPORT, viewport2.data());
-    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer2);
-    EXPECT_EQ(projection2, projection);
-    EXPECT_EQ(modelview2, modelview);
-    EXPECT_EQ(viewport2, viewport);
-    EXPECT_EQ(framebuffer2, framebuffer);
-    EXPECT_EQ(gl.glIsEnabled(GL_CULL_FACE), culling);
+    const ViewGLState after = ViewGLState::Now();
+    EXPECT_EQ(after.projection, before.projection);
+    EXPECT_EQ(after.modelview, before.modelview);
+    EXPECT_EQ(after.viewport, before.viewport);
+    EXPECT_EQ(after.framebuffer, before.framebuffer);
+    EXPECT_EQ(after.culling, before.culling);
     EXPECT_EQ(ctx.Pixel(ViewSize / 2, ViewSize / 2), centre);  // the view's picture is not drawn over
 
     const Vector again = scene.ScreenToWorld(ViewSize / 2, ViewSize / 2);
