@@ -93,6 +93,7 @@ void Twnd_cmped::FormCreate()
     ViewRow->addWidget(EditBar);
     setCentralWidget(central);
     CreateStatusBar();
+    CreateTilePanels();
 
     // The OpenGL part of the creation runs when the view gets its context (InitView).
     FrameLoop = new TEditorFrameLoop(*this);

@@ -25,6 +25,7 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
     }
     MapModified = false;
     Map1->setEnabled(true);
+    RefreshTilePanels();
     AppIdle();
     return true;
 }
