@@ -56,7 +56,7 @@ void Twnd_cmped::CreateMinimap()
     row->addWidget(closer);
     row->addWidget(farther);
     v->addLayout(row);
-    EditBarLayout->insertWidget(0, box);
+    EditBarLayout->insertWidget(0, box, 0, Qt::AlignTop);
 
     connect(redraw, &QPushButton::clicked, this, &Twnd_cmped::redrawMinimap);
     connect(closer, &QToolButton::clicked, this, &Twnd_cmped::BitBtn3Click);

@@ -57,12 +57,13 @@ public:
     TTileGridDelegate(Twnd_cmped& window, QObject* parent) : QStyledItemDelegate(parent), w_(window) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // A cell past the last item stays cleared.
         const QRect r = option.rect;
-        painter->fillRect(r, Qt::black);
         if (!w_.Map.Loaded || w_.TileList.FilterTileList.empty() || w_.TileGrid.Rows <= 0) return;
         const int32_t i = TileGridItemAt({index.column(), index.row()}, w_.TileGrid.Rows);
         if (i < 0 || size_t(i) >= w_.TileList.FilterTileList.size()) return;
         const int32_t tile = w_.TileList.FilterTileList[size_t(i)];
+        painter->fillRect(r, Qt::black);
         const QImage picture = w_.TileThumbnail(tile, 0, false, w_.TileCellSize, w_.TileCellSize);
         if (!picture.isNull()) painter->drawImage(r.topLeft(), picture);
         if (tile == w_.Editor.PaintTile) {
