@@ -4,13 +4,32 @@
 
 #include "Game_Map.h"
 
+namespace {
+
+// A-Z, and the Latin-1 capitals U+00C0..U+00DE except the multiplication sign, in lower case.
+char16_t LowerLatin1Char(char16_t c) noexcept
+{
+    return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? char16_t(c + 0x20) : c;
+}
+
+// Whether text holds needle (already in lower case) ignoring the case of text, without a folded copy.
+bool ContainsLowered(std::u16string_view text, std::u16string_view needle) noexcept
+{
+    if (needle.size() > text.size()) return false;
+    for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < needle.size() && LowerLatin1Char(text[i + k]) == needle[k]) ++k;
+        if (k == needle.size()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::u16string LowerLatin1(std::u16string_view text)
 {
     std::u16string out(text);
-    for (char16_t& c : out) {
-        // A-Z, and the Latin-1 capitals U+00C0..U+00DE except the multiplication sign.
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = char16_t(c + 0x20);
-    }
+    for (char16_t& c : out) c = LowerLatin1Char(c);
     return out;
 }
 
@@ -28,8 +47,7 @@ TFilteredTileList createfilteredlist(const TPlexburyCubeMap& map, std::u16string
             if (a.Frames[i] <= last) frame[a.Frames[i]] = true;
     for (int32_t t = 0; t <= last; ++t) {
         if (frame[size_t(t)]) continue;
-        if (!needle.empty() && LowerLatin1(map.TileInfo[size_t(t)].Description).find(needle) == std::u16string::npos)
-            continue;
+        if (!needle.empty() && !ContainsLowered(map.TileInfo[size_t(t)].Description, needle)) continue;
         if (t == paintTile) list.TileListIndex = int32_t(list.FilterTileList.size());
         list.FilterTileList.push_back(t);
     }
