@@ -7,13 +7,13 @@
 //     xvfb-run -a -s "-screen 0 1280x1024x24" build/<folder>/bench/tile_thumbnail_bench
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
 
 #include "../blockwright/tests/core/support/render_fixtures.h"
+#include "bench_timing.h"
 #include "../blockwright/tests/gl/support/editor_fixtures.h"
 #include "Map_draw.h"
 #include "Tile_render.h"
@@ -71,20 +71,6 @@ std::map<std::string, double>& BaselineMs()
     return ms;
 }
 
-// Runs work once untimed (the framebuffers grown, a warm cache filled), then times it; the mean in ms.
-template <class F>
-double MeanMs(benchmark::State& state, F work)
-{
-    work();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        work();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    }
-    return total / double(state.iterations());
-}
-
 // The pictures a grid repaint asks for: count tiles at side x side, kept as the window keeps them.
 using TKey = std::tuple<int32_t, int32_t>;
 
@@ -103,7 +89,7 @@ void BM_Baseline_OneFramebuffer(benchmark::State& state)
     const int perRow = 2048 / side;
     const TMapGLTexturePack* pack = MapGLTextures(b.map);
     std::vector<uint8_t> pixels(size_t(count) * side * side * 4);
-    const double ms = MeanMs(state, [&] {
+    const double ms = MeanMsAfterWarmUp(state, [&] {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
         gl.glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, b.target, 0);
         gl.glViewport(0, 0, 2048, 2048);
@@ -139,7 +125,7 @@ void BM_GridRepaint(benchmark::State& state)
     const int count = int(state.range(0)), side = int(state.range(1));
     const bool warm = state.range(2) != 0;
     std::map<TKey, TImage32> kept;
-    const double ms = MeanMs(state, [&] {
+    const double ms = MeanMsAfterWarmUp(state, [&] {
         if (!warm) kept.clear();
         for (int i = 0; i < count; ++i) {
             const TKey key{i % TileCount, side};
@@ -161,7 +147,7 @@ void BM_ObjectListThumbnails(benchmark::State& state)
     if (!b.ctx.Ok()) return state.SkipWithError(b.ctx.Error().c_str());
     const bool warm = state.range(0) != 0;
     std::map<int32_t, TImage32> kept;
-    const double ms = MeanMs(state, [&] {
+    const double ms = MeanMsAfterWarmUp(state, [&] {
         if (!warm) kept.clear();
         for (int32_t i = 0; i < SpriteCount; ++i) {
             auto it = kept.find(i);
