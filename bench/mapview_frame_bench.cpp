@@ -5,12 +5,12 @@
 //     xvfb-run -a -s "-screen 0 1280x1024x24" build/<folder>/bench/mapview_frame_bench
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 
 #include "../blockwright/tests/core/support/render_fixtures.h"
+#include "bench_timing.h"
 #include "../blockwright/tests/gl/support/editor_fixtures.h"
 #include "Editor_navigation.h"
 #include "Editor_scene.h"
@@ -92,26 +92,12 @@ Bench* BenchAtRadius(benchmark::State& state)
     return &b;
 }
 
-// Runs frame once to warm up (textures resident, buffers grown), then times it; the mean in milliseconds.
-template <class F>
-double MeanFrameMs(benchmark::State& state, F frame)
-{
-    frame();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        frame();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    }
-    return total / double(state.iterations());
-}
-
 void BM_EditorFrame(benchmark::State& state)
 {
     Bench* bench = BenchAtRadius(state);
     if (bench == nullptr) return;
     Bench& b = *bench;
-    FrameMs()[state.range(0)] = MeanFrameMs(state, [&] { b.scene->RenderEditorFrame(); });
+    FrameMs()[state.range(0)] = MeanMsAfterWarmUp(state, [&] { b.scene->RenderEditorFrame(); });
     const TCellRect r = EditorViewRectangle(b.editor, b.map);
     const double faces = double(r.Right - r.Left + 1) * (r.Bottom - r.Top + 1) * (b.map.MapMaxZ + 1) * 5;
     state.counters["quads"] = 2 * faces + 2 * double(b.scene->Renderer().ShadowBuffer().VertexCount() / 4);
@@ -232,7 +218,7 @@ void BM_Baseline_PrebuiltQuads(benchmark::State& state)
     };
     gl.glPushAttrib(GL_ALL_ATTRIB_BITS);
     gl.glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    const double baselineMs = MeanFrameMs(state, frame);
+    const double baselineMs = MeanMsAfterWarmUp(state, frame);
     gl.glPopClientAttrib();
     gl.glPopAttrib();
     state.counters["quads"] = 2 * double(faceVertices / 4) + 2 * double(shadowVertices / 4);

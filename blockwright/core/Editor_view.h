@@ -66,6 +66,10 @@ public:
     int32_t PaintTile = 0;
     int32_t PaintRotation = 0;
     bool PaintMirror = false;
+    // The last image of the map's pack (-1 without images), and where PaintTile stands in the texture
+    // picker's list (-1 when it is not listed).
+    int32_t MaxTileIndex = -1;
+    int32_t TileListIndex = -1;
 
     // The block panel: the five face words of the selection start cell (lid, west, east, north, south),
     // the face last clicked there (turn and mirror act on it), the word the draw tool wrote last, and

@@ -95,6 +95,7 @@ void Twnd_cmped::FormCreate()
     setCentralWidget(central);
     CreateStatusBar();
     CreateEditing();
+    CreateTilePanels();
 
     // The OpenGL part of the creation runs when the view gets its context (InitView).
     FrameLoop = new TEditorFrameLoop(*this);

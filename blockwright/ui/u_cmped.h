@@ -2,33 +2,43 @@
 // object. The handlers are split by concern over the files u_cmped_*.cpp.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "Editor_navigation.h"
 #include "Editor_scene.h"
+#include "Editor_statusbar.h"
+#include "Editor_texpicker.h"
 #include "Editor_tools.h"
 #include "Editor_undo.h"
 #include "Editor_view.h"
 #include "GL_Tex.h"
 #include "Game_Map.h"
+#include "Tile_render.h"
 
 class QAbstractButton;
-class QAction;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QTableView;
+class QAction;
+class QButtonGroup;
 class QFrame;
 class QKeyEvent;
 class QToolBar;
 class QToolButton;
 class QHBoxLayout;
-class QImage;
 class QLabel;
 class QMenu;
 class QPoint;
@@ -251,6 +261,76 @@ public:
                 *build_bottomright = nullptr;
     QToolButton *AlignSpeedButton2 = nullptr, *AlignSpeedButton7 = nullptr, *AlignSpeedButton11 = nullptr;
 
+    // ---- tile pictures, texture picker, minimap, status bar probe, View/Map/Help menus (u_cmped_tiles.cpp,
+    //      u_cmped_texpicker.cpp, u_cmped_minimap.cpp, u_cmped_statusbar.cpp, u_cmped_menus.cpp)
+    // Builds the texture picker, the minimap and the View, Map and Help entries.
+    void CreateTilePanels();
+    void CreateMinimap();
+    void CreateViewMapHelpMenus();
+    // After a map was opened or its pack reloaded: MaxTileIndex from the pack, the pictures forgotten, the
+    // picker's list and painting tile, the minimap and the status bar's cache probe refreshed.
+    void RefreshTilePanels();
+    // The status bar looks for the region's slice cache files again at its next update (an undo step
+    // deleted some, a map was opened).
+    void RefreshStatusCacheProbe();
+    // The sprite of each entry of ObjectTypeList, in its order (the world module's list).
+    std::vector<TObjectTypeRef> ObjectTypeSprites() const;
+    // Texture picker handlers.
+    void texselClick();
+    void rot3Click(int32_t tag);
+    void check_flipClick();
+    void btn_lefttateClick();
+    void btn_righttateClick();
+    void DrawGrid2Click(int32_t column, int32_t row);
+    void CheckBox1Change();
+    void input_searchfilterChange();
+    void cbox_materialChange();
+    void tile_descriptionChange();
+    // Minimap handlers.
+    void BitBtn3Click();
+    void BitBtn4Click();
+    // Menu handlers.
+    void TexturePicker1Click();
+    void BlockInformation1Click();
+    void MenuItem2Click();
+    void Liveanimations1Click();
+    void SettingsClick();
+    void Animations1Click();
+    void Contents1Click();
+    void About1Click();
+
+    QWidget* pnl_texselector = nullptr;
+    QLineEdit* input_searchfilter = nullptr;
+    QCheckBox* CheckBox1 = nullptr;  // "Big"
+    QTableView* DrawGrid2 = nullptr;
+    QLabel* texsel = nullptr;
+    std::array<QAbstractButton*, 4> rotButtons{};  // rot0 .. rot3
+    QAbstractButton* btn_lefttate = nullptr;
+    QAbstractButton* btn_righttate = nullptr;
+    QCheckBox* check_flip = nullptr;
+    QComboBox* cbox_material = nullptr;
+    QLabel* Label2 = nullptr;
+    QPlainTextEdit* tile_description = nullptr;
+    QLabel* radar = nullptr;
+    QScrollArea* radarBox = nullptr;
+    QAbstractButton* redrawMinimapbutton = nullptr;
+    QAbstractButton* BitBtn3 = nullptr;
+    QAbstractButton* BitBtn4 = nullptr;
+    int32_t RadarFactor = 1;  // the minimap's reduction factor, 1..5 (radar's Tag)
+    QMenu* View1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* TexturePicker1 = nullptr;
+    QAction* BlockInformation1 = nullptr;
+    QAction* MenuItem2 = nullptr;  // "Map debug: no lids"
+    QAction* Settings1 = nullptr;
+    QAction* Animations1 = nullptr;
+    QAction* Contents1 = nullptr;
+    QAction* About1 = nullptr;
+    // The picker's list and the grid it shows.
+    TFilteredTileList TileList;
+    TTileGridGeometry TileGrid;
+    int32_t TileCellSize = 64;  // the grid's column width and row height ("Big": 128)
+
     // ---- map files (u_cmped_files.cpp)
     // Opens a map and its texture pack. A failed open shows why and leaves the editor as it was. Before
     // the view has its context the name is kept and opened once it has.
@@ -321,10 +401,24 @@ private:
     bool glFreed_ = false;
     std::u16string pendingMap_;  // a map to open once the view has its context
     int64_t idleFrames_ = 0;
+
+    // tile pictures and the panels showing them
+    std::unique_ptr<TThumbnailRenderer> thumbnails_;
+    std::map<std::tuple<int32_t, int32_t, bool, int32_t, int32_t>, QImage> tileThumbs_;
+    std::map<std::pair<int32_t, int32_t>, QImage> spriteThumbs_;
+    int64_t thumbBytes_ = 0;
+    TTileGridState gridState_;
+    bool gridStateKnown_ = false;
+    bool texselUpdating_ = false;  // texselClick fills the tile's controls
+    TStatusCacheProbe cacheProbe_;
+    QString cacheText_;
 };
 
 // The main window of the program.
 extern Twnd_cmped* wnd_cmped;
+
+// A picture of the GL and core layers as Qt shows it (rows as they stand, BGRA as ARGB32).
+QImage ImageToQImage(const TImage32& image);
 
 // The program's folder (editorobjects.gl2d lies there).
 std::u16string ProgramFolder();

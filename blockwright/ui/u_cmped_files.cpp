@@ -28,6 +28,7 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
     RefreshShapeBox();
     newselection();
     Map1->setEnabled(true);
+    RefreshTilePanels();
     AppIdle();
     return true;
 }

@@ -1,5 +1,4 @@
 // Entries of modules not built yet; each moves into its module's file when that is built.
-#include <QImage>
 #include <QPoint>
 
 #include "u_cmped.h"
@@ -25,17 +24,8 @@ void Twnd_cmped::ToggleRenderOverlays()
     Editor.Flags.ShowOverlays = !Editor.Flags.ShowOverlays;
 }
 
-void Twnd_cmped::settexturepicker(uint16_t Tile, int32_t Turns, bool Mirror)
-{
-    Editor.PaintTile = Tile;
-    if (Turns >= 0 && Turns <= 3) Editor.PaintRotation = Turns;
-    Editor.PaintMirror = Mirror;
-    ChooseDrawTool();
-}
-void Twnd_cmped::createfilteredlist() {}
-void Twnd_cmped::redrawMinimap() {}
-void Twnd_cmped::ClearThumbnails() {}
-QImage Twnd_cmped::SpriteThumbnail(int32_t, int32_t)
+// The sprites of the object types read from the game databases (none until they are read).
+std::vector<TObjectTypeRef> Twnd_cmped::ObjectTypeSprites() const
 {
     return {};
 }

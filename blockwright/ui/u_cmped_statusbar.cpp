@@ -46,15 +46,30 @@ void Twnd_cmped::FPSTimerTimer()
 {
     editor_status_bar[3]->setText(Q(FormatW(u"%d FPS", Editor.FrameCount)));
     Editor.FrameCount = 0;
+    RefreshStatusCacheProbe();
+}
+
+void Twnd_cmped::RefreshStatusCacheProbe()
+{
+    cacheProbe_.Refresh();
 }
 
 void Twnd_cmped::updatestatusbar()
 {
     const TMapViewState& v = Editor.View;
-    editor_status_bar[0]->setText(Q(FormatW(u"Camera: %f %f %f", v.CameraX, v.CameraY, v.CameraDistance)));
-    editor_status_bar[1]->setText(Q(FormatW(u"%d %d %d", v.SelStartX, v.SelStartY, v.SelStartZ)));
-    editor_status_bar[2]->setText(Q(FormatW(u"%d %d %d", v.SelEndX, v.SelEndY, v.SelEndZ)));
-    editor_status_bar[5]->setText(Editor.MouseWorldValid == 1
-                                      ? Q(vectortostr(Vector{Editor.MouseWorldX, Editor.MouseWorldY, Editor.MouseWorldZ}))
-                                      : QStringLiteral("Out of world"));
+    const TStatusBarTexts t =
+        StatusBarTexts(Editor, BlockClipboardBytes(), cacheProbe_.Names(Map, v.SelStartX, v.SelStartY));
+    editor_status_bar[0]->setText(Q(t.Camera));
+    editor_status_bar[1]->setText(Q(t.SelStart));
+    editor_status_bar[2]->setText(Q(t.SelEnd));
+    if (t.Clipboard) editor_status_bar[4]->setText(Q(*t.Clipboard));
+    editor_status_bar[5]->setText(Q(t.MouseWorld));
+    // Panel 6 is as wide as its text: resized only when the text changes.
+    const QString cache = Q(t.CacheFiles);
+    if (cache != cacheText_ || editor_status_bar[6]->text() != cache) {
+        cacheText_ = cache;
+        QLabel* panel = editor_status_bar[6];
+        panel->setText(cache);
+        panel->setFixedWidth(panel->fontMetrics().horizontalAdvance(cache) + 10);
+    }
 }
