@@ -39,6 +39,7 @@ public:
     // The map point under the mouse at the last mouse event on the view.
     float MouseWorldX = 0, MouseWorldY = 0, MouseWorldZ = 0;
     int32_t MouseWorldValid = 0;  // 1 when the last ScreenToWorld found a point on the map
+    bool ShiftHeld = false;       // Shift was down at the last mouse event on the view
     Vector LastValidMouseWorld;
 
     bool RenderingFrame = false;  // a frame is being drawn (see TRenderingFrameGuard)
@@ -59,6 +60,8 @@ public:
     int32_t PaintTile = 0;
     int32_t PaintRotation = 0;
     bool PaintMirror = false;
+    // The highest tile number of the map's pack (its image count - 1); -1 without a pack.
+    int32_t MaxTileIndex = -1;
 
     // How the map is drawn, and the selected road node, object, zone, area and vertex.
     TMapViewFlags Flags;

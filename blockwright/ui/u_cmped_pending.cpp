@@ -4,27 +4,6 @@
 
 #include "u_cmped.h"
 
-void Twnd_cmped::CreatePoint1Click() {}
-void Twnd_cmped::ConnectTo1Click() {}
-void Twnd_cmped::Connectwiththisnode1Click() {}
-void Twnd_cmped::Deletepoint1Click() {}
-void Twnd_cmped::Alignnode1Click() {}
-void Twnd_cmped::selectedroadnodechange() {}
-void Twnd_cmped::Addobject1Click() {}
-void Twnd_cmped::Deleteobject1Click() {}
-void Twnd_cmped::selectedMapObjectChanged() {}
-void Twnd_cmped::btn_refresh_zonesClick() {}
-void Twnd_cmped::PopupRoadMenu(const QPoint&) {}
-void Twnd_cmped::PopupObjectMenu(const QPoint&) {}
-void Twnd_cmped::SetViewButton(int32_t tag)
-{
-    Editor.Flags.OverlayMode = tag;
-}
-void Twnd_cmped::ToggleRenderOverlays()
-{
-    Editor.Flags.ShowOverlays = !Editor.Flags.ShowOverlays;
-}
-
 void Twnd_cmped::settexturepicker(uint16_t Tile, int32_t Turns, bool Mirror)
 {
     Editor.PaintTile = Tile;
