@@ -71,6 +71,8 @@ void Twnd_cmped::CreateObjectPanel()
     inp_objectamout = new QLineEdit(QStringLiteral("0"), pnl_objectparams);
     inp_objectamout->setObjectName(QStringLiteral("inp_objectamout"));
     layout->addWidget(inp_objectamout);
+    pnl_objectparams->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    pnl_objectparams->setMinimumWidth(200);
     panel_left_layout->addWidget(pnl_objectparams);
     pnl_objectparams->hide();
     connect(dd_cratepickup, &QComboBox::activated, this, [this] { dd_cratepickupChange(); });

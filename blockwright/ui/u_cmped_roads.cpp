@@ -54,6 +54,8 @@ void Twnd_cmped::CreateRoadPanel()
     sideBox->setObjectName(QStringLiteral("group_sside"));
     group_sside = RadioGroup(sideBox, QStringLiteral("Side A"), QStringLiteral("Side B"));
     layout->addWidget(sideBox);
+    pnl_roadparameters->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    pnl_roadparameters->setMinimumWidth(200);
     panel_left_layout->addWidget(pnl_roadparameters);
     pnl_roadparameters->hide();
 

@@ -84,7 +84,7 @@ void Twnd_cmped::CreateZonePanel()
     auto* areaRow = new QHBoxLayout;
     zonecb_subzone = new QComboBox(areaBox);
     zonecb_subzone->setObjectName(QStringLiteral("zonecb_subzone"));
-    areaRow->addWidget(zonecb_subzone, 1);
+    areaLayout->addWidget(zonecb_subzone);
     connect(zonecb_subzone, &QComboBox::currentIndexChanged, this, [this] {
         if (!zoneAreaGuard_) zonecb_subzoneChange();
     });

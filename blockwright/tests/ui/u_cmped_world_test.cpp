@@ -52,6 +52,7 @@ struct GameTree {
 
     GameTree()
     {
+        EXPECT_TRUE(LoadSQLiteLibrary());
         fs::create_directories(b);
         WriteTown(b);
         Database(b / "game.sqlite3", {{u"12", u"taxi", u"0"}, {u"bin", u"bin", u"yes"}}, {{u"3", u"Flamer"}});
@@ -478,6 +479,83 @@ TEST_F(World, ZoneEditor)
     EXPECT_TRUE(w.Map.MapZones.empty());
     EXPECT_EQ(w.list_map_zones->count(), 0);
     w.MapModified = false;
+}
+
+// The map maker's session: open through the File menu, edit zones, objects and roads through the
+// controls, save compressed, close, and find it all again from Recent files in a fresh window.
+TEST_F(World, EndToEndOpenEditSaveReopen)
+{
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    {
+        Program p;
+        Twnd_cmped& w = p.main;
+        Activate(w);
+        dialogs.AnswerOpenFile(tree.map.u16string());
+        ActionOf(w.File1, "Open")->trigger();
+        ASSERT_EQ(fs::path(w.Map.FileName), tree.map);
+        ASSERT_EQ(w.dd_cratepickup->count(), 3);
+
+        // A zone over the selection, ticked, named, with a traffic density.
+        QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+        w.Editor.View.SelStartX = 1, w.Editor.View.SelEndX = 3, w.Editor.View.SelStartY = 2, w.Editor.View.SelEndY = 5;
+        QTest::mouseClick(w.findChild<QPushButton*>("btn_add_zone"), Qt::LeftButton);
+        w.list_map_zones->setCurrentRow(0);
+        w.list_map_zones->item(0)->setCheckState(Qt::Checked);
+        w.inp_name->selectAll();
+        QTest::keyClicks(w.inp_name, "market");
+        w.inp_trafficdensity->selectAll();
+        QTest::keyClicks(w.inp_trafficdensity, "0.5");
+
+        // An object of the first type with a crate pickup and an amount.
+        QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+        MouseAtCentre(w);
+        w.list_staticobjects->setCurrentRow(0);
+        ActionOf(w.popup_object_editing, "Add object")->trigger();
+        w.dd_cratepickup->setCurrentIndex(1);
+        emit w.dd_cratepickup->activated(1);
+        w.inp_objectamout->selectAll();
+        QTest::keyClicks(w.inp_objectamout, "25");
+
+        // Two linked nodes and a traffic light.
+        QTest::mouseClick(w.roadmode, Qt::LeftButton);
+        ActionOf(w.Popup_RoadMenu, "Create Node (X)")->trigger();
+        w.Editor.MouseWorldY += 2;
+        ActionOf(w.Popup_RoadMenu, "Create new connection here")->trigger();
+        w.inp_interval->selectAll();
+        QTest::keyClicks(w.inp_interval, "40");
+
+        EXPECT_TRUE(w.MapModified);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(w.MapModified);
+        EXPECT_TRUE(IsZlibContainer(LoadBytesFromFile(tree.map)));
+        EXPECT_TRUE(w.close());
+    }
+
+    Program p;  // started again (with the fixture's command-line map, which now heads the list)
+    Twnd_cmped& w = p.main;
+    ASSERT_EQ(w.MRU1->actions().size(), 2);
+    EXPECT_EQ(w.MRU1->actions()[1]->text().toStdU16String(), tree.map.u16string());
+    w.MRU1->actions()[1]->trigger();
+    ASSERT_EQ(fs::path(w.Map.FileName), tree.map);
+
+    ASSERT_EQ(w.Map.MapZones.size(), 1u);
+    const TMapZone& zone = w.Map.MapZones[0];
+    EXPECT_EQ(zone.Name, u"market");
+    EXPECT_EQ(zone.Setup.Shown, 1);
+    EXPECT_EQ(zone.Setup.TrafficDensity, 0.5f);
+    EXPECT_EQ(zone.Areas[0].Vertices[2].y, 5.95f);
+    EXPECT_EQ(w.list_map_zones->item(0)->checkState(), Qt::Checked);
+
+    ASSERT_EQ(w.Map.StaticObjects.size(), 1u);
+    EXPECT_EQ(NameFieldToString(w.Map.StaticObjects[0].TypeName), u"12");
+    EXPECT_EQ(NameFieldToString(w.Map.StaticObjects[0].Pickup), u"1");
+    EXPECT_EQ(w.Map.StaticObjects[0].Amount, 25);
+
+    ASSERT_EQ(w.Map.RoadNetwork.size(), 2u);
+    EXPECT_EQ(w.Map.RoadNetwork[0].Links[0], 1);
+    EXPECT_EQ(w.Map.RoadNetwork[1].LightInterval, 40);
+    EXPECT_NEAR(w.Map.RoadNetwork[1].Position.y - w.Map.RoadNetwork[0].Position.y, 2, 1e-4);
 }
 
 }  // namespace
