@@ -52,9 +52,20 @@ std::vector<std::filesystem::path> GameDatabaseFolders(const std::filesystem::pa
     return folders;
 }
 
+TSpriteSource DeltaSpriteSource(TDeltaStorage& deltas, DeltaTextureMaker* maker)
+{
+    TSpriteSource source;
+    source.Load = [&deltas](const std::filesystem::path& file) { return deltas.LoadDelta(file, false); };
+    if (maker != nullptr)
+        source.MakeTexture = [&deltas, maker](int32_t index) -> uint32_t {
+            const Cd32Slot* clean = CleanImage(deltas[index]);
+            return clean != nullptr ? maker->MakeCleanTexture(deltas[index].Name, *clean) : 0;
+        };
+    return source;
+}
+
 void Loadsqlite(const std::filesystem::path& folder, const std::filesystem::path& databaseFile,
-                TDeltaStorage& deltas, DeltaTextureMaker* maker, TGameData& data,
-                const TGameDataProgress& progress)
+                const TSpriteSource& sprites, TGameData& data, const TGameDataProgress& progress)
 {
     const std::u16string dbName = databaseFile.u16string();
     TSQLite3Database db;
@@ -83,10 +94,8 @@ void Loadsqlite(const std::filesystem::path& folder, const std::filesystem::path
             std::filesystem::path spriteFile;
             try {
                 spriteFile = FindFileIgnoringCase(SpriteFilePath(folder, isObject, type.SpriteFileName));
-                type.DeltaIndex = deltas.LoadDelta(spriteFile, false);
-                if (maker != nullptr)
-                    if (const Cd32Slot* clean = CleanImage(deltas[type.DeltaIndex]))
-                        type.SpriteTexture = maker->MakeCleanTexture(deltas[type.DeltaIndex].Name, *clean);
+                type.DeltaIndex = sprites.Load(spriteFile);
+                if (sprites.MakeTexture) type.SpriteTexture = sprites.MakeTexture(type.DeltaIndex);
             } catch (const std::exception& e) {
                 // The type stays, without a picture: objects of it keep their name and draw as unknown.
                 data.Failures.push_back({spriteFile.empty() ? dbName : spriteFile.u16string(), row, ReasonOf(e)});

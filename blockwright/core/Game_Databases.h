@@ -58,12 +58,26 @@ std::vector<std::filesystem::path> GameDatabaseFolders(const std::filesystem::pa
 // Progress of a read: sprites done so far and the rows expected in all (0 while unknown).
 using TGameDataProgress = std::function<void(int64_t done, int64_t total)>;
 
-// Reads one database: every vehicles row becomes an object type (its sprite loaded into deltas, its
-// texture made by maker when one is given and the clean image is usable); a weapons table that
-// prepares replaces CratePickupList. Nothing is thrown: failures are appended to data.Failures.
+// Where the sprites of the rows go: Load reads a sprite file and returns its entry's index (throwing
+// what the reader throws); MakeTexture, when set, makes the texture of an entry (0 for none).
+struct TSpriteSource {
+    std::function<int32_t(const std::filesystem::path& file)> Load;
+    std::function<uint32_t(int32_t deltaIndex)> MakeTexture;
+};
+// The sprite table with its LoadDelta; textures by maker (none when null) from usable clean images.
+TSpriteSource DeltaSpriteSource(TDeltaStorage& deltas, DeltaTextureMaker* maker);
+
+// Reads one database: every vehicles row becomes an object type (its sprite, found below folder's cars/
+// or objects/, given to sprites); a weapons table that prepares replaces CratePickupList. Nothing is
+// thrown: failures are appended to data.Failures.
 void Loadsqlite(const std::filesystem::path& folder, const std::filesystem::path& databaseFile,
-                TDeltaStorage& deltas, DeltaTextureMaker* maker, TGameData& data,
-                const TGameDataProgress& progress = {});
+                const TSpriteSource& sprites, TGameData& data, const TGameDataProgress& progress = {});
+inline void Loadsqlite(const std::filesystem::path& folder, const std::filesystem::path& databaseFile,
+                       TDeltaStorage& deltas, DeltaTextureMaker* maker, TGameData& data,
+                       const TGameDataProgress& progress = {})
+{
+    Loadsqlite(folder, databaseFile, DeltaSpriteSource(deltas, maker), data, progress);
+}
 // Loadsqlite over GameDatabaseFolders(mapFile), nearest first.
 TGameData ReadGameDatabases(const std::filesystem::path& mapFile, TDeltaStorage& deltas, DeltaTextureMaker* maker,
                             const TGameDataProgress& progress = {});
