@@ -5,12 +5,11 @@
 #include "SQLite3Wrap.h"
 #include "sys_code_report.h"
 #include "sys_dialogs.h"
-#include "sys_file.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <span>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -43,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::filesystem::path database = g_folder / "game.sqlite3";
     std::error_code ec;
     std::filesystem::remove(g_folder / "game.sqlite3-journal", ec);
-    SaveBytesToFile(database, std::span<const uint8_t>(data, size));
+    {
+        // A plain write: the atomic save's flush to disk would dominate every run.
+        std::ofstream out(database, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
 
     TSpriteSource sprites;
     int32_t loaded = 0;

@@ -19,6 +19,7 @@
 #include <random>
 
 #include "../../../foundation/tests/core/support/cd32_fixtures.h"
+#include "GL_Lib.h"
 #include "Map_edit_world.h"
 #include "SQLite3Wrap.h"
 #include "scripted_dialogs.h"
@@ -364,7 +365,7 @@ TEST_F(World, RoadMenuAndPanel)
     EXPECT_EQ(w.Map.RoadNetwork[0].LightInterval, 255);
     QTest::keyClick(w.inp_interval, Qt::Key_Return);
     EXPECT_EQ(w.inp_interval->text(), QStringLiteral("255"));
-    QTest::mouseClick(w.group_sside->button(1), Qt::LeftButton);
+    w.group_sside->button(1)->click();
     EXPECT_EQ(w.Map.RoadNetwork[0].SemaphoreSide, 1);
 
     // Delete keeps the number: the panel shows the node now there, then hides after the last.
@@ -426,6 +427,17 @@ TEST_F(World, ObjectMenuAndPickups)
     EXPECT_TRUE(w.Map.StaticObjects.empty());
     EXPECT_FALSE(w.pnl_objectparams->isVisible());
     w.MapModified = false;
+
+    // The next open deletes the sprite textures of this one.
+    std::vector<uint32_t> textures;
+    for (const TObjectType& t : w.ObjectTypeList) textures.push_back(t.SpriteTexture);
+    ASSERT_EQ(textures.size(), 3u);
+    ASSERT_TRUE(w.loadmap((EditorEnvironment::Folder() / "town.cmp").u16string()));
+    w.Panel1->makeCurrent();
+    for (uint32_t name : textures) {
+        EXPECT_NE(name, 0u);
+        EXPECT_FALSE(gl.glIsTexture(name)) << name;
+    }
 }
 
 TEST_F(World, ZoneEditor)
