@@ -250,6 +250,22 @@ TEST_F(World, RecentFilesOpenAndAFailedOpenChangesNothing)
     EXPECT_EQ(fs::path(w.RecentFiles.front()), folder / "town.cmp");
 }
 
+TEST_F(World, ADamagedConfigurationIsReportedOnceAndLeftAlone)
+{
+    ScriptedDialogs dialogs;
+    const fs::path file = config.path() / "configuration.sqlite3";
+    const std::vector<uint8_t> noise(3000, 0xA5);
+    SaveBytesToFile(file, noise);
+    dialogs.AnswerMessage(DialogButton::Ok);
+    Program p;  // its command-line open would save the list again: no second message
+    Twnd_cmped& w = p.main;
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_NE(dialogs.MessageTexts()[0].find(file.u16string()), std::u16string::npos);
+    EXPECT_EQ(w.RecentFiles.size(), 1u);  // kept in memory for the run
+    EXPECT_EQ(w.MRU1->actions().size(), 1);
+    EXPECT_EQ(LoadBytesFromFile(file), noise);
+}
+
 TEST_F(World, ReloadGL2DChangesThePicturesOnly)
 {
     ScriptedDialogs dialogs;
