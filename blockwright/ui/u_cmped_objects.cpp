@@ -73,7 +73,7 @@ void Twnd_cmped::CreateObjectPanel()
     layout->addWidget(inp_objectamout);
     pnl_objectparams->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     pnl_objectparams->setMinimumWidth(200);
-    panel_left_layout->addWidget(pnl_objectparams);
+    panel_left_layout->addWidget(pnl_objectparams, 0, Qt::AlignTop);
     pnl_objectparams->hide();
     connect(dd_cratepickup, &QComboBox::activated, this, [this] { dd_cratepickupChange(); });
     connect(inp_objectamout, &QLineEdit::textEdited, this, [this] { inp_objectamoutChange(); });

@@ -56,7 +56,7 @@ void Twnd_cmped::CreateRoadPanel()
     layout->addWidget(sideBox);
     pnl_roadparameters->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     pnl_roadparameters->setMinimumWidth(200);
-    panel_left_layout->addWidget(pnl_roadparameters);
+    panel_left_layout->addWidget(pnl_roadparameters, 0, Qt::AlignTop);
     pnl_roadparameters->hide();
 
     connect(grp_nettype, &QButtonGroup::idClicked, this, [this] { rgen_change_params(); });
