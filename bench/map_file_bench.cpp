@@ -1,8 +1,16 @@
 // Saving and loading a full map (256 x 256 x 8 cells all filled, 8192 templates with four-vertex faces,
 // a few hundred zones, road nodes and objects), each figure beside a baseline on the same bytes in the
 // same run: a plain write of the same bytes, a plain read of the file, and zlib's inflate of the container.
+// The editor's open (the map with a game database of 200 rows whose sprites are 256 x 128 cd32 files)
+// stands beside the map's load plus LoadDelta of the same files; its compressed Save beside
+// MakeZlibContainer of the map's bytes plus a plain atomic write.
+#include "Editor_mapfiles.h"
+#include "Game_Databases.h"
+#include "Game_DeltaStorage.h"
 #include "Game_Map.h"
 #include "Game_MapViewState.h"
+#include "SQLite3Wrap.h"
+#include "cd32_format.h"
 #include "sys_file.h"
 #include "sys_zlib.h"
 
@@ -76,6 +84,37 @@ struct Fixture {
         outFile = dir / "out.cmp";
         SaveBytesToFile(plainFile, bytes);
         SaveBytesToFile(zlibFile, container);
+        WriteGameDatabase();
+    }
+
+    // game.sqlite3 beside the map with 200 vehicles, each with a 256 x 128 sprite in cars/.
+    static constexpr int SpriteCount = 200;
+    std::vector<std::filesystem::path> sprites;
+    void WriteGameDatabase()
+    {
+        if (!LoadSQLiteLibrary()) return;
+        std::filesystem::create_directories(dir / "cars");
+        TSQLite3Database db;
+        db.Open((dir / "game.sqlite3").u16string());
+        db.Execute(u"CREATE TABLE vehicles (internal_id TEXT, sprite_filename TEXT, is_object TEXT);"
+                   u"CREATE TABLE weapons (id TEXT, name TEXT); INSERT INTO weapons VALUES ('1', 'Pistol');"
+                   u"BEGIN;");
+        for (int i = 0; i < SpriteCount; ++i) {
+            const std::u16string name = u"car" + std::u16string(1, char16_t(u'a' + i / 26)) +
+                                        std::u16string(1, char16_t(u'a' + i % 26));
+            Cd32Sprite sprite;
+            sprite.InverseScale = 1;
+            sprite.Slots[0].Used = true;
+            sprite.Slots[0].Rect = {0, 0, 256, 128};
+            sprite.Slots[0].Pixels.assign(256 * 128 * 4, uint8_t(i));
+            sprites.push_back(dir / "cars" / (std::filesystem::path(name).string() + ".cd32"));
+            WriteCd32(sprite).SaveToFile(sprites.back());
+            auto insert = db.Prepare(u"INSERT INTO vehicles VALUES (?, ?, '0')");
+            insert->Bind(1, name);
+            insert->Bind(2, name);
+            insert->Step();
+        }
+        db.Execute(u"COMMIT;");
     }
     ~Fixture() { std::filesystem::remove_all(dir); }
 };
@@ -140,8 +179,52 @@ void BM_Baseline_InflateContainer(benchmark::State& state)
     Bytes(state, f.bytes.size());
 }
 
+// ---- the editor's open and compressed save
+
+void BM_OpenWithGameData(benchmark::State& state)
+{
+    Fixture& f = Data();
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    TDeltaStorage deltas;
+    for (auto _ : state) {
+        map.LoadFromFile(f.plainFile.u16string(), view);
+        deltas.Clear();
+        const TGameData data = ReadGameDatabases(f.plainFile, deltas, nullptr);
+        if (data.ObjectTypeList.size() != size_t(Fixture::SpriteCount)) state.SkipWithError("game data not read");
+    }
+}
+void BM_Baseline_LoadAndLoadDelta(benchmark::State& state)
+{
+    Fixture& f = Data();
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    TDeltaStorage deltas;
+    for (auto _ : state) {
+        map.LoadFromFile(f.plainFile.u16string(), view);
+        deltas.Clear();
+        for (const auto& sprite : f.sprites) deltas.LoadDelta(sprite, false);
+    }
+}
+void BM_SaveCompressed(benchmark::State& state)
+{
+    Fixture& f = Data();
+    for (auto _ : state) SaveMapFile(f.map, f.view, f.outFile.u16string(), true);
+    Bytes(state, f.bytes.size());
+}
+void BM_Baseline_ContainerAndWrite(benchmark::State& state)
+{
+    Fixture& f = Data();
+    for (auto _ : state) SaveBytesToFile(f.outFile, MakeZlibContainer(f.bytes, 9));
+    Bytes(state, f.bytes.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenWithGameData)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_LoadAndLoadDelta)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCompressed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Baseline_ContainerAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_WriteFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlainFile)->Unit(benchmark::kMillisecond);

@@ -141,7 +141,7 @@ void BM_SelectDragStep(benchmark::State& state)
     b.editor.Dragging = true;
     b.editor.LastButton = ButtonLeft;
     int step = 0;
-    const double ms = MeanFrameMs(state, [&] {
+    const double ms = MeanMsAfterWarmUp(state, [&] {
         gestures.MouseMove(false, ViewWidth / 2 + (step++ % 2), ViewHeight / 2);
         gl.glFinish();
     });

@@ -39,9 +39,12 @@ uint32_t TEditorRenderContext::TickCountMs() const
     return static_cast<uint32_t>(ms.count());
 }
 
-std::optional<TObjectTypeRef> TEditorRenderContext::FindObjectType(const TNameField&) const
+std::optional<TObjectTypeRef> TEditorRenderContext::FindObjectType(const TNameField& typeName) const
 {
-    return std::nullopt;  // no game database has been read: every object is of an unknown type
+    const int32_t index = FindObjectTypeIndex(types_, typeName);
+    if (index < 0) return std::nullopt;
+    const TObjectType& type = types_[size_t(index)];
+    return TObjectTypeRef{type.DeltaIndex, type.SpriteTexture};
 }
 
 const TDeltaStorage& TEditorRenderContext::Deltas() const
@@ -96,6 +99,7 @@ void Twnd_cmped::FormCreate()
     CreateStatusBar();
     CreateEditing();
     CreateTilePanels();
+    CreateWorldEditing();
 
     // The OpenGL part of the creation runs when the view gets its context (InitView).
     FrameLoop = new TEditorFrameLoop(*this);
@@ -123,6 +127,7 @@ void Twnd_cmped::showEvent(QShowEvent* event)
 void Twnd_cmped::FormShow()
 {
     SingleBlockDirectionSelector(btn_slope);
+    ApplyModeSwitches();
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) return;
     const std::u16string name = args[1].toStdU16String();
@@ -164,6 +169,7 @@ void Twnd_cmped::closeEvent(QCloseEvent* event)
 void Twnd_cmped::FreeGLResources()
 {
     if (glFreed_ || !viewReady_ || Panel1 == nullptr) return;
+    FreeSpriteTextures();
     glFreed_ = true;
     Panel1->makeCurrent();
     FreeGL2D(EditorTextures);
@@ -179,13 +185,6 @@ bool Twnd_cmped::LiveAnimations() const
 bool Twnd_cmped::ZoneModeDown() const
 {
     return btn_areasmode != nullptr && btn_areasmode->isChecked();
-}
-
-void Twnd_cmped::ZonePicked(const TPickOutcome& pick)
-{
-    Editor.Selected.Zone = pick.Zone;
-    Editor.Selected.ZoneArea = pick.Area;
-    Editor.Selected.ZoneVertex = pick.Vertex;
 }
 
 // ---- small routines

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,13 +15,16 @@
 #include <tuple>
 #include <vector>
 
+#include "Editor_modes.h"
 #include "Editor_navigation.h"
+#include "Editor_recentfiles.h"
 #include "Editor_scene.h"
 #include "Editor_statusbar.h"
 #include "Editor_texpicker.h"
 #include "Editor_tools.h"
 #include "Editor_undo.h"
 #include "Editor_view.h"
+#include "Game_Databases.h"
 #include "GL_Tex.h"
 #include "Game_Map.h"
 #include "Tile_render.h"
@@ -36,6 +40,9 @@ class QAction;
 class QButtonGroup;
 class QFrame;
 class QKeyEvent;
+class QGroupBox;
+class QListWidget;
+class QListWidgetItem;
 class QToolBar;
 class QToolButton;
 class QHBoxLayout;
@@ -50,7 +57,10 @@ class TEditorGLView;
 // What the drawing reads from the editor: its selections, the animation clock and the object types.
 class TEditorRenderContext final : public TMapRenderContext {
 public:
-    explicit TEditorRenderContext(const TEditorView& editor) : editor_(editor) {}
+    TEditorRenderContext(const TEditorView& editor, const std::vector<TObjectType>& types)
+        : editor_(editor), types_(types)
+    {
+    }
     TMapSelections Selections() const override { return editor_.Selected; }
     uint32_t TickCountMs() const override;
     std::optional<TObjectTypeRef> FindObjectType(const TNameField& typeName) const override;
@@ -58,6 +68,7 @@ public:
 
 private:
     const TEditorView& editor_;
+    const std::vector<TObjectType>& types_;
 };
 
 // Cursor numbers of the view (EditorCursor); 3 has no image of its own and shows the arrow.
@@ -125,8 +136,7 @@ public:
     // a null image while no map is loaded.
     QImage TileThumbnail(int32_t tile, int32_t turn, bool mirror, int32_t width = 64, int32_t height = 64);
 
-    // ---- calls between the editing, world and tile-panel modules. Until a module exists its entries
-    // are the empty bodies in u_cmped_pending.cpp; whoever builds one moves it into its own file.
+    // ---- calls between the editing, world and tile-panel modules
     // Roads, objects, zones and the view buttons:
     void CreatePoint1Click();
     void ConnectTo1Click();
@@ -330,6 +340,93 @@ public:
     TFilteredTileList TileList;
     TTileGridGeometry TileGrid;
     int32_t TileCellSize = 64;  // the grid's column width and row height ("Big": 128)
+    // ---- the world's commands: files, modes, roads, objects, zones (u_cmped_files.cpp, u_cmped_mru.cpp,
+    // u_cmped_modes.cpp, u_cmped_roads.cpp, u_cmped_objects.cpp, u_cmped_zones.cpp)
+    // Builds the File menu, the mode and view buttons, the view settings and the road, object and zone
+    // panels (one call from FormCreate).
+    void CreateWorldEditing();
+    void btn_loadmapClick();
+    void ReloadGL2D1Click();
+    bool btn_savemapClick();
+    void Saveas1Click();
+    void Compress1Click() {}  // the action's own check mark is the state
+    void LoadMRUList();
+    void SaveMRUList();
+    void AddToMruList(const std::u16string& name);
+    void RebuildMRUList();
+    void MRUItemClick(const std::u16string& name);
+    // The mode buttons and their switches (roadmodeswitch, objectmodeswitch, AreasModeSwitch and
+    // ShowRelevantEditorPanels as one step).
+    void roadmodeClick();
+    void btn_objectmodeClick();
+    void btn_areasmodeClick();
+    void ApplyModeSwitches();
+    void btn_renderoverladsClick();
+    void cb_view_objectsClick();
+    void AlignSpeedButton9Click(int32_t tag);
+    void cb_seethrulidsChange();
+    void rgen_change_params();
+    void inp_intervalChange();
+    void dd_cratepickupChange();
+    void inp_objectamoutChange();
+    void btn_add_zoneClick();
+    void btn_delete_zoneClick();
+    void list_map_zonesClick();
+    void list_map_zonesClickCheck(QListWidgetItem* item);
+    void zoneparamschanged();
+    void zonecb_subzoneChange();
+    void zonechunkZchanged();
+    void BitBtn2Click();
+    void BitBtn6Click();
+
+    // The game data of the open map and the recent files.
+    std::vector<TObjectType> ObjectTypeList;
+    TCratePickupList CratePickupList = NoCratePickups();
+    TRecentFiles RecentFiles;
+
+    QToolBar* CoolBar1 = nullptr;
+    QMenu* File1 = nullptr;
+    QMenu* MRU1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* ReloadGL2D1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Saveas1 = nullptr;
+    QAction* Compress1 = nullptr;
+    QToolButton* btn_loadmap = nullptr;
+    QToolButton* btn_savemap = nullptr;
+    QToolButton* roadmode = nullptr;
+    QToolButton* btn_objectmode = nullptr;
+    QToolButton* btn_renderoverlads = nullptr;
+    std::array<QToolButton*, 3> ViewButtons{};  // AlignSpeedButton10, 9, 8 by Tag
+    QButtonGroup* ViewButtonGroup = nullptr;
+    QWidget* pnl_viewsettings = nullptr;
+    QCheckBox* cb_view_zones = nullptr;
+    QCheckBox* cb_view_roads = nullptr;
+    QCheckBox* cb_view_objects = nullptr;
+    QCheckBox* cb_seethrulids = nullptr;
+    QGroupBox* pnl_roadparameters = nullptr;
+    QButtonGroup* grp_nettype = nullptr;
+    QButtonGroup* group_sside = nullptr;
+    QLineEdit* inp_interval = nullptr;
+    QMenu* Popup_RoadMenu = nullptr;
+    QGroupBox* pnl_objectparams = nullptr;
+    QComboBox* dd_cratepickup = nullptr;
+    QLineEdit* inp_objectamout = nullptr;
+    QListWidget* list_staticobjects = nullptr;
+    QMenu* popup_object_editing = nullptr;
+    QWidget* panel_zones_editor = nullptr;
+    QListWidget* list_map_zones = nullptr;
+    QComboBox* cbox_zonetype = nullptr;
+    QLineEdit* inp_name = nullptr;
+    QLineEdit* inp_text = nullptr;
+    QLineEdit* inp_audio = nullptr;
+    QLineEdit* inp_transparencyzone = nullptr;
+    QLineEdit* inp_pushervector = nullptr;
+    QLineEdit* inp_trafficdensity = nullptr;
+    QLineEdit* inp_vehqbias = nullptr;
+    QComboBox* zonecb_subzone = nullptr;
+    QLineEdit* inp_zonechunkZs = nullptr;
+    QLineEdit* inp_zonechunkZe = nullptr;
 
     // ---- map files (u_cmped_files.cpp)
     // Opens a map and its texture pack. A failed open shows why and leaves the editor as it was. Before
@@ -393,8 +490,24 @@ private:
     std::unique_ptr<TEditorInputHost> inputHost_;
     std::unique_ptr<TEditorGestures> gestures_;
     std::unique_ptr<QObject> inputFilter_;
+    // World editing helpers (u_cmped_files.cpp .. u_cmped_zones.cpp).
+    void CreateFileCommands();
+    void CreateModeButtons();
+    void CreateRoadPanel();
+    void CreateObjectPanel();
+    void CreateZonePanel();
+    void ReadGameData();
+    void FreeSpriteTextures();
+    void ReportConfigurationError(const std::exception& e);
+    void FillZoneEditors(int32_t zone);
+    void FillZoneAreaEditors();
+    void ModeButtonClick(TModeButton clicked);
 
-    TEditorRenderContext renderContext_{Editor};
+    TEditorRenderContext renderContext_{Editor, ObjectTypeList};
+    TModeButtons modeButtons_;
+    bool configReported_ = false;  // a damaged configuration database is reported once per run
+    // Guards: set while code fills a panel's editors, so their change handlers write nothing.
+    bool roadGuard_ = false, objectGuard_ = false, zoneListGuard_ = false, zoneAreaGuard_ = false;
     std::unique_ptr<TEditorScene> scene_;
     bool viewReady_ = false;
     bool shown_ = false;

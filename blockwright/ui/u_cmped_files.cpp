@@ -1,12 +1,126 @@
-// Opening the map named at start-up, and writing it back when the window closes.
+// The File menu: opening a map with its game data, reloading its texture pack, Save and Save as.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <exception>
+#include <filesystem>
 
 #include "Application.h"
+#include "Editor_mapfiles.h"
+#include "GL_Lib.h"
+#include "Game_DeltaStorage.h"
+#include "Game_DeltaStorage_gl.h"
+#include "Map_draw.h"
+#include "sys_dialogs.h"
 #include "sys_format.h"
+#include "sysedit.h"
 #include "u_cmped.h"
+#include "u_cmped_progress.h"
 #include "u_cmped_view.h"
+
+namespace {
+
+const std::u16string MapFilter = u"City MaP (*.cmp)";
+
+// Makes each sprite texture in the view's context: the progress window may have made its own current.
+class ViewTextureMaker final : public DeltaTextureMaker {
+public:
+    explicit ViewTextureMaker(TEditorGLView& view) : view_(view) {}
+    uint32_t MakeCleanTexture(const std::u16string& name, const Cd32Slot& clean) override
+    {
+        view_.makeCurrent();
+        return gl_.MakeCleanTexture(name, clean);
+    }
+
+private:
+    TEditorGLView& view_;
+    DeltaTexturesGL gl_;
+};
+
+// The busy cursor for the length of a command.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+std::u16string FolderOf(const std::u16string& file)
+{
+    return std::filesystem::path(file).parent_path().u16string();
+}
+
+}  // namespace
+
+void Twnd_cmped::CreateWorldEditing()
+{
+    CreateFileCommands();
+    CreateModeButtons();
+    CreateRoadPanel();
+    CreateObjectPanel();
+    CreateZonePanel();
+    LoadMRUList();
+}
+
+void Twnd_cmped::CreateFileCommands()
+{
+    QMenuBar* bar = menuBar();
+    File1 = new QMenu(QStringLiteral("File"), this);
+    File1->setObjectName(QStringLiteral("File1"));
+    const QList<QAction*> existing = bar->actions();
+    bar->insertMenu(existing.isEmpty() ? nullptr : existing.first(), File1);
+
+    Open1 = File1->addAction(QStringLiteral("Open"), this, [this] { btn_loadmapClick(); });
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    MRU1 = File1->addMenu(QStringLiteral("Recent files"));
+    MRU1->setObjectName(QStringLiteral("MRU1"));
+    ReloadGL2D1 = File1->addAction(QStringLiteral("Reload GL2D"), this, [this] { ReloadGL2D1Click(); });
+    Save1 = File1->addAction(QStringLiteral("Save"), this, [this] { btn_savemapClick(); });
+    Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Saveas1 = File1->addAction(QStringLiteral("Save as..."), this, [this] { Saveas1Click(); });
+    Compress1 = File1->addAction(QStringLiteral("Compress"), this, [this] { Compress1Click(); });
+    Compress1->setCheckable(true);
+    Compress1->setChecked(true);
+    for (QAction* a : {ReloadGL2D1, Save1, Saveas1}) a->setEnabled(false);
+
+    // The tool bar; the block tools join it from their own module.
+    CoolBar1 = findChild<QToolBar*>(QStringLiteral("CoolBar1"));
+    if (CoolBar1 == nullptr) {
+        CoolBar1 = addToolBar(QStringLiteral("Tools"));
+        CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+        CoolBar1->setMovable(false);
+    }
+    btn_loadmap = new QToolButton(CoolBar1);
+    btn_loadmap->setObjectName(QStringLiteral("btn_loadmap"));
+    btn_loadmap->setText(QStringLiteral("Open"));
+    connect(btn_loadmap, &QToolButton::clicked, this, [this] { btn_loadmapClick(); });
+    btn_savemap = new QToolButton(CoolBar1);
+    btn_savemap->setObjectName(QStringLiteral("btn_savemap"));
+    btn_savemap->setText(QStringLiteral("Save"));
+    btn_savemap->setEnabled(false);
+    connect(btn_savemap, &QToolButton::clicked, this, [this] { btn_savemapClick(); });
+    CoolBar1->addWidget(btn_loadmap);
+    CoolBar1->addWidget(btn_savemap);
+    CoolBar1->addSeparator();
+}
+
+void Twnd_cmped::btn_loadmapClick()
+{
+    const auto name = CurrentDialogs().OpenFileName(u"Open", FolderOf(Map.FileName), MapFilter);
+    if (name) loadmap(*name);
+}
+
+void Twnd_cmped::ReloadGL2D1Click()
+{
+    if (Map.Loaded) loadmap(Map.FileName + u"*");
+}
 
 bool Twnd_cmped::loadmap(const std::u16string& name)
 {
@@ -15,32 +129,139 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
         pendingMap_ = name;
         return false;
     }
-    Panel1->makeCurrent();  // the texture pack goes up into the view's context
-    try {
-        // The map is replaced only when the whole file was read; otherwise it stays as it was.
-        Map.LoadFromFile(name, Editor.View);
-    } catch (const std::exception& e) {
-        TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
-        return false;
+    if (!name.empty() && name.back() == u'*') {
+        // The pack alone: the cells, undo, the game data and the recent files stay.
+        BusyCursor busy;
+        Panel1->makeCurrent();
+        Map.ReloadTexturePack();
+        RefreshTilePanels();
+        AppIdle();
+        return true;
     }
-    MapModified = false;
-    ResetUndoHistory();
-    RefreshShapeBox();
-    newselection();
-    Map1->setEnabled(true);
+    // Another map must not silently drop the changes of this one.
+    if (MapModified && Map.Loaded) {
+        const DialogButton answer =
+            CurrentDialogs().Message(DialogKind::Question, u"", u"File has changed, save?",
+                                     {DialogButton::Yes, DialogButton::No, DialogButton::Cancel}, DialogButton::Cancel);
+        if (answer == DialogButton::Cancel) return false;
+        if (answer == DialogButton::Yes && !SaveOpenMap()) return false;
+    }
+    {
+        BusyCursor busy;
+        Panel1->makeCurrent();  // the texture pack goes up into the view's context
+        try {
+            // The map is replaced only when the whole file was read; otherwise it stays as it was.
+            Map.LoadFromFile(name, Editor.View);
+        } catch (const std::exception& e) {
+            QApplication::restoreOverrideCursor();
+            TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return false;
+        }
+        // Nothing of the previous map may be undone into this one, whatever happens below.
+        ResetUndoHistory();
+        RefreshShapeBox();
+        newselection();
+        MapModified = false;
+        Editor.Selected = TMapSelections{};
+        for (QAction* a : {Save1, Saveas1, ReloadGL2D1}) a->setEnabled(true);
+        btn_savemap->setEnabled(true);
+        Map1->setEnabled(true);
+        AddToMruList(name);
+        ClearThumbnails();
+        ReadGameData();
+    }
+    focusstealingthing();
     RefreshTilePanels();
+    if (wnd_options != nullptr) wnd_options->RefreshFromMap();
+    btn_refresh_zonesClick();
+    selectedroadnodechange();
+    selectedMapObjectChanged();
     AppIdle();
     return true;
+}
+
+void Twnd_cmped::FreeSpriteTextures()
+{
+    bool any = false;
+    for (const TObjectType& t : ObjectTypeList) any = any || t.SpriteTexture != 0;
+    if (any && viewReady_ && !glFreed_) {
+        Panel1->makeCurrent();
+        for (const TObjectType& t : ObjectTypeList)
+            if (t.SpriteTexture != 0) gl.glDeleteTextures(1, &t.SpriteTexture);
+    }
+    ObjectTypeList.clear();
+    DeltaStorage().Clear();
+    CratePickupList = NoCratePickups();
+}
+
+void Twnd_cmped::ReadGameData()
+{
+    FreeSpriteTextures();
+    TGameData data;
+    {
+        TEditorProgress progress(this, QStringLiteral("Reading game data"));
+        ViewTextureMaker maker(*Panel1);
+        data = ReadGameDatabases(std::filesystem::path(Map.FileName), DeltaStorage(), &maker, progress.Callback());
+    }
+    ObjectTypeList = std::move(data.ObjectTypeList);
+    CratePickupList = std::move(data.CratePickupList);
+
+    list_staticobjects->clear();
+    for (const TObjectType& t : ObjectTypeList)
+        list_staticobjects->addItem(QString::fromStdU16String(ObjectTypeItemText(t)));
+    {
+        const bool was = std::exchange(objectGuard_, true);
+        dd_cratepickup->clear();
+        for (const TCratePickup& p : CratePickupList) dd_cratepickup->addItem(QString::fromStdU16String(p.Name));
+        dd_cratepickup->setCurrentIndex(-1);
+        objectGuard_ = was;
+    }
+
+    if (!data.Failures.empty()) {
+        std::u16string text = u"Some of the game data could not be read:";
+        for (const TGameDataFailure& f : data.Failures) text += u"\r" + GameDataFailureText(f);
+        CurrentDialogs().Message(DialogKind::Warning, u"", text, {DialogButton::Ok}, DialogButton::Ok);
+    }
 }
 
 bool Twnd_cmped::SaveOpenMap()
 {
     try {
-        Map.SaveToFile(Map.FileName, Editor.View);
+        BusyCursor busy;
+        SaveMapFile(Map, Editor.View, Map.FileName, Compress1 == nullptr || Compress1->isChecked());
     } catch (const std::exception& e) {
         TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
         return false;
     }
     MapModified = false;
     return true;
+}
+
+bool Twnd_cmped::btn_savemapClick()
+{
+    if (!Map.Loaded) return false;
+    return SaveOpenMap();
+}
+
+void Twnd_cmped::Saveas1Click()
+{
+    if (!Map.Loaded) return;
+    const auto chosen = CurrentDialogs().SaveFileName(u"Save as", FolderOf(Map.FileName), MapFilter);
+    if (!chosen) return;
+    const std::u16string name = SaveAsFileName(*chosen);
+    std::error_code ec;
+    // The dialog confirmed the name typed, not the one the ".cmp" rule made of it.
+    if (name != *chosen && std::filesystem::exists(std::filesystem::path(name), ec)) {
+        const DialogButton answer = CurrentDialogs().Message(
+            DialogKind::Question, u"", FormatW(u"%s already exists. Replace it?", name),
+            {DialogButton::Yes, DialogButton::No}, DialogButton::No);
+        if (answer != DialogButton::Yes) return;
+    }
+    try {
+        BusyCursor busy;
+        SaveMapFile(Map, Editor.View, name, false);
+    } catch (const std::exception& e) {
+        TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
+    }
 }

@@ -21,6 +21,7 @@
 
 #include "Map_draw.h"
 #include "sys_format.h"
+#include "Editor_mapfiles.h"
 #include "u_cmped.h"
 
 namespace {
@@ -247,7 +248,7 @@ void Twnd_cmped::CreateTilePanels()
 void Twnd_cmped::RefreshTilePanels()
 {
     const TMapGLTexturePack* pack = MapGLTextures(Map);
-    Editor.MaxTileIndex = Map.Loaded && pack ? int32_t(pack->Pack.items.size()) - 1 : -1;
+    Editor.MaxTileIndex = Map.Loaded && pack ? MaxTileIndexOf(int64_t(pack->Pack.items.size())) : -1;
     ClearThumbnails();
     createfilteredlist();
     texselClick();

@@ -16,6 +16,7 @@
 #include "../../core/support/render_fixtures.h"
 #include "../../gl/support/editor_fixtures.h"
 #include "Application.h"
+#include "Editor_recentfiles.h"
 #include "sys_file.h"
 #include "sysedit.h"
 #include "temp_folder.h"
@@ -52,6 +53,8 @@ public:
     {
         folder_ = std::make_unique<TempFolder>();
         WriteTown(folder_->path());
+        // The recent files of the tests stay in the tests' own folder.
+        SetConfigurationDatabasePath(folder_->path() / "configuration.sqlite3");
         mapArg_ = (folder_->path() / "town.cmp").string();
         argv_[1] = mapArg_.data();
         app_ = StartPxbApplication(PxbProgram::Blockwright, argc_, argv_);

@@ -1,0 +1,115 @@
+#include "Editor_recentfiles.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "SQLite3Wrap.h"
+#include "sys_format.h"
+
+namespace {
+
+std::filesystem::path g_configOverride;
+
+bool IsWritableFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+std::u16string RecentFileKey(const std::u16string& name)
+{
+    std::error_code ec;
+    std::filesystem::path p(name);
+    std::filesystem::path absolute = std::filesystem::absolute(p, ec);
+    if (ec) absolute = p;
+    return absolute.lexically_normal().u16string();
+}
+
+void AddToMruList(TRecentFiles& list, const std::u16string& name)
+{
+    const std::u16string key = RecentFileKey(name);
+    std::erase_if(list, [&](const std::u16string& entry) { return RecentFileKey(entry) == key; });
+    list.insert(list.begin(), key);
+    if (list.size() > MaxRecentFiles) list.resize(MaxRecentFiles);
+}
+
+std::filesystem::path ConfigurationDatabasePath(const std::filesystem::path& programFolder)
+{
+    constexpr const char* FileName = "configuration.sqlite3";
+    if (!g_configOverride.empty()) return g_configOverride;
+    if (IsWritableFolder(programFolder)) return programFolder / FileName;
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0)
+        base = std::filesystem::path(home) / ".config";
+    else
+        return programFolder / FileName;
+    std::error_code ec;
+    std::filesystem::create_directories(base / "Blockwright", ec);
+    return base / "Blockwright" / FileName;
+}
+
+void SetConfigurationDatabasePath(const std::filesystem::path& path)
+{
+    g_configOverride = path;
+}
+
+void OpenConfigurationDatabase(TSQLite3Database& db, const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ESQLite3Error("SQLite3 error: " + path.string() + " is not a regular file");
+    db.Open(path.u16string());
+    // A table of the wrong shape is refused before anything is written to the file.
+    auto existing = db.Prepare(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'mru_files'");
+    const bool hasTable = existing->Step() == SQLITE_ROW && existing->ColumnInt(0) > 0;
+    existing.reset();
+    if (hasTable) db.Prepare(u"SELECT file_name FROM mru_files");
+    db.Execute(u"CREATE TABLE IF NOT EXISTS mru_files (file_name TEXT);"
+               u"CREATE TABLE IF NOT EXISTS settings (key TEXT, value TEXT);");
+}
+
+TRecentFiles LoadMRUList(const std::filesystem::path& databasePath)
+{
+    TSQLite3Database db;
+    OpenConfigurationDatabase(db, databasePath);
+    auto statement = db.Prepare(u"SELECT file_name FROM mru_files ORDER BY rowid");
+    TRecentFiles list;
+    const int column = statement->ColumnIndexByName(u"file_name");
+    while (statement->Step() == SQLITE_ROW) {
+        if (list.size() == MaxRecentFiles) break;
+        std::u16string name = statement->ColumnText(column);
+        if (!name.empty()) list.push_back(std::move(name));
+    }
+    return list;
+}
+
+void SaveMRUList(const std::filesystem::path& databasePath, const TRecentFiles& list)
+{
+    TSQLite3Database db;
+    OpenConfigurationDatabase(db, databasePath);
+    db.Execute(u"BEGIN TRANSACTION;");
+    try {
+        db.Execute(u"delete from mru_files;");
+        for (const std::u16string& name : list) {
+            auto insert = db.Prepare(u"insert into mru_files (file_name) values(?)");
+            insert->Bind(1, name);
+            insert->Step();
+        }
+        db.Execute(u"END TRANSACTION;");
+    } catch (...) {
+        try {
+            db.Execute(u"ROLLBACK;");
+        } catch (...) {
+        }
+        db.Close();
+        throw;
+    }
+}

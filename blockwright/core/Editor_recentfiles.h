@@ -1,0 +1,41 @@
+// The recent map files and the configuration database that keeps them.
+//
+// configuration.sqlite3 holds the tables mru_files (file_name TEXT: one recent file per row, in display
+// order) and settings (key TEXT, value TEXT; the settings window's). Only OpenConfigurationDatabase
+// creates them; a damaged or foreign file is reported, never replaced.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class TSQLite3Database;
+
+inline constexpr size_t MaxRecentFiles = 10;
+
+// Recent map files, newest first.
+using TRecentFiles = std::vector<std::u16string>;
+
+// The name as the list keeps and compares it: absolute and lexically normal ("./x/../a.cmp" is
+// "<cwd>/a.cmp"). Letter case is kept: Linux file names differ by it.
+std::u16string RecentFileKey(const std::u16string& name);
+// Puts name at the top; an entry for the same file moves there, and the list keeps the newest
+// MaxRecentFiles names.
+void AddToMruList(TRecentFiles& list, const std::u16string& name);
+
+// Where configuration.sqlite3 lives: the override when one is set; else in programFolder when that can
+// be written, else in $XDG_CONFIG_HOME/Blockwright (~/.config/Blockwright), made when missing.
+std::filesystem::path ConfigurationDatabasePath(const std::filesystem::path& programFolder);
+// Tests and tools point the configuration elsewhere (an empty path removes the override).
+void SetConfigurationDatabasePath(const std::filesystem::path& path);
+
+// Opens the database read-write and creates the two tables when they are absent. ESQLite3Error (with
+// SQLite's reason) for a damaged or locked file, a path that is not a regular file, or a missing library.
+void OpenConfigurationDatabase(TSQLite3Database& db, const std::filesystem::path& path);
+
+// The list as stored, in rowid order. ESQLite3Error or std::runtime_error (a table of the wrong shape)
+// when it cannot be read.
+TRecentFiles LoadMRUList(const std::filesystem::path& databasePath);
+// Replaces the stored list in one transaction, every name a bound parameter. On an error the
+// transaction is rolled back, the database closed, and the error thrown on.
+void SaveMRUList(const std::filesystem::path& databasePath, const TRecentFiles& list);

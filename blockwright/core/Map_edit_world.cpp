@@ -1,0 +1,275 @@
+#include "Map_edit_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game_MapViewState.h"
+#include "sys_code.h"
+#include "sys_code_report.h"
+#include "sys_format.h"
+
+const std::array<std::u16string_view, ZoneTypeCount> ZoneTypeItemTexts = {
+    u"ZT_NeighbourHood = 0,", u"ZT_InteriorRoof = 1,", u"ZT_ExterniorRoof = 2,",
+    u"ZT_TrafficZone = 3,",   u"ZT_AudioZone = 4,",    u"ZT_ConveyorBelt = 5"};
+
+int32_t ClampedIntText(std::u16string_view text, int32_t lo, int32_t hi)
+{
+    return std::clamp(StrToIntQuiet(text), lo, hi);
+}
+
+float ZoneFloatText(std::u16string_view text)
+{
+    float value = 0;
+    return TextToFloat32(text, value) ? value : 1.0f;
+}
+
+// ---- roads
+
+int32_t FindNearestRoadNode(const TPlexburyCubeMap& map, const Vector& point)
+{
+    int32_t best = -1;
+    float bestDistance = 0;
+    for (size_t i = 0; i < map.RoadNetwork.size(); ++i) {
+        const Vector& p = map.RoadNetwork[i].Position;
+        const float d = std::sqrt((p.x - point.x) * (p.x - point.x) + (p.y - point.y) * (p.y - point.y) +
+                                  (p.z - point.z) * (p.z - point.z));
+        if (best < 0 || d < bestDistance) {
+            best = static_cast<int32_t>(i);
+            bestDistance = d;
+        }
+    }
+    return best >= 0 && bestDistance <= 0.5f ? best : -1;
+}
+
+bool IsRoadNode(const TPlexburyCubeMap& map, int32_t index) noexcept
+{
+    return index >= 0 && size_t(index) < map.RoadNetwork.size();
+}
+
+namespace {
+
+int32_t AppendRoadNode(TPlexburyCubeMap& map, const Vector& position, uint8_t type)
+{
+    TRoadVertex node;
+    std::fill(std::begin(node.Links), std::end(node.Links), -1);
+    node.NetworkType = type;
+    node.Position = position;
+    map.RoadNetwork.push_back(node);
+    return static_cast<int32_t>(map.RoadNetwork.size() - 1);
+}
+
+int32_t* FirstFreeLink(TRoadVertex& node)
+{
+    for (int32_t& link : node.Links)
+        if (link == -1) return &link;
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t CreateRoadNode(TPlexburyCubeMap& map, const Vector& position)
+{
+    return AppendRoadNode(map, position, 1);
+}
+
+TConnectResult ConnectNewRoadNode(TPlexburyCubeMap& map, int32_t selected, const Vector& position)
+{
+    TConnectResult result;
+    if (!IsRoadNode(map, selected)) return result;
+    const int32_t added = AppendRoadNode(map, position, map.RoadNetwork[size_t(selected)].NetworkType);
+    result.Appended = true;
+    if (int32_t* slot = FirstFreeLink(map.RoadNetwork[size_t(selected)])) {
+        *slot = added;
+        result.Linked = added;
+    }
+    return result;
+}
+
+bool ConnectRoadNodeTo(TPlexburyCubeMap& map, int32_t selected, const Vector& point)
+{
+    if (!IsRoadNode(map, selected)) return false;
+    int32_t* slot = FirstFreeLink(map.RoadNetwork[size_t(selected)]);
+    if (slot == nullptr) return false;
+    const int32_t nearest = FindNearestRoadNode(map, point);
+    if (nearest == selected) return false;
+    *slot = nearest;
+    return true;
+}
+
+bool DeleteRoadNode(TPlexburyCubeMap& map, int32_t index)
+{
+    if (!IsRoadNode(map, index)) return false;
+    for (TRoadVertex& node : map.RoadNetwork)
+        for (int32_t& link : node.Links) {
+            if (link == index)
+                link = -1;
+            else if (link > index)
+                --link;
+        }
+    map.RoadNetwork.erase(map.RoadNetwork.begin() + index);
+    return true;
+}
+
+bool AlignRoadNode(TPlexburyCubeMap& map, int32_t index)
+{
+    if (!IsRoadNode(map, index)) return false;
+    Vector& p = map.RoadNetwork[size_t(index)].Position;
+    p.x = std::trunc(p.x) + 0.5f;
+    p.y = std::trunc(p.y) + 0.5f;
+    return true;
+}
+
+void SetRoadNodeParams(TRoadVertex& node, std::u16string_view intervalText, int32_t type, int32_t side)
+{
+    node.LightInterval = static_cast<uint8_t>(ClampedIntText(intervalText, 0, 255));
+    if (type == 0 || type == 1) node.NetworkType = static_cast<uint8_t>(type);
+    if (side == 0 || side == 1) node.SemaphoreSide = static_cast<uint8_t>(side);
+}
+
+// ---- static objects
+
+bool IsStaticObject(const TPlexburyCubeMap& map, int32_t index) noexcept
+{
+    return index >= 0 && size_t(index) < map.StaticObjects.size();
+}
+
+int32_t AddStaticObject(TPlexburyCubeMap& map, const TObjectType& type, const Vector& position, float rotation)
+{
+    return map.CreateStaticMapObject(type.InternalId, position, rotation, u"", 0);
+}
+
+bool DeleteStaticObject(TPlexburyCubeMap& map, int32_t index)
+{
+    if (!IsStaticObject(map, index)) return false;
+    map.StaticObjects.erase(map.StaticObjects.begin() + index);
+    return true;
+}
+
+int32_t CratePickupIndex(const TCratePickupList& list, const TNameField& pickup)
+{
+    std::u16string id = NameFieldToString(pickup);
+    if (id.empty() || id == u"null") id = u"-1";
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Id == id) return static_cast<int32_t>(i);
+    return -1;
+}
+
+void SetCratePickup(TMapStaticObject& object, const TCratePickupList& list, int32_t item)
+{
+    if (item < 0 || size_t(item) >= list.size()) return;
+    const std::u16string& id = list[size_t(item)].Id;
+    object.Pickup = NameFieldFromString(id == u"-1" ? u"null" : id);
+}
+
+void SetObjectAmount(TMapStaticObject& object, std::u16string_view amountText)
+{
+    object.Amount = static_cast<uint16_t>(ClampedIntText(amountText, 0, 65535));
+}
+
+// ---- zones
+
+bool IsZone(const TPlexburyCubeMap& map, int32_t zone) noexcept
+{
+    return zone >= 0 && size_t(zone) < map.MapZones.size();
+}
+
+bool IsZoneArea(const TPlexburyCubeMap& map, int32_t zone, int32_t area) noexcept
+{
+    return IsZone(map, zone) && area >= 0 && size_t(area) < map.MapZones[size_t(zone)].Areas.size();
+}
+
+TMapZoneArea ZoneAreaFromSelection(const TMapViewState& view, uint16_t z)
+{
+    const float x1 = float(std::min(view.SelStartX, view.SelEndX)), x2 = float(std::max(view.SelStartX, view.SelEndX));
+    const float y1 = float(std::min(view.SelStartY, view.SelEndY)), y2 = float(std::max(view.SelStartY, view.SelEndY));
+    TMapZoneArea area;
+    area.Vertices = {{x1 + 0.05f, y1 + 0.05f}, {x2 + 0.95f, y1 + 0.05f}, {x2 + 0.95f, y2 + 0.95f}, {x1 + 0.05f, y2 + 0.95f}};
+    area.MinZ = area.MaxZ = z;
+    return area;
+}
+
+int32_t AddZone(TPlexburyCubeMap& map, const TMapViewState& view)
+{
+    const int32_t index = static_cast<int32_t>(map.MapZones.size());
+    int32_t top = 0;
+    if (!map.Grid.empty())
+        top = map.TopSolidLevel(view.SelStartX, view.SelStartY);
+    TMapZone zone;
+    zone.Name = FormatW(u"new zone #%d", index);
+    zone.ZoneType = ZT_TrafficZone;
+    zone.Areas.push_back(ZoneAreaFromSelection(view, static_cast<uint16_t>(std::clamp(top, 0, 65535))));
+    map.MapZones.push_back(std::move(zone));
+    return index;
+}
+
+bool DeleteZone(TPlexburyCubeMap& map, int32_t zone)
+{
+    if (!IsZone(map, zone)) return false;
+    const int32_t last = static_cast<int32_t>(map.MapZones.size()) - 1;
+    for (int32_t i = zone; i < last; ++i) {
+        DebugLog(FormatW(u"%d %d max %d", i, i + 1, last));
+        map.MapZones[size_t(i)] = std::move(map.MapZones[size_t(i + 1)]);
+    }
+    map.MapZones.pop_back();
+    return true;
+}
+
+bool AddZoneArea(TPlexburyCubeMap& map, int32_t zone, const TMapViewState& view)
+{
+    if (!IsZone(map, zone)) return false;
+    map.MapZones[size_t(zone)].Areas.push_back(ZoneAreaFromSelection(view, 0));
+    return true;
+}
+
+TDeleteAreaResult DeleteZoneArea(TPlexburyCubeMap& map, int32_t zone, int32_t area)
+{
+    if (!IsZone(map, zone)) return TDeleteAreaResult::Nothing;
+    auto& areas = map.MapZones[size_t(zone)].Areas;
+    if (areas.size() == 1) return TDeleteAreaResult::LastArea;
+    if (area < 0 || size_t(area) >= areas.size()) return TDeleteAreaResult::Nothing;
+    areas.erase(areas.begin() + area);
+    return TDeleteAreaResult::Deleted;
+}
+
+TZoneEditTexts ZoneEditTexts(const TMapZone& zone)
+{
+    TZoneEditTexts t;
+    t.ZoneType = zone.ZoneType < ZoneTypeCount ? zone.ZoneType : -1;
+    t.Name = zone.Name;
+    t.Text = zone.Text;
+    t.Audio = zone.Audio;
+    t.PusherVector = vector2tostr(Vector2{zone.Setup.PusherVector.x, zone.Setup.PusherVector.y});
+    t.Transparency = FormatW(u"%0.5f", zone.Setup.Transparency);
+    t.TrafficDensity = FormatW(u"%0.5f", zone.Setup.TrafficDensity);
+    t.VehicleQueueBias = FormatW(u"%0.5f", zone.Setup.VehicleQueueBias);
+    return t;
+}
+
+void SetZoneParams(TMapZone& zone, const TZoneEditTexts& texts)
+{
+    zone.Name = texts.Name;
+    zone.Text = texts.Text;
+    zone.Audio = texts.Audio;
+    const Vector2 pusher = strtovector2(texts.PusherVector);
+    zone.Setup.PusherVector = Vector{pusher.x, pusher.y, 0};
+    zone.Setup.Transparency = ZoneFloatText(texts.Transparency);
+    zone.Setup.TrafficDensity = ZoneFloatText(texts.TrafficDensity);
+    zone.Setup.VehicleQueueBias = ZoneFloatText(texts.VehicleQueueBias);
+    if (texts.ZoneType >= 0 && texts.ZoneType < ZoneTypeCount) zone.ZoneType = static_cast<uint8_t>(texts.ZoneType);
+}
+
+void SetZoneAreaZ(TMapZoneArea& area, std::u16string_view minText, std::u16string_view maxText)
+{
+    area.MinZ = static_cast<uint16_t>(ClampedIntText(minText, 0, 65535));
+    area.MaxZ = static_cast<uint16_t>(ClampedIntText(maxText, 0, 65535));
+}
+
+std::u16string ZoneListItemText(const TMapZone& zone)
+{
+    return u"zone: " + zone.Name;
+}
+
+std::u16string ZoneAreaItemText(int32_t area)
+{
+    return FormatW(u"Concave section %d", area);
+}

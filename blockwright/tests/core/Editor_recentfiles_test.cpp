@@ -1,0 +1,115 @@
+#include "Editor_recentfiles.h"
+
+#include <gtest/gtest.h>
+
+#include "SQLite3Wrap.h"
+#include "sys_file.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecentFiles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(LoadSQLiteLibrary()); }
+    TempFolder tmp;
+    fs::path db = tmp.path() / "configuration.sqlite3";
+};
+
+std::u16string Abs(const std::u16string& name)
+{
+    return (fs::current_path() / fs::path(name)).lexically_normal().u16string();
+}
+
+TEST_F(RecentFiles, AddMovesToTheTopAndKeepsTen)
+{
+    TRecentFiles list;
+    for (int i = 0; i < 10; ++i) AddToMruList(list, u"m" + std::u16string(1, char16_t(u'0' + i)) + u".cmp");
+    EXPECT_EQ(list.front(), Abs(u"m9.cmp"));
+    EXPECT_EQ(list.back(), Abs(u"m0.cmp"));
+
+    AddToMruList(list, u"./x/../m3.cmp");  // the same file under another spelling moves to the top
+    ASSERT_EQ(list.size(), 10u);
+    EXPECT_EQ(list.front(), Abs(u"m3.cmp"));
+    EXPECT_EQ(std::count(list.begin(), list.end(), Abs(u"m3.cmp")), 1);
+
+    AddToMruList(list, u"eleventh.cmp");  // the oldest goes
+    ASSERT_EQ(list.size(), 10u);
+    EXPECT_EQ(list.front(), Abs(u"eleventh.cmp"));
+    EXPECT_EQ(std::find(list.begin(), list.end(), Abs(u"m0.cmp")), list.end());
+
+    AddToMruList(list, u"M3.cmp");  // letter case makes another file
+    EXPECT_EQ(list[0], Abs(u"M3.cmp"));
+    EXPECT_EQ(list[2], Abs(u"m3.cmp"));
+}
+
+TEST_F(RecentFiles, StoredInOrderWithAnyCharactersAndReadBack)
+{
+    const TRecentFiles names{u"/maps/it's.cmp", u"/maps/a & b.cmp", u"/maps/Straße/Ærø.cmp", u"/maps/x');drop table mru_files;--"};
+    SaveMRUList(db, names);  // the database and its tables are created
+    EXPECT_EQ(LoadMRUList(db), names);
+
+    TSQLite3Database check;
+    check.Open(db.u16string(), SQLITE_OPEN_READONLY);
+    auto rows = check.Prepare(u"SELECT file_name FROM mru_files ORDER BY rowid");
+    TRecentFiles stored;
+    while (rows->Step() == SQLITE_ROW) stored.push_back(rows->ColumnText(0));
+    EXPECT_EQ(stored, names);
+    auto settings = check.Prepare(u"SELECT key, value FROM settings");  // the settings window's table exists
+    EXPECT_EQ(settings->Step(), SQLITE_DONE);
+
+    SaveMRUList(db, {u"/only.cmp"});
+    EXPECT_EQ(LoadMRUList(db), TRecentFiles{u"/only.cmp"});
+}
+
+TEST_F(RecentFiles, AMissingTableIsCreated)
+{
+    {
+        TSQLite3Database d;
+        d.Open(db.u16string());
+        d.Execute(u"CREATE TABLE other (a TEXT);");
+    }
+    EXPECT_TRUE(LoadMRUList(db).empty());
+    SaveMRUList(db, {u"/a.cmp"});
+    EXPECT_EQ(LoadMRUList(db), TRecentFiles{u"/a.cmp"});
+}
+
+TEST_F(RecentFiles, ADamagedFileIsReportedAndLeftAsItWas)
+{
+    std::vector<uint8_t> noise(4096);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 131 + 7);
+    SaveBytesToFile(db, noise);
+    EXPECT_THROW(LoadMRUList(db), std::exception);
+    EXPECT_THROW(SaveMRUList(db, {u"/a.cmp"}), std::exception);
+    EXPECT_EQ(LoadBytesFromFile(db), noise);
+
+    const fs::path wrong = tmp.path() / "wrong.sqlite3";
+    {
+        TSQLite3Database d;
+        d.Open(wrong.u16string());
+        d.Execute(u"CREATE TABLE mru_files (name INTEGER);");
+    }
+    const auto before = LoadBytesFromFile(wrong);
+    EXPECT_THROW(LoadMRUList(wrong), std::exception);
+    EXPECT_THROW(SaveMRUList(wrong, {u"/a.cmp"}), std::exception);
+    EXPECT_EQ(LoadBytesFromFile(wrong), before);
+
+    fs::create_directory(tmp.path() / "folder.sqlite3");
+    EXPECT_THROW(LoadMRUList(tmp.path() / "folder.sqlite3"), ESQLite3Error);
+}
+
+TEST_F(RecentFiles, ConfigurationPathOverrideAndFallback)
+{
+    EXPECT_EQ(ConfigurationDatabasePath(tmp.path()), tmp.path() / "configuration.sqlite3");
+    SetConfigurationDatabasePath(tmp.path() / "mine.sqlite3");
+    EXPECT_EQ(ConfigurationDatabasePath("/nowhere"), tmp.path() / "mine.sqlite3");
+    SetConfigurationDatabasePath({});
+    // A program folder that cannot be written sends the file to the user's configuration folder.
+    setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
+    EXPECT_EQ(ConfigurationDatabasePath(tmp.path() / "missing"), tmp.path() / "Blockwright" / "configuration.sqlite3");
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "Blockwright"));
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace

@@ -1,0 +1,589 @@
+// The File menu, the recent files, the game data, the modes and the road, object and zone panels of
+// the main window, driven through their controls.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <cstring>
+#include <random>
+
+#include "../../../foundation/tests/core/support/cd32_fixtures.h"
+#include "GL_Lib.h"
+#include "Map_edit_world.h"
+#include "SQLite3Wrap.h"
+#include "scripted_dialogs.h"
+#include "support/cmped_fixture.h"
+#include "sys_zlib.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QAction* ActionOf(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+    return nullptr;
+}
+
+void Activate(Twnd_cmped& w)
+{
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// A town in tmp/a/b with game databases in a/b (two types) and a (one type, the weapons).
+struct GameTree {
+    TempFolder tmp;
+    fs::path a = tmp.path() / "a";
+    fs::path b = a / "b";
+    fs::path map = b / "town.cmp";
+
+    GameTree()
+    {
+        EXPECT_TRUE(LoadSQLiteLibrary());
+        fs::create_directories(b);
+        WriteTown(b);
+        Database(b / "game.sqlite3", {{u"12", u"taxi", u"0"}, {u"bin", u"bin", u"yes"}}, {{u"3", u"Flamer"}});
+        Database(a / "game.sqlite3", {{u"bus", u"bus", u"0"}}, {{u"1", u"Pistol"}, {u"2", u"Uzi"}});
+        for (auto [folder, kind, name] : {std::tuple{b, "cars", "taxi"}, std::tuple{b, "objects", "bin"},
+                                          std::tuple{a, "cars", "bus"}}) {
+            fs::create_directories(folder / kind);
+            WriteCd32(CleanSprite(4, 8)).SaveToFile(folder / kind / (std::string(name) + ".cd32"));
+        }
+    }
+    static void Database(const fs::path& file, const std::vector<std::array<std::u16string, 3>>& vehicles,
+                         const std::vector<std::pair<std::u16string, std::u16string>>& weapons)
+    {
+        TSQLite3Database db;
+        db.Open(file.u16string());
+        db.Execute(u"CREATE TABLE vehicles (internal_id TEXT, sprite_filename TEXT, is_object TEXT);"
+                   u"CREATE TABLE weapons (id TEXT, name TEXT);");
+        for (const auto& v : vehicles) {
+            auto s = db.Prepare(u"INSERT INTO vehicles VALUES (?, ?, ?)");
+            for (int i = 0; i < 3; ++i) s->Bind(i + 1, v[size_t(i)]);
+            s->Step();
+        }
+        for (const auto& [id, name] : weapons) {
+            auto s = db.Prepare(u"INSERT INTO weapons VALUES (?, ?)");
+            s->Bind(1, id);
+            s->Bind(2, name);
+            s->Step();
+        }
+    }
+};
+
+// Each test keeps its recent files in a configuration of its own.
+class World : public ::testing::Test {
+protected:
+    void SetUp() override { SetConfigurationDatabasePath(config.path() / "configuration.sqlite3"); }
+    void TearDown() override { SetConfigurationDatabasePath(EditorEnvironment::Folder() / "configuration.sqlite3"); }
+    TempFolder config;
+};
+
+// The mouse world point at the view's centre, as the view's mouse handlers set it.
+void MouseAtCentre(Twnd_cmped& w)
+{
+    const Vector at = w.ScreenToWorld(w.Panel1->width() / 2, w.Panel1->height() / 2);
+    w.Editor.MouseWorldX = at.x;
+    w.Editor.MouseWorldY = at.y;
+    w.Editor.MouseWorldZ = at.z;
+}
+
+TEST_F(World, FileMenuOpensWithCtrlOAndAsksAboutUnsavedChanges)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    ASSERT_EQ(w.menuBar()->actions().first(), w.File1->menuAction());
+    QStringList captions;
+    for (QAction* a : w.File1->actions()) captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"Open", "Recent files", "Reload GL2D", "Save", "Save as...", "Compress"}));
+    EXPECT_EQ(w.Open1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(w.Save1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_TRUE(w.Compress1->isChecked());
+    // The command-line map was opened: the file commands are on, and it heads the recent files.
+    for (QAction* a : {w.Save1, w.Saveas1, w.ReloadGL2D1}) EXPECT_TRUE(a->isEnabled());
+    EXPECT_TRUE(w.btn_savemap->isEnabled());
+    ASSERT_EQ(w.RecentFiles.size(), 1u);
+
+    GameTree tree;
+    Activate(w);
+    dialogs.AnswerOpenFile(tree.map.u16string());
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.History().at(0).filter, u"City MaP (*.cmp)");
+    EXPECT_EQ(fs::path(w.Map.FileName), tree.map);
+    EXPECT_EQ(w.RecentFiles.front(), tree.map.u16string());
+    ASSERT_EQ(w.ObjectTypeList.size(), 3u);
+    EXPECT_EQ(w.list_staticobjects->item(2)->text(), QStringLiteral("bus - bus"));
+    ASSERT_EQ(w.dd_cratepickup->count(), 3);  // "None" and the farther database's weapons
+    EXPECT_EQ(w.dd_cratepickup->itemText(2), QStringLiteral("Uzi"));
+    // The drawing finds the types: objects of a known type draw with their sprite.
+    EXPECT_EQ(w.Map.StaticObjects.size(), 0u);
+
+    // Unsaved changes: Cancel keeps the map, No drops the changes, Yes saves first.
+    const fs::path town = EditorEnvironment::Folder() / "town.cmp";
+    w.MapModified = true;
+    dialogs.AnswerOpenFile(town.u16string()).AnswerMessage(DialogButton::Cancel);
+    w.btn_loadmapClick();
+    EXPECT_EQ(fs::path(w.Map.FileName), tree.map);
+    EXPECT_TRUE(w.MapModified);
+    dialogs.AnswerOpenFile(town.u16string()).AnswerMessage(DialogButton::No);
+    w.btn_loadmapClick();
+    EXPECT_EQ(fs::path(w.Map.FileName), town);
+    EXPECT_FALSE(w.MapModified);
+    EXPECT_TRUE(w.ObjectTypeList.empty());
+    EXPECT_EQ(w.dd_cratepickup->count(), 1);  // the previous map's weapons are gone
+
+    w.Map.MapZones.emplace_back().Name = u"kept";
+    w.MarkMapChanged();
+    dialogs.AnswerOpenFile(tree.map.u16string()).AnswerMessage(DialogButton::Yes);
+    w.btn_loadmapClick();
+    EXPECT_EQ(fs::path(w.Map.FileName), tree.map);
+    TPlexburyCubeMap reread;
+    TMapViewState view;
+    reread.LoadFromFile(town.u16string(), view);
+    ASSERT_EQ(reread.MapZones.size(), 1u);
+    EXPECT_EQ(reread.MapZones[0].Name, u"kept");
+    reread.MapZones.clear();
+    reread.SaveToFile(town.u16string(), view);  // the shared town as the other tests expect it
+}
+
+TEST_F(World, SaveCompressesSaveAsCopiesAndFailuresKeepEverything)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    TempFolder tmp;
+    WriteTown(tmp.path());
+    const fs::path file = tmp.path() / "town.cmp";
+    ASSERT_TRUE(w.loadmap(file.u16string()));
+
+    w.Map.RoadNetwork.emplace_back();
+    w.MarkMapChanged();
+    Activate(w);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(w.MapModified);
+    const auto saved = LoadBytesFromFile(file);
+    ASSERT_TRUE(IsZlibContainer(saved));
+    EXPECT_EQ(std::memcmp(saved.data(), "ZLIB", 4), 0);
+
+    // Save as: an uncompressed copy named by the ".cmp" rule; the open map keeps its name.
+    dialogs.AnswerSaveFile((tmp.path() / "copy.txt").u16string());
+    w.Saveas1->trigger();
+    const auto copy = LoadBytesFromFile(tmp.path() / "copy.cmp");
+    EXPECT_FALSE(IsZlibContainer(copy));
+    EXPECT_EQ(copy, ReadZlibContainer(saved, "town.cmp"));
+    EXPECT_EQ(fs::path(w.Map.FileName), file);
+    // A name the rule changed into an existing file is replaced only when the user says so.
+    dialogs.AnswerSaveFile((tmp.path() / "copy").u16string()).AnswerMessage(DialogButton::No);
+    w.Map.RoadNetwork.emplace_back();
+    w.Saveas1->trigger();
+    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "copy.cmp"), copy);
+    EXPECT_NE(dialogs.MessageTexts().back().find(u"copy.cmp"), std::u16string::npos);
+
+    // A folder in the map file's place: Save says why and keeps MapModified and what was there.
+    fs::rename(file, tmp.path() / "moved.cmp");
+    fs::create_directory(file);
+    w.MarkMapChanged();
+    dialogs.AnswerMessage(DialogButton::Ok);
+    EXPECT_FALSE(w.btn_savemapClick());
+    EXPECT_TRUE(w.MapModified);
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_NE(dialogs.MessageTexts().back().find(u"town.cmp"), std::u16string::npos);
+    // And Save as under a plain file.
+    SaveBytesToFile(tmp.path() / "plain", std::vector<uint8_t>{1});
+    dialogs.AnswerSaveFile((tmp.path() / "plain" / "x.cmp").u16string()).AnswerMessage(DialogButton::Ok);
+    w.Saveas1->trigger();
+    EXPECT_NE(dialogs.MessageTexts().back().find(u"x.cmp"), std::u16string::npos);
+    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "plain"), std::vector<uint8_t>{1});
+    w.MapModified = false;
+}
+
+TEST_F(World, RecentFilesOpenAndAFailedOpenChangesNothing)
+{
+    ScriptedDialogs dialogs;
+    TempFolder tmp;
+    const fs::path folder = tmp.path() / "R&D";
+    fs::create_directories(folder);
+    WriteTown(folder);
+    const fs::path gone = tmp.path() / "gone.cmp";
+    {
+        Program p;
+        ASSERT_TRUE(p.main.loadmap((folder / "town.cmp").u16string()));
+        SaveBytesToFile(gone, LoadBytesFromFile(folder / "town.cmp"));
+        SaveBytesToFile(tmp.path() / "gone.gl2d", LoadBytesFromFile(folder / "town.gl2d"));
+        ASSERT_TRUE(p.main.loadmap(gone.u16string()));
+    }
+    fs::remove(gone);
+
+    Program p;  // a fresh window reads the list back
+    Twnd_cmped& w = p.main;
+    ASSERT_EQ(w.RecentFiles.size(), 3u);  // with the command-line map on top
+    const QList<QAction*> items = w.MRU1->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[1]->text().toStdU16String(), gone.u16string());
+    EXPECT_EQ(items[2]->text(), QString::fromStdU16String((tmp.path() / "R&&D" / "town.cmp").u16string()));
+
+    const TRecentFiles before = w.RecentFiles;
+    const std::u16string open = w.Map.FileName;
+    dialogs.AnswerMessage(DialogButton::Ok);
+    items[1]->trigger();
+    EXPECT_EQ(w.RecentFiles, before);
+    EXPECT_EQ(w.Map.FileName, open);
+    EXPECT_EQ(w.MRU1->actions().size(), 3);
+
+    w.MRU1->actions()[2]->trigger();
+    EXPECT_EQ(fs::path(w.Map.FileName), folder / "town.cmp");
+    EXPECT_EQ(fs::path(w.RecentFiles.front()), folder / "town.cmp");
+}
+
+TEST_F(World, ADamagedConfigurationIsReportedOnceAndLeftAlone)
+{
+    ScriptedDialogs dialogs;
+    const fs::path file = config.path() / "configuration.sqlite3";
+    const std::vector<uint8_t> noise(3000, 0xA5);
+    SaveBytesToFile(file, noise);
+    dialogs.AnswerMessage(DialogButton::Ok);
+    Program p;  // its command-line open would save the list again: no second message
+    Twnd_cmped& w = p.main;
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_NE(dialogs.MessageTexts()[0].find(file.u16string()), std::u16string::npos);
+    EXPECT_EQ(w.RecentFiles.size(), 1u);  // kept in memory for the run
+    EXPECT_EQ(w.MRU1->actions().size(), 1);
+    EXPECT_EQ(LoadBytesFromFile(file), noise);
+}
+
+TEST_F(World, ReloadGL2DChangesThePicturesOnly)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    TempFolder tmp;
+    WriteTown(tmp.path());
+    ASSERT_TRUE(w.loadmap((tmp.path() / "town.cmp").u16string()));
+    EXPECT_EQ(w.Editor.MaxTileIndex, 2);
+    w.Map.MapZones.emplace_back();
+    w.MarkMapChanged();
+    const TRecentFiles recent = w.RecentFiles;
+    const TCityMapGrid grid = w.Map.Grid;
+
+    SaveBytesToFile(tmp.path() / "town.gl2d", SolidColourPack({{0, 0, 0}, {20, 220, 20}, BlueTile, BlueTile}));
+    w.ReloadGL2D1->trigger();
+    EXPECT_EQ(w.Editor.MaxTileIndex, 3);
+    EXPECT_TRUE(w.MapModified);
+    EXPECT_EQ(w.Map.MapZones.size(), 1u);
+    EXPECT_EQ(w.Map.Grid, grid);
+    EXPECT_EQ(w.RecentFiles, recent);
+    const QImage image = w.Panel1->grabFramebuffer();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(20, 220, 20));
+    w.MapModified = false;
+}
+
+TEST_F(World, ModeButtonsSetTheFlagsAndPanels)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    EXPECT_EQ(w.roadmode->toolTip(), QStringLiteral("Road network editing"));
+    EXPECT_EQ(w.btn_areasmode->text(), QStringLiteral("Areas"));
+    EXPECT_FALSE(w.panel_zones_editor->isVisible());
+
+    w.Editor.Selected = {0, 0, 0, 0, 0};
+    QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+    EXPECT_TRUE(w.Editor.ZoneEditMode);
+    EXPECT_TRUE(w.ZoneModeDown());
+    EXPECT_TRUE(w.panel_zones_editor->isVisible());
+    EXPECT_EQ(w.Editor.Selected.Zone, -1);
+    EXPECT_EQ(w.Editor.Selected.RoadNode, -1);
+
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    EXPECT_FALSE(w.btn_areasmode->isChecked());
+    EXPECT_TRUE(w.Editor.ObjectEditMode);
+    EXPECT_FALSE(w.Editor.ZoneEditMode);
+    EXPECT_TRUE(w.list_staticobjects->isVisible());
+    EXPECT_FALSE(w.panel_zones_editor->isVisible());
+
+    QTest::mouseClick(w.roadmode, Qt::LeftButton);
+    EXPECT_FALSE(w.btn_objectmode->isChecked());
+    EXPECT_TRUE(w.Editor.RoadEditMode);
+    EXPECT_FALSE(w.Editor.ObjectEditMode);
+    EXPECT_FALSE(w.list_staticobjects->isVisible());
+
+    QTest::mouseClick(w.roadmode, Qt::LeftButton);  // all up: block mode
+    EXPECT_FALSE(w.Editor.RoadEditMode || w.Editor.ObjectEditMode || w.Editor.ZoneEditMode);
+
+    // Overlays and view buttons.
+    QTest::mouseClick(w.cb_view_objects, Qt::LeftButton);
+    EXPECT_EQ(w.Editor.Flags.OverlayMask, OverlayZones | OverlayRoads);
+    QTest::mouseClick(w.cb_view_zones, Qt::LeftButton);
+    EXPECT_EQ(w.Editor.Flags.OverlayMask, OverlayRoads);
+    QTest::mouseClick(w.cb_seethrulids, Qt::LeftButton);
+    EXPECT_TRUE(w.Editor.Flags.HideTopLids);
+    QTest::mouseClick(w.btn_renderoverlads, Qt::LeftButton);
+    EXPECT_FALSE(w.Editor.Flags.ShowOverlays);
+    EXPECT_FALSE(w.pnl_viewsettings->isVisible());
+    w.ToggleRenderOverlays();
+    EXPECT_TRUE(w.Editor.Flags.ShowOverlays);
+    EXPECT_TRUE(w.btn_renderoverlads->isChecked());
+    EXPECT_TRUE(w.ViewButtons[0]->isChecked());
+    QTest::mouseClick(w.ViewButtons[2], Qt::LeftButton);
+    EXPECT_EQ(w.Editor.Flags.OverlayMode, 2);
+    EXPECT_FALSE(w.ViewButtons[0]->isChecked());
+    w.SetViewButton(1);
+    EXPECT_EQ(w.Editor.Flags.OverlayMode, 1);
+    EXPECT_TRUE(w.ViewButtons[1]->isChecked());
+}
+
+TEST_F(World, RoadMenuAndPanel)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    QTest::mouseClick(w.roadmode, Qt::LeftButton);
+    MouseAtCentre(w);
+    ASSERT_EQ(w.Editor.MouseWorldValid, 1);
+
+    ActionOf(w.Popup_RoadMenu, "Create Node (X)")->trigger();
+    ASSERT_EQ(w.Map.RoadNetwork.size(), 1u);
+    EXPECT_NEAR(w.Map.RoadNetwork[0].Position.x, 4.5, 0.1);
+    EXPECT_EQ(w.Editor.Selected.RoadNode, 0);
+    EXPECT_TRUE(w.pnl_roadparameters->isVisible());
+    EXPECT_TRUE(w.MapModified);
+    w.Editor.MouseWorldX += 2;
+    ActionOf(w.Popup_RoadMenu, "Create new connection here")->trigger();
+    ASSERT_EQ(w.Map.RoadNetwork.size(), 2u);
+    EXPECT_EQ(w.Map.RoadNetwork[0].Links[0], 1);
+    EXPECT_EQ(w.Editor.Selected.RoadNode, 1);
+    ActionOf(w.Popup_RoadMenu, "Align node (A)")->trigger();
+    EXPECT_EQ(w.Map.RoadNetwork[1].Position.x, std::trunc(w.Editor.MouseWorldX) + 0.5f);
+
+    // Filling the panel writes nothing; typing does, clamped, and the edit shows the stored value after.
+    const auto before = w.Map.RoadNetwork;
+    w.Editor.Selected.RoadNode = 0;
+    w.selectedroadnodechange();
+    EXPECT_EQ(w.Map.RoadNetwork, before);
+    EXPECT_TRUE(w.grp_nettype->button(1)->isChecked());
+    w.inp_interval->selectAll();
+    QTest::keyClicks(w.inp_interval, "300");
+    EXPECT_EQ(w.Map.RoadNetwork[0].LightInterval, 255);
+    QTest::keyClick(w.inp_interval, Qt::Key_Return);
+    EXPECT_EQ(w.inp_interval->text(), QStringLiteral("255"));
+    w.group_sside->button(1)->click();
+    EXPECT_EQ(w.Map.RoadNetwork[0].SemaphoreSide, 1);
+
+    // Delete keeps the number: the panel shows the node now there, then hides after the last.
+    ActionOf(w.Popup_RoadMenu, "Delete Node")->trigger();
+    ASSERT_EQ(w.Map.RoadNetwork.size(), 1u);
+    EXPECT_EQ(w.Map.RoadNetwork[0].Links[0], -1);
+    EXPECT_EQ(w.inp_interval->text(), QStringLiteral("0"));
+    ActionOf(w.Popup_RoadMenu, "Delete Node")->trigger();
+    EXPECT_TRUE(w.Map.RoadNetwork.empty());
+    EXPECT_FALSE(w.pnl_roadparameters->isVisible());
+    w.MapModified = false;
+}
+
+TEST_F(World, ObjectMenuAndPickups)
+{
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    Program p;
+    Twnd_cmped& w = p.main;
+    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    MouseAtCentre(w);
+
+    dialogs.AnswerMessage(DialogButton::Ok);
+    ActionOf(w.popup_object_editing, "Add object")->trigger();
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"select a object..");
+    EXPECT_TRUE(w.Map.StaticObjects.empty());
+
+    std::mt19937 fixed(7);
+    std::mt19937* previous = SetRandomGenerator(&fixed);
+    w.list_staticobjects->setCurrentRow(0);
+    ActionOf(w.popup_object_editing, "Add object")->trigger();
+    SetRandomGenerator(previous);
+    ASSERT_EQ(w.Map.StaticObjects.size(), 1u);
+    const TMapStaticObject& o = w.Map.StaticObjects[0];
+    EXPECT_EQ(NameFieldToString(o.TypeName), u"12");
+    EXPECT_GE(o.Rotation, 0);
+    EXPECT_LE(o.Rotation, 360);
+    EXPECT_TRUE(w.pnl_objectparams->isVisible());
+    EXPECT_EQ(w.dd_cratepickup->currentIndex(), 0);  // empty shows "None"
+    // The drawing now knows the type.
+    const auto found = TEditorRenderContext(w.Editor, w.ObjectTypeList).FindObjectType(o.TypeName);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->DeltaIndex, w.ObjectTypeList[0].DeltaIndex);
+
+    w.dd_cratepickup->setCurrentIndex(2);
+    emit w.dd_cratepickup->activated(2);
+    EXPECT_EQ(NameFieldToString(w.Map.StaticObjects[0].Pickup), u"2");
+    // An id the list lacks survives an amount edit.
+    w.Map.StaticObjects[0].Pickup = NameFieldFromString(u"99");
+    w.selectedMapObjectChanged();
+    EXPECT_EQ(w.dd_cratepickup->currentIndex(), -1);
+    w.inp_objectamout->selectAll();
+    QTest::keyClicks(w.inp_objectamout, "70000");
+    EXPECT_EQ(w.Map.StaticObjects[0].Amount, 65535);
+    EXPECT_EQ(NameFieldToString(w.Map.StaticObjects[0].Pickup), u"99");
+
+    ActionOf(w.popup_object_editing, "Delete object")->trigger();
+    EXPECT_TRUE(w.Map.StaticObjects.empty());
+    EXPECT_FALSE(w.pnl_objectparams->isVisible());
+    w.MapModified = false;
+
+    // The next open deletes the sprite textures of this one.
+    std::vector<uint32_t> textures;
+    for (const TObjectType& t : w.ObjectTypeList) textures.push_back(t.SpriteTexture);
+    ASSERT_EQ(textures.size(), 3u);
+    ASSERT_TRUE(w.loadmap((EditorEnvironment::Folder() / "town.cmp").u16string()));
+    w.Panel1->makeCurrent();
+    for (uint32_t name : textures) {
+        EXPECT_NE(name, 0u);
+        EXPECT_FALSE(gl.glIsTexture(name)) << name;
+    }
+}
+
+TEST_F(World, ZoneEditor)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+    w.Editor.View.SelStartX = 4, w.Editor.View.SelEndX = 2, w.Editor.View.SelStartY = w.Editor.View.SelEndY = 3;
+    QTest::mouseClick(w.findChild<QPushButton*>("btn_add_zone"), Qt::LeftButton);
+    ASSERT_EQ(w.Map.MapZones.size(), 1u);
+    ASSERT_EQ(w.list_map_zones->count(), 1);
+    EXPECT_EQ(w.list_map_zones->item(0)->text(), QStringLiteral("zone: new zone #0"));
+    EXPECT_EQ(w.list_map_zones->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(w.Map.MapZones[0].Areas[0].Vertices[0].x, 2.05f);
+
+    // Selecting fills the editors and writes nothing.
+    const auto before = w.Map.MapZones;
+    w.list_map_zones->setCurrentRow(0);
+    w.list_map_zonesClick();
+    EXPECT_EQ(w.Map.MapZones, before);
+    EXPECT_EQ(w.Editor.Selected.Zone, 0);
+    EXPECT_EQ(w.cbox_zonetype->currentIndex(), 3);
+    EXPECT_EQ(w.inp_name->text(), QStringLiteral("new zone #0"));
+    EXPECT_EQ(w.zonecb_subzone->itemText(0), QStringLiteral("Concave section 0"));
+    EXPECT_EQ(w.inp_zonechunkZs->text(), QStringLiteral("1"));  // the lids stand on level 0
+
+    w.list_map_zones->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(w.Map.MapZones[0].Setup.Shown, 1);
+    w.inp_name->selectAll();
+    QTest::keyClicks(w.inp_name, "harbour");
+    EXPECT_EQ(w.Map.MapZones[0].Name, u"harbour");
+    EXPECT_EQ(w.list_map_zones->item(0)->text(), QStringLiteral("zone: harbour"));
+    w.inp_trafficdensity->selectAll();
+    QTest::keyClicks(w.inp_trafficdensity, "0.75");
+    EXPECT_EQ(w.Map.MapZones[0].Setup.TrafficDensity, 0.75f);
+    w.inp_zonechunkZe->selectAll();
+    QTest::keyClicks(w.inp_zonechunkZe, "70000");
+    EXPECT_EQ(w.Map.MapZones[0].Areas[0].MaxZ, 65535);
+
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.findChild<QPushButton*>("BitBtn6"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"To delete last area, delete the entire zone.");
+    EXPECT_EQ(w.Map.MapZones[0].Areas.size(), 1u);
+    QTest::mouseClick(w.findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
+    EXPECT_EQ(w.Map.MapZones[0].Areas.size(), 2u);
+    EXPECT_EQ(w.zonecb_subzone->count(), 2);
+    EXPECT_EQ(w.list_map_zones->item(0)->checkState(), Qt::Checked);
+
+    QTest::mouseClick(w.findChild<QPushButton*>("btn_delete_zone"), Qt::LeftButton);
+    EXPECT_TRUE(w.Map.MapZones.empty());
+    EXPECT_EQ(w.list_map_zones->count(), 0);
+    w.MapModified = false;
+}
+
+// The map maker's session: open through the File menu, edit zones, objects and roads through the
+// controls, save compressed, close, and find it all again from Recent files in a fresh window.
+TEST_F(World, EndToEndOpenEditSaveReopen)
+{
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    {
+        Program p;
+        Twnd_cmped& w = p.main;
+        Activate(w);
+        dialogs.AnswerOpenFile(tree.map.u16string());
+        ActionOf(w.File1, "Open")->trigger();
+        ASSERT_EQ(fs::path(w.Map.FileName), tree.map);
+        ASSERT_EQ(w.dd_cratepickup->count(), 3);
+
+        // A zone over the selection, ticked, named, with a traffic density.
+        QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+        w.Editor.View.SelStartX = 1, w.Editor.View.SelEndX = 3, w.Editor.View.SelStartY = 2, w.Editor.View.SelEndY = 5;
+        QTest::mouseClick(w.findChild<QPushButton*>("btn_add_zone"), Qt::LeftButton);
+        w.list_map_zones->setCurrentRow(0);
+        w.list_map_zones->item(0)->setCheckState(Qt::Checked);
+        w.inp_name->selectAll();
+        QTest::keyClicks(w.inp_name, "market");
+        w.inp_trafficdensity->selectAll();
+        QTest::keyClicks(w.inp_trafficdensity, "0.5");
+
+        // An object of the first type with a crate pickup and an amount.
+        QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+        MouseAtCentre(w);
+        w.list_staticobjects->setCurrentRow(0);
+        ActionOf(w.popup_object_editing, "Add object")->trigger();
+        w.dd_cratepickup->setCurrentIndex(1);
+        emit w.dd_cratepickup->activated(1);
+        w.inp_objectamout->selectAll();
+        QTest::keyClicks(w.inp_objectamout, "25");
+
+        // Two linked nodes and a traffic light.
+        QTest::mouseClick(w.roadmode, Qt::LeftButton);
+        ActionOf(w.Popup_RoadMenu, "Create Node (X)")->trigger();
+        w.Editor.MouseWorldY += 2;
+        ActionOf(w.Popup_RoadMenu, "Create new connection here")->trigger();
+        w.inp_interval->selectAll();
+        QTest::keyClicks(w.inp_interval, "40");
+
+        EXPECT_TRUE(w.MapModified);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(w.MapModified);
+        EXPECT_TRUE(IsZlibContainer(LoadBytesFromFile(tree.map)));
+        EXPECT_TRUE(w.close());
+    }
+
+    Program p;  // started again (with the fixture's command-line map, which now heads the list)
+    Twnd_cmped& w = p.main;
+    ASSERT_EQ(w.MRU1->actions().size(), 2);
+    EXPECT_EQ(w.MRU1->actions()[1]->text().toStdU16String(), tree.map.u16string());
+    w.MRU1->actions()[1]->trigger();
+    ASSERT_EQ(fs::path(w.Map.FileName), tree.map);
+
+    ASSERT_EQ(w.Map.MapZones.size(), 1u);
+    const TMapZone& zone = w.Map.MapZones[0];
+    EXPECT_EQ(zone.Name, u"market");
+    EXPECT_EQ(zone.Setup.Shown, 1);
+    EXPECT_EQ(zone.Setup.TrafficDensity, 0.5f);
+    EXPECT_EQ(zone.Areas[0].Vertices[2].y, 5.95f);
+    EXPECT_EQ(w.list_map_zones->item(0)->checkState(), Qt::Checked);
+
+    ASSERT_EQ(w.Map.StaticObjects.size(), 1u);
+    EXPECT_EQ(NameFieldToString(w.Map.StaticObjects[0].TypeName), u"12");
+    EXPECT_EQ(NameFieldToString(w.Map.StaticObjects[0].Pickup), u"1");
+    EXPECT_EQ(w.Map.StaticObjects[0].Amount, 25);
+
+    ASSERT_EQ(w.Map.RoadNetwork.size(), 2u);
+    EXPECT_EQ(w.Map.RoadNetwork[0].Links[0], 1);
+    EXPECT_EQ(w.Map.RoadNetwork[1].LightInterval, 40);
+    EXPECT_NEAR(w.Map.RoadNetwork[1].Position.y - w.Map.RoadNetwork[0].Position.y, 2, 1e-4);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The recent files: kept in configuration.sqlite3 and shown under File > Recent files.
+#include <QAction>
+#include <QMenu>
+
+#include "SQLite3Wrap.h"
+#include "sys_dialogs.h"
+#include "sys_format.h"
+#include "u_cmped.h"
+
+namespace {
+
+std::filesystem::path ConfigurationFile()
+{
+    return ConfigurationDatabasePath(std::filesystem::path(ProgramFolder()));
+}
+
+}  // namespace
+
+void Twnd_cmped::ReportConfigurationError(const std::exception& e)
+{
+    // The list lives on in memory; the file is left as it is for the user to look at.
+    if (std::exchange(configReported_, true)) return;
+    CurrentDialogs().Message(DialogKind::Warning, u"",
+                             FormatW(u"The recent files cannot be kept in %s: %s", ConfigurationFile().u16string(),
+                                     UTF8ToUTF16(e.what())),
+                             {DialogButton::Ok}, DialogButton::Ok);
+}
+
+void Twnd_cmped::LoadMRUList()
+{
+    RecentFiles.clear();
+    try {
+        if (!SQLiteLibraryLoaded() && !LoadSQLiteLibrary()) throw ESQLite3Error("the SQLite library is missing");
+        RecentFiles = ::LoadMRUList(ConfigurationFile());
+    } catch (const std::exception& e) {
+        ReportConfigurationError(e);
+    }
+    RebuildMRUList();
+}
+
+void Twnd_cmped::SaveMRUList()
+{
+    try {
+        ::SaveMRUList(ConfigurationFile(), RecentFiles);
+    } catch (const std::exception& e) {
+        ReportConfigurationError(e);
+    }
+}
+
+void Twnd_cmped::AddToMruList(const std::u16string& name)
+{
+    ::AddToMruList(RecentFiles, name);
+    SaveMRUList();
+    RebuildMRUList();
+}
+
+void Twnd_cmped::RebuildMRUList()
+{
+    // A click on an item rebuilds this menu: the items go once their signal has returned.
+    for (QAction* item : MRU1->actions()) {
+        MRU1->removeAction(item);
+        item->deleteLater();
+    }
+    for (const std::u16string& name : RecentFiles) {
+        QString caption = QString::fromStdU16String(name);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        MRU1->addAction(caption, this, [this, name] { MRUItemClick(name); });
+    }
+}
+
+void Twnd_cmped::MRUItemClick(const std::u16string& name)
+{
+    loadmap(name);
+}

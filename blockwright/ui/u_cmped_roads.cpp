@@ -1,0 +1,156 @@
+// The road network: the node commands of the road menu and the node's parameter panel.
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "Map_edit_world.h"
+#include "u_cmped.h"
+#include "u_cmped_view.h"
+#include "u_cmped_world.h"
+
+namespace {
+
+QButtonGroup* RadioGroup(QGroupBox* box, const QString& a, const QString& b)
+{
+    auto* group = new QButtonGroup(box);
+    auto* layout = new QVBoxLayout(box);
+    int id = 0;
+    for (const QString& caption : {a, b}) {
+        auto* r = new QRadioButton(caption, box);
+        layout->addWidget(r);
+        group->addButton(r, id++);
+    }
+    return group;
+}
+
+void SelectRadio(QButtonGroup* group, int id)
+{
+    // A value outside the group (read from a file) shows no selection.
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons()) b->setChecked(group->id(b) == id);
+    group->setExclusive(true);
+}
+
+}  // namespace
+
+void Twnd_cmped::CreateRoadPanel()
+{
+    pnl_roadparameters = new QGroupBox(QStringLiteral("Road node"), panel_left_editor);
+    pnl_roadparameters->setObjectName(QStringLiteral("pnl_roadparameters"));
+    auto* layout = new QVBoxLayout(pnl_roadparameters);
+    auto* typeBox = new QGroupBox(QStringLiteral("Type"), pnl_roadparameters);
+    typeBox->setObjectName(QStringLiteral("grp_nettype"));
+    grp_nettype = RadioGroup(typeBox, QStringLiteral("Train"), QStringLiteral("Normal Vehicles"));
+    layout->addWidget(typeBox);
+    layout->addWidget(new QLabel(QStringLiteral("Traffic Light Interval"), pnl_roadparameters));
+    inp_interval = new QLineEdit(pnl_roadparameters);
+    inp_interval->setObjectName(QStringLiteral("inp_interval"));
+    layout->addWidget(inp_interval);
+    auto* sideBox = new QGroupBox(QStringLiteral("Semaphore side"), pnl_roadparameters);
+    sideBox->setObjectName(QStringLiteral("group_sside"));
+    group_sside = RadioGroup(sideBox, QStringLiteral("Side A"), QStringLiteral("Side B"));
+    layout->addWidget(sideBox);
+    pnl_roadparameters->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    pnl_roadparameters->setMinimumWidth(200);
+    panel_left_layout->addWidget(pnl_roadparameters, 0, Qt::AlignTop);
+    pnl_roadparameters->hide();
+
+    connect(grp_nettype, &QButtonGroup::idClicked, this, [this] { rgen_change_params(); });
+    connect(group_sside, &QButtonGroup::idClicked, this, [this] { rgen_change_params(); });
+    connect(inp_interval, &QLineEdit::textEdited, this, [this] { inp_intervalChange(); });
+    connect(inp_interval, &QLineEdit::editingFinished, this, [this] { selectedroadnodechange(); });
+
+    Popup_RoadMenu = new QMenu(this);
+    Popup_RoadMenu->setObjectName(QStringLiteral("Popup_RoadMenu"));
+    Popup_RoadMenu->addAction(QStringLiteral("Create Node (X)"), this, [this] { CreatePoint1Click(); });
+    Popup_RoadMenu->addAction(QStringLiteral("Create new connection here"), this, [this] { ConnectTo1Click(); });
+    Popup_RoadMenu->addAction(QStringLiteral("Connect with this node (C)"), this, [this] { Connectwiththisnode1Click(); });
+    Popup_RoadMenu->addAction(QStringLiteral("Delete Node"), this, [this] { Deletepoint1Click(); });
+    Popup_RoadMenu->addAction(QStringLiteral("Align node (A)"), this, [this] { Alignnode1Click(); });
+}
+
+void Twnd_cmped::PopupRoadMenu(const QPoint& viewPoint)
+{
+    Popup_RoadMenu->popup(Panel1->mapToGlobal(viewPoint));
+}
+
+void Twnd_cmped::CreatePoint1Click()
+{
+    Editor.Selected.RoadNode = CreateRoadNode(Map, MouseWorld(Editor));
+    MarkMapChanged();
+    selectedroadnodechange();
+    if (Editor.ShiftHeld) Alignnode1Click();
+    AppIdle();
+}
+
+void Twnd_cmped::ConnectTo1Click()
+{
+    const TConnectResult r = ConnectNewRoadNode(Map, Editor.Selected.RoadNode, MouseWorld(Editor));
+    if (!r.Appended) return;
+    MarkMapChanged();
+    if (r.Linked) {
+        Editor.Selected.RoadNode = *r.Linked;
+        selectedroadnodechange();
+        if (Editor.ShiftHeld) Alignnode1Click();
+    }
+    AppIdle();
+}
+
+void Twnd_cmped::Connectwiththisnode1Click()
+{
+    if (ConnectRoadNodeTo(Map, Editor.Selected.RoadNode, MouseWorld(Editor))) {
+        MarkMapChanged();
+        AppIdle();
+    }
+}
+
+void Twnd_cmped::Deletepoint1Click()
+{
+    if (!DeleteRoadNode(Map, Editor.Selected.RoadNode)) return;
+    MarkMapChanged();
+    // The number stays selected: the panel now shows the node that moved into its place, or hides.
+    selectedroadnodechange();
+    AppIdle();
+}
+
+void Twnd_cmped::Alignnode1Click()
+{
+    if (!AlignRoadNode(Map, Editor.Selected.RoadNode)) return;
+    MarkMapChanged();
+    AppIdle();
+}
+
+void Twnd_cmped::selectedroadnodechange()
+{
+    const int32_t index = Editor.Selected.RoadNode;
+    if (!IsRoadNode(Map, index)) {
+        pnl_roadparameters->hide();
+        return;
+    }
+    pnl_roadparameters->show();
+    pnl_objectparams->hide();
+    TPanelGuard guard(roadGuard_);
+    const TRoadVertex& node = Map.RoadNetwork[size_t(index)];
+    inp_interval->setText(QString::number(node.LightInterval));
+    SelectRadio(grp_nettype, node.NetworkType);
+    SelectRadio(group_sside, node.SemaphoreSide);
+}
+
+void Twnd_cmped::rgen_change_params()
+{
+    if (roadGuard_ || !IsRoadNode(Map, Editor.Selected.RoadNode)) return;
+    TRoadVertex& node = Map.RoadNetwork[size_t(Editor.Selected.RoadNode)];
+    const TRoadVertex before = node;
+    SetRoadNodeParams(node, inp_interval->text().toStdU16String(), grp_nettype->checkedId(), group_sside->checkedId());
+    if (!(node == before)) MarkMapChanged();
+    AppIdle();
+}
+
+void Twnd_cmped::inp_intervalChange()
+{
+    rgen_change_params();
+}
