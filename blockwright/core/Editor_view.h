@@ -39,7 +39,6 @@ public:
     // The map point under the mouse at the last mouse event on the view.
     float MouseWorldX = 0, MouseWorldY = 0, MouseWorldZ = 0;
     int32_t MouseWorldValid = 0;  // 1 when the last ScreenToWorld found a point on the map
-    bool ShiftHeld = false;       // Shift was down at the last mouse event on the view
     Vector LastValidMouseWorld;
 
     bool RenderingFrame = false;  // a frame is being drawn (see TRenderingFrameGuard)

@@ -25,22 +25,6 @@ float ZoneFloatText(std::u16string_view text)
 
 // ---- roads
 
-int32_t FindNearestRoadNode(const TPlexburyCubeMap& map, const Vector& point)
-{
-    int32_t best = -1;
-    float bestDistance = 0;
-    for (size_t i = 0; i < map.RoadNetwork.size(); ++i) {
-        const Vector& p = map.RoadNetwork[i].Position;
-        const float d = std::sqrt((p.x - point.x) * (p.x - point.x) + (p.y - point.y) * (p.y - point.y) +
-                                  (p.z - point.z) * (p.z - point.z));
-        if (best < 0 || d < bestDistance) {
-            best = static_cast<int32_t>(i);
-            bestDistance = d;
-        }
-    }
-    return best >= 0 && bestDistance <= 0.5f ? best : -1;
-}
-
 bool IsRoadNode(const TPlexburyCubeMap& map, int32_t index) noexcept
 {
     return index >= 0 && size_t(index) < map.RoadNetwork.size();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "Editor_navigation.h"  // FindNearestRoadNode
 #include "Game_Databases.h"
 #include "Game_Map.h"
 
@@ -23,9 +24,6 @@ float ZoneFloatText(std::u16string_view text);
 
 // ---- roads
 
-// The road node nearest to point (3D distance) when it lies at most 0.5 away; the lower index wins a
-// tie; -1 for none.
-int32_t FindNearestRoadNode(const TPlexburyCubeMap& map, const Vector& point);
 bool IsRoadNode(const TPlexburyCubeMap& map, int32_t index) noexcept;
 
 // "Create Node": appends a node of type 1 without links at position; returns its index.

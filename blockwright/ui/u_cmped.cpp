@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -25,6 +27,22 @@
 #include "u_cmped_view.h"
 
 Twnd_cmped* wnd_cmped = nullptr;
+
+namespace {
+
+// The application's style without widget animations.
+class TStillStyle final : public QProxyStyle {
+public:
+    explicit TStillStyle(QObject* owner) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Widget_Animation_Duration) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
 
 std::u16string ProgramFolder()
 {
@@ -100,6 +118,7 @@ void Twnd_cmped::FormCreate()
     CreateEditing();
     CreateTilePanels();
     CreateWorldEditing();
+    PlaceBarsAtOnce();
 
     // The OpenGL part of the creation runs when the view gets its context (InitView).
     FrameLoop = new TEditorFrameLoop(*this);
@@ -113,6 +132,16 @@ void Twnd_cmped::FormCreate()
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
     }
+}
+
+void Twnd_cmped::PlaceBarsAtOnce()
+{
+    // The main window's layout moves its bars and central widget through zero-length animations at
+    // every relayout (a side panel's label grows, a bar shows); their timer events would wake the frame
+    // loop for nothing. A widget's style does not pass to its children.
+    auto* still = new TStillStyle(this);
+    centralWidget()->setStyle(still);
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bar->setStyle(still);
 }
 
 void Twnd_cmped::showEvent(QShowEvent* event)

@@ -384,7 +384,6 @@ public:
     TCratePickupList CratePickupList = NoCratePickups();
     TRecentFiles RecentFiles;
 
-    QToolBar* CoolBar1 = nullptr;
     QMenu* File1 = nullptr;
     QMenu* MRU1 = nullptr;
     QAction* Open1 = nullptr;
@@ -474,6 +473,7 @@ protected:
 
 private:
     void CreateStatusBar();
+    void PlaceBarsAtOnce();
     void RegisterCursors();
     void OpenPendingMap();
     // Editing (u_cmped_tools.cpp, u_cmped_blockpanel.cpp, u_cmped_undo.cpp, u_cmped_navigation.cpp).

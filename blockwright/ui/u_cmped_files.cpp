@@ -90,13 +90,7 @@ void Twnd_cmped::CreateFileCommands()
     Compress1->setChecked(true);
     for (QAction* a : {ReloadGL2D1, Save1, Saveas1}) a->setEnabled(false);
 
-    // The tool bar; the block tools join it from their own module.
-    CoolBar1 = findChild<QToolBar*>(QStringLiteral("CoolBar1"));
-    if (CoolBar1 == nullptr) {
-        CoolBar1 = addToolBar(QStringLiteral("Tools"));
-        CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-        CoolBar1->setMovable(false);
-    }
+    // Open and Save lead the tool bar that the editing module made.
     btn_loadmap = new QToolButton(CoolBar1);
     btn_loadmap->setObjectName(QStringLiteral("btn_loadmap"));
     btn_loadmap->setText(QStringLiteral("Open"));
@@ -106,9 +100,10 @@ void Twnd_cmped::CreateFileCommands()
     btn_savemap->setText(QStringLiteral("Save"));
     btn_savemap->setEnabled(false);
     connect(btn_savemap, &QToolButton::clicked, this, [this] { btn_savemapClick(); });
-    CoolBar1->addWidget(btn_loadmap);
-    CoolBar1->addWidget(btn_savemap);
-    CoolBar1->addSeparator();
+    QAction* first = CoolBar1->actions().value(0);
+    CoolBar1->insertWidget(first, btn_loadmap);
+    CoolBar1->insertWidget(first, btn_savemap);
+    CoolBar1->insertSeparator(first);
 }
 
 void Twnd_cmped::btn_loadmapClick()

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
@@ -115,26 +114,10 @@ private:
     Twnd_cmped& w_;
 };
 
-// The application's style, with no animation of widget geometry.
-class TNoLayoutAnimationStyle final : public QProxyStyle {
-public:
-    explicit TNoLayoutAnimationStyle(QObject* owner) { setParent(owner); }
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_Widget_Animation_Duration) return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
 }  // namespace
 
 void Twnd_cmped::CreateTilePanels()
 {
-    // The side panels change size with their contents (a longer label, the minimap's scroll bars). The
-    // main window's layout then moves its central widget through a geometry animation, whose timer
-    // events would wake the frame loop for nothing: place the central widget at once instead.
-    centralWidget()->setStyle(new TNoLayoutAnimationStyle(this));
     pnl_texselector = new QWidget(panel_left_editor);
     pnl_texselector->setObjectName(QStringLiteral("pnl_texselector"));
     pnl_texselector->setMinimumWidth(280);

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProxyStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -15,20 +14,6 @@
 #include "u_cmped_view.h"
 
 namespace {
-
-// The window's style without the sliding of bars: the main window's layout would otherwise move its
-// toolbar and central widget through zero-length animations at every pass, and their timer events would
-// keep the frame loop from resting.
-class TNoBarAnimationStyle final : public QProxyStyle {
-public:
-    explicit TNoBarAnimationStyle(const QString& key) : QProxyStyle(key) {}
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_Widget_Animation_Duration) return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 // The busy cursor while a command over the selection runs.
 class TBusyCursor {
@@ -82,10 +67,6 @@ void Twnd_cmped::CreateCoolBar()
     CoolBar1->setFocusPolicy(Qt::StrongFocus);  // takes the focus from edit boxes on a wheel turn
     CoolBar1->setMovable(false);
     addToolBar(Qt::TopToolBarArea, CoolBar1);
-    auto* still = new TNoBarAnimationStyle(QApplication::style()->name());
-    still->setParent(this);
-    CoolBar1->setStyle(still);
-    centralWidget()->setStyle(still);
     CoolBar1Group = new QButtonGroup(this);
     CoolBar1Group->setExclusive(true);
 

@@ -353,7 +353,9 @@ TEST_F(Editing, UndoRedoAndTheClipboardFollowTheHistoryAndLeaveTextBoxesTheirTex
     EXPECT_FALSE(w.Paste1->isEnabled());
     EXPECT_FALSE(w.btn_undo->isEnabled());
     EXPECT_TRUE(w.Cut1->isEnabled());
-    EXPECT_EQ(w.menuBar()->actions().indexOf(w.Edit1->menuAction()) + 1, w.menuBar()->actions().indexOf(w.Map1->menuAction()));
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"File", "Edit", "View", "Map", "Help"}));
 
     Select(w, 1, 1, 0, 1, 1, 0);
     const TCityMapGrid grid = w.Map.Grid;
@@ -396,6 +398,7 @@ TEST_F(Editing, UndoRedoAndTheClipboardFollowTheHistoryAndLeaveTextBoxesTheirTex
     EXPECT_FALSE(w.Redo1->isEnabled());
 
     // Opening a map resets the history; the clipboard stays.
+    dialogs.AnswerMessage(DialogButton::No);  // "File has changed, save?"
     ASSERT_TRUE(w.loadmap(w.Map.FileName));
     EXPECT_FALSE(w.Undo1->isEnabled());
     EXPECT_FALSE(w.Redo1->isEnabled());
