@@ -14,6 +14,8 @@
 // "Texture base - <frame 0>", or "No texture base" for an animation without frames.
 std::u16string AnimationEntryText(const Tanimation& anim);
 
+// The list entry of an animation just made, until its frames change.
+inline constexpr std::u16string_view NewAnimationEntryText = u"Texture base - 0";
 // Appends an animation with cycle time 0, current frame 0 and no frames; returns its index.
 int32_t AddAnimation(TPlexburyCubeMap& map);
 // Deletes animation k; returns the animation to select then (the one that followed k, else k - 1, else

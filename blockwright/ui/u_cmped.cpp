@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -73,6 +74,16 @@ void Twnd_cmped::FormCreate()
     Liveanimations1 = Map1->addAction(QStringLiteral("Live animations"));
     Liveanimations1->setCheckable(true);
     Liveanimations1->setChecked(true);
+    {
+        QMenu* file = nullptr;  // joined to File1 when merged
+        for (QAction* a : menuBar()->actions())
+            if (a->menu() != nullptr && a->text() == QStringLiteral("File")) file = a->menu();
+        if (file == nullptr) {
+            file = new QMenu(QStringLiteral("File"), this);
+            menuBar()->insertMenu(menuBar()->actions().value(0), file);
+        }
+        CreateTextMapCommands(file);
+    }
 
     auto* central = new QWidget(this);
     ViewRow = new QHBoxLayout(central);

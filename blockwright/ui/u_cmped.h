@@ -141,6 +141,16 @@ public:
     void RefreshShapeBox();
     // The size in bytes of the block clipboard, none while nothing was copied.
     std::optional<uint64_t> BlockClipboardBytes() const;
+    // Records the cells of the box (bounds inclusive) as one undo step.
+    void MakeUndo(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2);
+
+    // ---- text maps (u_cmped_textmap.cpp)
+    // "Export" and "Import" appended to the File menu; enabled only while a map is loaded.
+    void CreateTextMapCommands(QMenu* file);
+    void MenuItem3Click();  // Export
+    void ImportClick();
+    QAction* MenuItem3 = nullptr;
+    QAction* Import = nullptr;
 
     // ---- map files (u_cmped_files.cpp)
     // Opens a map and its texture pack. A failed open shows why and leaves the editor as it was. Before

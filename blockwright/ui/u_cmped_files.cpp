@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "sys_format.h"
+#include "u_anim.h"
 #include "u_cmped.h"
 #include "u_cmped_view.h"
 
@@ -25,6 +26,7 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
     }
     MapModified = false;
     Map1->setEnabled(true);
+    if (wnd_animeditor != nullptr && wnd_animeditor->isVisible()) wnd_animeditor->RefreshFromMap();
     AppIdle();
     return true;
 }

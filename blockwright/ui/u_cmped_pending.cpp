@@ -50,3 +50,4 @@ std::optional<uint64_t> Twnd_cmped::BlockClipboardBytes() const
 {
     return std::nullopt;
 }
+void Twnd_cmped::MakeUndo(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
