@@ -101,6 +101,14 @@ TEST(TextMapCommands, ADamagedTextMapSaysWhyAndChangesNothing)
     EXPECT_EQ(w.Map.Grid, before);
     EXPECT_FALSE(w.MapModified);
 
+    // An export that cannot be written says why.
+    const auto nowhere = EditorEnvironment::Folder() / "missing" / "town.textmap";
+    dialogs.AnswerSaveFile(nowhere.u16string()).AnswerMessage(DialogButton::Ok);
+    ASSERT_TRUE(ChooseFromFileMenu(w, w.MenuItem3));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 2u);
+    EXPECT_NE(dialogs.MessageTexts()[1].find(u"Cannot save"), std::u16string::npos);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+
     // Cancelled dialogs change nothing either.
     dialogs.AnswerOpenFile(std::nullopt).AnswerSaveFile(std::nullopt);
     ASSERT_TRUE(ChooseFromFileMenu(w, w.Import));
