@@ -101,12 +101,12 @@ public:
     }
 
     [[noreturn]] void Fail(const std::string& problem) const { throw FileFormatError(file_ + ": " + problem); }
-    [[noreturn]] void FailAt(size_t lineIndex, const std::string& problem) const
+    [[noreturn]] void FailAt(int64_t lineNumber, const std::string& problem) const
     {
-        throw FileFormatError(file_ + ", line " + std::to_string(lineIndex + 1) + ": " + problem);
+        throw FileFormatError(file_ + ", line " + std::to_string(lineNumber) + ": " + problem);
     }
 
-    // Tokenizes line k. Only ASCII can form a keyword or a number, so the bytes are widened as they are.
+    // Tokenizes a line. Only ASCII can form a keyword or a number, so the bytes are widened as they are.
     void Parse(std::string_view line)
     {
         wide_.assign(line.begin(), line.end());
@@ -170,11 +170,14 @@ std::string StaticObjectToText(const TMapStaticObject& object)
 std::vector<uint8_t> TextMapBytes(TPlexburyCubeMap& map, const TTextMapProgress& progress)
 {
     std::vector<uint8_t> out;
-    int64_t records = 0;
-    for (const Tblock& cell : map.Grid)
-        if (BlockFaceCount(cell) != 0) ++records;
-    // A record with five faces is about 60 bytes; most have one.
-    out.reserve(size_t(std::min<int64_t>(records, int64_t(1) << 24)) * 24 + 4096);
+    int64_t records = 0, faces = 0;
+    for (const Tblock& cell : map.Grid) {
+        const int32_t n = BlockFaceCount(cell);
+        records += n != 0 ? 1 : 0;
+        faces += n;
+    }
+    // About 20 bytes per B line and 14 per S line: one allocation for the cells.
+    out.reserve(size_t(records * 20 + faces * 14) + 4096);
 
     PutLine(out, FormatW(u"MAP %d %d %d", map.MapMaxX, map.MapMaxY, map.MapMaxZ));
     PutCountLine(out, records);
@@ -219,8 +222,6 @@ TCityMapGrid ReadTextMapCells(std::span<const uint8_t> bytes, const std::u16stri
 {
     TTextMapReader r(bytes, fileName);
     if (bytes.empty()) r.Fail("the file is empty");
-    const std::vector<std::string_view> lines = SplitLines(r.Text());
-    const size_t n = lines.size();
     TCityMapGrid grid(map.Grid.size());
     auto cellAt = [&](int32_t x, int32_t y, int32_t z) -> Tblock& {
         x = std::clamp(x, 0, map.MapMaxX);
@@ -229,46 +230,52 @@ TCityMapGrid ReadTextMapCells(std::span<const uint8_t> bytes, const std::u16stri
         return grid[size_t(map.CellIndex(x, y, z))];
     };
 
+    // Lines are taken one at a time: a file of nothing but line ends must not cost a view per line.
+    const std::string_view text = r.Text();
+    size_t pos = 0;
+    int64_t lineNo = 0;  // lines read so far
+    std::string_view line;
+    const auto next = [&] {
+        if (!NextLine(text, pos, line)) return false;
+        ++lineNo;
+        return true;
+    };
+
     bool sawMap = false;
     size_t nextReport = 0;
-    for (size_t L = 0; L < n;) {
-        if (progress && L >= nextReport) {
-            progress(int64_t(L), int64_t(n));
-            nextReport = L + 65536;
+    while (next()) {
+        if (progress && pos >= nextReport) {
+            progress(int64_t(pos), int64_t(text.size()));
+            nextReport = pos + (size_t(1) << 20);
         }
-        r.Parse(lines[L]);
-        if (!r.FirstTokenIs(u"MAP")) {
-            ++L;
-            continue;
-        }
+        r.Parse(line);
+        if (!r.FirstTokenIs(u"MAP")) continue;
         sawMap = true;
-        if (L + 1 >= n) r.FailAt(n, "the MAP line has no count line after it, the file ends there");
+        const int64_t mapLine = lineNo;
+        if (!next()) r.FailAt(lineNo + 1, "the MAP line has no count line after it, the file ends there");
         // Counts come from the file: records are read as lines remain, never allocated ahead.
-        const int32_t count = r.WholeLineInt(lines[L + 1]);
-        size_t next = L + 2;
+        const int32_t count = r.WholeLineInt(line);
         for (int32_t i = 0; i < count; ++i) {
-            if (next >= n)
-                r.FailAt(n, "the MAP block of line " + std::to_string(L + 1) + " announces " + std::to_string(count) +
-                                " cell records, the file ends after " + std::to_string(i));
-            const size_t recordLine = next;
-            r.Parse(lines[next++]);
+            if (!next())
+                r.FailAt(lineNo + 1, "the MAP block of line " + std::to_string(mapLine) + " announces " +
+                                         std::to_string(count) + " cell records, the file ends after " + std::to_string(i));
+            const int64_t recordLine = lineNo;
+            r.Parse(line);
             Tblock& cell = cellAt(r.Int(1), r.Int(2), r.Int(3));
             cell.Shape = PackFaceWordEx(uint16_t(r.Int(4) & 0x1FFF), r.Int(5), uint16_t(r.Int(6) & 3));
             const int32_t faces = r.Int(7);
             for (int32_t f = 0; f < faces; ++f) {
-                if (next >= n)
-                    r.FailAt(n, "the cell record of line " + std::to_string(recordLine + 1) + " announces " +
-                                    std::to_string(faces) + " faces, the file ends after " + std::to_string(f));
-                r.Parse(lines[next]);
+                if (!next())
+                    r.FailAt(lineNo + 1, "the cell record of line " + std::to_string(recordLine) + " announces " +
+                                             std::to_string(faces) + " faces, the file ends after " + std::to_string(f));
+                r.Parse(line);
                 const int32_t face = r.Int(1);
-                if (face < 0 || face > 4) r.FailAt(next, "face number " + std::to_string(face) + " is outside 0 to 4");
+                if (face < 0 || face > 4) r.FailAt(lineNo, "face number " + std::to_string(face) + " is outside 0 to 4");
                 cell.Faces[face] = PackFaceWordEx(uint16_t(r.Int(2) & 0x1FFF), r.Int(3), uint16_t(r.Int(4) & 3));
-                ++next;
             }
         }
-        L = next;
     }
     if (!sawMap) r.Fail("no line starts with MAP, so the file holds no cells (is it a text map?)");
-    if (progress) progress(int64_t(n), int64_t(n));
+    if (progress) progress(int64_t(text.size()), int64_t(text.size()));
     return grid;
 }
