@@ -60,10 +60,10 @@ void Bytes(benchmark::State& state, const Fixture& f)
 }
 
 // The integers of the cell records, written with the same separators but nothing else of the format.
-std::vector<char> ToCharsCells(const TPlexburyCubeMap& map)
+std::vector<char> ToCharsCells(const TPlexburyCubeMap& map, size_t expectedSize)
 {
     std::vector<char> out;
-    out.reserve(64);
+    out.reserve(expectedSize);
     char buf[16];
     const auto put = [&](int32_t v, char sep) {
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -116,7 +116,7 @@ void BM_Export(benchmark::State& state, Kind kind)
 void BM_Baseline_ToChars(benchmark::State& state, Kind kind)
 {
     Fixture& f = Data(kind);
-    for (auto _ : state) benchmark::DoNotOptimize(ToCharsCells(f.map));
+    for (auto _ : state) benchmark::DoNotOptimize(ToCharsCells(f.map, f.text.size()));
     Bytes(state, f);
 }
 void BM_Import(benchmark::State& state, Kind kind)
