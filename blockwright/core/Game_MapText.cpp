@@ -222,6 +222,8 @@ TCityMapGrid ReadTextMapCells(std::span<const uint8_t> bytes, const std::u16stri
 {
     TTextMapReader r(bytes, fileName);
     if (bytes.empty()) r.Fail("the file is empty");
+    PXB_ASSERT(int64_t(map.Grid.size()) == (int64_t(map.MapMaxX) + 1) * (int64_t(map.MapMaxY) + 1) * (int64_t(map.MapMaxZ) + 1),
+               "the grid does not match the map's size");
     TCityMapGrid grid(map.Grid.size());
     auto cellAt = [&](int32_t x, int32_t y, int32_t z) -> Tblock& {
         x = std::clamp(x, 0, map.MapMaxX);
