@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -118,6 +119,7 @@ void Twnd_cmped::FormCreate()
     CreateEditing();
     CreateTilePanels();
     CreateWorldEditing();
+    CreateTextMapCommands(File1);
     PlaceBarsAtOnce();
 
     // The OpenGL part of the creation runs when the view gets its context (InitView).

@@ -172,6 +172,14 @@ public:
     // The size in bytes of the block clipboard, none while nothing was copied.
     std::optional<uint64_t> BlockClipboardBytes() const;
 
+    // ---- text maps (u_cmped_textmap.cpp)
+    // "Export" and "Import" appended to the File menu; enabled only while a map is loaded.
+    void CreateTextMapCommands(QMenu* file);
+    void MenuItem3Click();  // Export
+    void ImportClick();
+    QAction* MenuItem3 = nullptr;
+    QAction* Import = nullptr;
+
     // ---- editing: navigation, tools, block panel, undo (u_cmped_navigation.cpp, u_cmped_tools.cpp,
     //      u_cmped_blockpanel.cpp, u_cmped_undo.cpp)
     // Builds the toolbar, the Edit menu, the block and terrain panels and the input filters.

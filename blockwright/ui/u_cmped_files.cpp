@@ -20,6 +20,7 @@
 #include "sys_dialogs.h"
 #include "sys_format.h"
 #include "sysedit.h"
+#include "u_anim.h"
 #include "u_cmped.h"
 #include "u_cmped_progress.h"
 #include "u_cmped_view.h"
@@ -172,6 +173,9 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
     btn_refresh_zonesClick();
     selectedroadnodechange();
     selectedMapObjectChanged();
+    MapModified = false;
+    Map1->setEnabled(true);
+    if (wnd_animeditor != nullptr && wnd_animeditor->isVisible()) wnd_animeditor->RefreshFromMap();
     AppIdle();
     return true;
 }

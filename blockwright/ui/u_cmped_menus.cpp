@@ -71,6 +71,7 @@ void Twnd_cmped::SettingsClick()
     if (wnd_options == nullptr) return;
     wnd_options->show();
     wnd_options->raise();
+    wnd_options->activateWindow();
 }
 
 void Twnd_cmped::Animations1Click()
@@ -78,6 +79,7 @@ void Twnd_cmped::Animations1Click()
     if (wnd_animeditor == nullptr) return;
     wnd_animeditor->show();
     wnd_animeditor->raise();
+    wnd_animeditor->activateWindow();
 }
 
 void Twnd_cmped::Contents1Click()

@@ -110,7 +110,7 @@ TEST_F(World, FileMenuOpensWithCtrlOAndAsksAboutUnsavedChanges)
     ASSERT_EQ(w.menuBar()->actions().first(), w.File1->menuAction());
     QStringList captions;
     for (QAction* a : w.File1->actions()) captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"Open", "Recent files", "Reload GL2D", "Save", "Save as...", "Compress"}));
+    EXPECT_EQ(captions, (QStringList{"Open", "Recent files", "Reload GL2D", "Save", "Save as...", "Compress", "Export", "Import"}));
     EXPECT_EQ(w.Open1->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(w.Save1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_TRUE(w.Compress1->isChecked());

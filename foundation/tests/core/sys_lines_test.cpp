@@ -29,7 +29,13 @@ TEST(SplitLines, EveryLineEnd)
         EXPECT_EQ(SplitLines(c.text), c.lines) << std::string(c.text.begin(), c.text.end());
         // 8-bit text splits the same way.
         const std::string narrow(c.text.begin(), c.text.end());
-        EXPECT_EQ(SplitLines(std::string_view(narrow)).size(), c.lines.size());
+        const std::vector<std::string_view> split = SplitLines(std::string_view(narrow));
+        EXPECT_EQ(split.size(), c.lines.size());
+        // One line at a time gives the same lines.
+        std::vector<std::string_view> one;
+        size_t pos = 0;
+        for (std::string_view line; NextLine(narrow, pos, line);) one.push_back(line);
+        EXPECT_EQ(one, split);
     }
 }
 
