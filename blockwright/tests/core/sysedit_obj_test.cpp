@@ -92,6 +92,11 @@ TEST(ObjImport, ObjectsBySideNameAndTheRestReported)
               u"1.00000, -1.00000, 1.00000\r\n0.70000, 0.80000\r\n"
               u"West\r\n0\r\nEast\r\n0\r\nNorth\r\n0\r\nSouth\r\n0\r\n");
     EXPECT_EQ(in.Unrecognised, (std::vector<std::u16string>{u"Chimney", u"roof"}));
+    ASSERT_GE(log.lines.size(), 4u);
+    EXPECT_EQ(log.lines[0], u"original name is Ground.001");
+    EXPECT_EQ(log.lines[1], u"11");  // the line's 0-based number
+    EXPECT_EQ(log.lines[2], u"parsed vertex data: 1/1/1");
+    EXPECT_EQ(log.lines[3], u"slidec pieces: vertex 1 uv 1 normal 1, vertexindex is 0 , max 3 ");
     EXPECT_EQ(UnrecognisedObjectsMessage({u"Roof"}), u"objects not recognized: Roof\r\n");
 }
 

@@ -178,6 +178,13 @@ TEST(SettingsWindow, DefaultTilesAreRememberedStoredAndKeptOverASmallerPack)
     EXPECT_TRUE(s.w().close());
     EXPECT_EQ(Stored(config.path()), (TDefaultTileNumbers{300, 1, 0, 0, 0, 0}));
 
+    // Picks made while the window is open are stored when the program ends through the main window.
+    s.Show(QStringLiteral("Default tiles"));
+    s.w().box_wall->setFocus();
+    QTest::keyClick(s.w().box_wall, Qt::Key_Down);
+    s.w().ProgramEnds();
+    EXPECT_EQ(Stored(config.path()), (TDefaultTileNumbers{300, 1, 1, 0, 0, 0}));
+
     // A map with a smaller pack: the pick lies beyond it, and closing still stores the remembered numbers.
     TempFolder maps;
     WriteTown(maps.path());
@@ -186,9 +193,8 @@ TEST(SettingsWindow, DefaultTilesAreRememberedStoredAndKeptOverASmallerPack)
     s.w().RefreshFromMap();
     EXPECT_EQ(s.w().box_field->count(), 1);
     EXPECT_EQ(s.w().DefaultTiles().Field, -1);
-    s.Show(QStringLiteral("Default tiles"));
     EXPECT_TRUE(s.w().close());
-    EXPECT_EQ(Stored(config.path()), (TDefaultTileNumbers{300, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(Stored(config.path()), (TDefaultTileNumbers{300, 1, 1, 0, 0, 0}));
 }
 
 TEST(SettingsWindow, TileBoxEntriesShowTheTilePictures)
@@ -261,6 +267,21 @@ TEST(SettingsWindow, GeometryPageThroughItsControls)
     EXPECT_EQ(templates[9].Faces[FaceSouth].Vertices, templates[7].Faces[FaceSouth].Vertices);
     EXPECT_TRUE(templates[9].Faces[FaceWest].Vertices.empty());
     EXPECT_EQ(w.tileside->currentRow(), int(FaceSouth));
+
+    // A damaged OBJ says where and changes nothing; objects that are no side are named in one message.
+    const TBlockGeometryTemplate nine = templates[9];
+    const std::string damaged = "v 0 0 0\nvt 0 0\no South\nf 1/1 1/1 1/1 2/2\n";
+    SaveBytesToFile(files.path() / "bad.obj", {reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size()});
+    dialogs.AnswerOpenFile((files.path() / "bad.obj").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"bad.obj, line 4: the corner \"2/2\" names no vertex of the 1 read so far");
+    EXPECT_EQ(templates[9], nine);
+    const std::string roof = "v 0 0 0\nvt 0 0\no Roof\nf 1/1 1/1 1/1 1/1\n";
+    SaveBytesToFile(files.path() / "roof.obj", {reinterpret_cast<const uint8_t*>(roof.data()), roof.size()});
+    dialogs.AnswerOpenFile((files.path() / "roof.obj").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"objects not recognized: Roof\r\n");
+    EXPECT_TRUE(templates[9].Faces[FaceSouth].Vertices.empty());  // the import replaces every side
 
     // "Quads:" from 12 to 13 keeps the 48 vertices there were, applied when the edit is finished.
     templates[9].Faces[FaceLid].SetVertexCount(48);
