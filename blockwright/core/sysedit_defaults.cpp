@@ -113,6 +113,8 @@ std::u16string MapParameterText(const TMapData& data, TMapParameter p)
 bool SetMapParameter(TMapData& data, TMapParameter p, std::u16string_view text)
 {
     if (p == TMapParameter::CubeZHeight) {
+        // Its own text reads back as the same value, also for a value from outside that is no number.
+        if (text == MapParameterText(data, p)) return false;
         float v = 0;
         return WriteFloat(data.CubeZHeight, TextToFloat32(text, v) ? v : 0.25f);
     }

@@ -163,6 +163,11 @@ TEST(MapParameters, ShownTextsReadBackWithoutChange)
     EXPECT_EQ(shown, u"0.300000011920929");
     EXPECT_FALSE(SetMapParameter(d, TMapParameter::CubeZHeight, shown));  // reads back to the same float
     EXPECT_EQ(std::bit_cast<uint32_t>(d.CubeZHeight), std::bit_cast<uint32_t>(0.3f));
+
+    // A map from outside may hold a value that is no number: showing it still changes nothing.
+    d.CubeZHeight = std::bit_cast<float>(0x7FC00001u);
+    EXPECT_FALSE(SetMapParameter(d, TMapParameter::CubeZHeight, MapParameterText(d, TMapParameter::CubeZHeight)));
+    EXPECT_EQ(std::bit_cast<uint32_t>(d.CubeZHeight), 0x7FC00001u);
 }
 
 }  // namespace
