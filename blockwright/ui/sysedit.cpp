@@ -1,15 +1,149 @@
+// The settings window: its creation, the refresh from the open map, and the default tiles' store.
 #include "sysedit.h"
 
-Twnd_options* wnd_options = nullptr;
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+
+#include "Application.h"
+#include "Editor_recentfiles.h"
+#include "Map_draw.h"
+#include "SQLite3Wrap.h"
+#include "sys_code.h"
+#include "sys_format.h"
+#include "sysedit_models.h"
+#include "u_cmped.h"
+
+Twnd_options* wnd_options = nullptr;
 Twnd_options::Twnd_options(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("System Stuff"));
+    packTiles_ = new TTileListModel(this);
+    tilesetTiles_ = new TTileListModel(this);
+    tilesetTiles_->SetTileCount(128);
+    templateList_ = new TTemplateListModel(this);
+
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1);
+    CreateDefaultTilesPage();
+    CreateGeometryPage();
+    CreateParameterPage();
+    CreateTilesetPage();
+    PageControl1->setCurrentIndex(1);  // "Block Geometry data" the first time; afterwards the last page chosen
+    resize(900, 640);
+    FormCreate();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Twnd_options::ProgramEnds);
+}
+
+void Twnd_options::FormCreate()
+{
+    // Only a regular file is read, and reading never creates one: a fresh installation keeps zeros.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ConfigurationFile(), ec)) {
+        DebugLog(u"configuration.sqlite3 not found: the default tiles are 0");
+        return;
+    }
+    try {
+        TSQLite3Database db;
+        OpenConfigurationDatabase(db, ConfigurationFile());
+        RememberedTiles = ReadDefaultTiles(db);
+    } catch (const std::exception& e) {
+        if (wnd_cmped != nullptr) wnd_cmped->ReportConfigurationError(e);
+    }
+}
+
+TPlexburyCubeMap* Twnd_options::OpenMap() const
+{
+    return wnd_cmped != nullptr ? &wnd_cmped->Map : nullptr;
+}
+
+std::vector<TBlockGeometryTemplate>* Twnd_options::Templates() const
+{
+    TPlexburyCubeMap* map = OpenMap();
+    return map != nullptr && !map->GeometryTemplates.empty() ? &map->GeometryTemplates : nullptr;
 }
 
 TDefaultTiles Twnd_options::DefaultTiles() const
 {
-    return {};
+    return {box_road->currentIndex(),  box_field->currentIndex(), box_wall->currentIndex(),
+            box_pavement->currentIndex(), box_water->currentIndex(), box_fence->currentIndex()};
 }
 
-void Twnd_options::RefreshFromMap() {}
+void Twnd_options::RefreshFromMap()
+{
+    FormShow();
+}
+
+void Twnd_options::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+    }
+    FormShow();
+}
+
+void Twnd_options::FormShow()
+{
+    ParametersUpdating = true;
+    refreshblocklist();
+
+    const TPlexburyCubeMap* map = OpenMap();
+    const TMapGLTexturePack* pack = map != nullptr ? MapGLTextures(*map) : nullptr;
+    packTiles_->SetTileCount(pack != nullptr ? int32_t(pack->Pack.items.size()) : 0);
+
+    const TMapData data = map != nullptr ? map->MapData : TMapData{};
+    for (const TMapParameter p :
+         {TMapParameter::CubeZHeight, TMapParameter::ShadowOffsetX, TMapParameter::ShadowOffsetY, TMapParameter::SpriteOffsetX,
+          TMapParameter::SpriteOffsetY, TMapParameter::ShadowDepthZ, TMapParameter::ShadowIntensity, TMapParameter::ExtraTop,
+          TMapParameter::ExtraLeft, TMapParameter::ExtraRight, TMapParameter::ExtraBottom})
+        ParameterEdits[size_t(p)]->setText(QString::fromStdU16String(MapParameterText(data, p)));
+
+    // A number out of range selects nothing; the remembered number stays for the next map.
+    for (int32_t box = 0; box < DefaultTileBoxCount; ++box) {
+        const int32_t tile = RememberedTiles[box];
+        DefaultBoxes[box]->setCurrentIndex(tile >= 0 && tile < DefaultBoxes[box]->count() ? tile : -1);
+    }
+    ParametersUpdating = false;
+}
+
+void Twnd_options::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void Twnd_options::FormClose()
+{
+    try {
+        TSQLite3Database db;
+        OpenConfigurationDatabase(db, ConfigurationFile());
+        StoreDefaultTiles(db, RememberedTiles);
+    } catch (const std::exception& e) {
+        TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
+    }
+}
+
+void Twnd_options::ProgramEnds()
+{
+    if (isVisible()) FormClose();
+}

@@ -4,7 +4,26 @@
 
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "Editor_tools.h"
+#include "Game_Map.h"
+#include "sysedit_defaults.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TSQLite3Database;
+class TTemplateListModel;
+class TTileListModel;
 
 class Twnd_options : public QWidget {
     Q_OBJECT
@@ -15,6 +34,106 @@ public:
     TDefaultTiles DefaultTiles() const;
     // Refills the pages from the map just opened, without showing the window or marking the map changed.
     void RefreshFromMap();
+
+    // ---- the window (sysedit.cpp)
+    // Reads the stored default tiles into the remembered numbers.
+    void FormCreate();
+    // The refresh of every showing: template list, the six boxes and the parameter edits.
+    void FormShow();
+    // The user's close: stores the six remembered default tiles.
+    void FormClose();
+    // The program ends through the main window: picks made while this window is open are kept too.
+    void ProgramEnds();
+
+    // ---- tile boxes and environment parameters (sysedit_tiles.cpp)
+    // The user picked an entry of a tile box.
+    void box_roadChange(QComboBox* box, int index);
+    void blockzChange();
+    // One of the ten other parameter edits changed: writes its own field.
+    void ParameterChange(TMapParameter p);
+
+    // ---- the geometry templates (sysedit_geometry.cpp)
+    void refreshblocklist();
+    void box_blocktypeClick();
+    void ShowTheBlockFace();
+    void cb_altlidClick();
+    void inp_quadsChange();
+    void faceverticesChange();
+    void facetexcoordsChange();
+    void BitBtn1Click();   // Copy Block
+    void BitBtn8Click();   // Copy Face
+    void BitBtn5Click();   // Paste Block/Face
+    void btn_objClick();
+    void btn_ImportObjClick();
+    void BitBtn3Click();   // Mark underslope rendering
+    void BitBtn14Click();  // Move UV
+    void BitBtn4Click();   // Rotate Shape
+    void BitBtn6Click();   // Rotate && Swap Faces around
+    void BitBtn7Click();   // Change Quad Vertex orientation
+    void BitBtn13Click();  // Trim shape
+    void BitBtn12Click();  // Project UV from correct side
+    void BitBtn15Click();  // Project ALL UV
+    void BitBtn9Click();   // Rotate UV
+    void BitBtn10Click();  // Mirror UV
+    void BitBtn11Click();  // Flip UV
+    // The current template and side (-1 when none is selected), the template null without one.
+    int32_t CurrentTemplate() const;
+    int32_t CurrentSide() const;
+    void SelectTemplate(int32_t index);
+
+    QTabWidget* PageControl1 = nullptr;
+
+    // "Default tiles" and "Building tilesets".
+    QComboBox *box_road = nullptr, *box_field = nullptr, *box_wall = nullptr, *box_pavement = nullptr,
+              *box_water = nullptr, *box_fence = nullptr;
+    std::array<QComboBox*, DefaultTileBoxCount> DefaultBoxes{};  // in the order of the keys
+    std::array<QComboBox*, 14> TilesetBoxes{};                   // box_road1 .. box_road14
+    // The remembered tile numbers of the six boxes: read from the database, replaced by the user's picks.
+    TDefaultTileNumbers RememberedTiles{};
+
+    // "Environment parameters": blockz, the six float edits, adt, adl, adr, adb, by TMapParameter.
+    std::array<QLineEdit*, 11> ParameterEdits{};
+    QLineEdit *blockz = nullptr, *adt = nullptr, *adl = nullptr, *adr = nullptr, *adb = nullptr;
+    bool ParametersUpdating = false;
+
+    // "Block Geometry data".
+    QListView* box_blocktype = nullptr;
+    QListWidget* tileside = nullptr;
+    QPlainTextEdit *facevertices = nullptr, *facetexcoords = nullptr;
+    QLineEdit *blocktextname = nullptr, *inp_quads = nullptr, *inp_uvmovex = nullptr, *inp_uvmovey = nullptr,
+              *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *inp_trimwest = nullptr, *inp_trimnorth = nullptr,
+              *inp_trimsouth = nullptr, *inp_trimeast = nullptr;
+    QCheckBox *cb_westai = nullptr, *cb_eastai = nullptr, *cb_northai = nullptr, *cb_southai = nullptr,
+              *cb_undersprited = nullptr, *cb_westai1 = nullptr, *cb_eastai1 = nullptr, *cb_northai1 = nullptr,
+              *cb_southai1 = nullptr;
+    bool TemplateUpdating = false;
+    bool VerticesUpdating = false;   // facevertices is written by the window itself
+    bool TexCoordsUpdating = false;  // facetexcoords likewise
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateDefaultTilesPage();
+    void CreateTilesetPage();
+    QComboBox* MakeTileBox(QWidget* parent, TTileListModel* model, const QString& name);
+    void CreateParameterPage();
+    void CreateGeometryPage();
+    // The open map, or null before the main window exists.
+    TPlexburyCubeMap* OpenMap() const;
+    std::vector<TBlockGeometryTemplate>* Templates() const;
+    // Runs change on a copy of the current template (with the current side); the map is marked changed
+    // when the copy differs, and the face is shown again. Nothing without a template.
+    void ChangeTemplate(const std::function<void(TBlockGeometryTemplate&, int32_t side)>& change);
+    void ApplyFaceText(const std::u16string& text);
+    // A command on the current template and face, then the face shown again.
+    void RunCommand(const std::function<void(TBlockGeometryTemplate&, T3DFace&, int32_t side)>& command);
+
+    TTileListModel* packTiles_ = nullptr;     // one entry per tile of the open map's pack
+    TTileListModel* tilesetTiles_ = nullptr;  // tiles 0 to 127
+    TTemplateListModel* templateList_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 extern Twnd_options* wnd_options;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,6 +127,8 @@ public:
     // ---- shared by every edit
     // The one way an edit marks the map changed (u_cmped.cpp).
     void MarkMapChanged();
+    // configuration.sqlite3 cannot be used: said once per run, the file left as it is (u_cmped_mru.cpp).
+    void ReportConfigurationError(const std::exception& e);
     // Empties undo and redo; called after a map was opened (u_cmped_undo.cpp).
     void ResetUndoHistory();
     // Tile Tile of the map's pack as a Width x Height picture, turned by Angle degrees and mirrored;
@@ -506,7 +509,6 @@ private:
     void CreateZonePanel();
     void ReadGameData();
     void FreeSpriteTextures();
-    void ReportConfigurationError(const std::exception& e);
     void FillZoneEditors(int32_t zone);
     void FillZoneAreaEditors();
     void ModeButtonClick(TModeButton clicked);
@@ -543,3 +545,5 @@ QImage ImageToQImage(const TImage32& image);
 
 // The program's folder (editorobjects.gl2d lies there).
 std::u16string ProgramFolder();
+// configuration.sqlite3: the recent files and the settings window's default tiles.
+std::filesystem::path ConfigurationFile();

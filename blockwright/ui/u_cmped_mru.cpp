@@ -7,21 +7,17 @@
 #include "sys_format.h"
 #include "u_cmped.h"
 
-namespace {
-
 std::filesystem::path ConfigurationFile()
 {
     return ConfigurationDatabasePath(std::filesystem::path(ProgramFolder()));
 }
-
-}  // namespace
 
 void Twnd_cmped::ReportConfigurationError(const std::exception& e)
 {
     // The list lives on in memory; the file is left as it is for the user to look at.
     if (std::exchange(configReported_, true)) return;
     CurrentDialogs().Message(DialogKind::Warning, u"",
-                             FormatW(u"The recent files cannot be kept in %s: %s", ConfigurationFile().u16string(),
+                             FormatW(u"The recent files and default tiles cannot be kept in %s: %s", ConfigurationFile().u16string(),
                                      UTF8ToUTF16(e.what())),
                              {DialogButton::Ok}, DialogButton::Ok);
 }

@@ -1,0 +1,356 @@
+#include "Editor_recentfiles.h"
+#include "sysedit.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "SQLite3Wrap.h"
+#include "scripted_dialogs.h"
+#include "support/cmped_fixture.h"
+#include "sys_file.h"
+#include "sysedit_obj.h"
+#include "sysedit_templates.h"
+#include "temp_folder.h"
+
+namespace {
+
+// The program with its settings database in a folder of its own and the globals the settings window
+// reaches the main window through.
+class Settings {
+public:
+    explicit Settings(const std::filesystem::path& configFolder)
+    {
+        previousConfiguration_ = ConfigurationFile();
+        SetConfigurationDatabasePath(configFolder / "configuration.sqlite3");
+        p_ = std::make_unique<Program>();
+        wnd_cmped = &p_->main;
+        wnd_options = &p_->options;
+    }
+    ~Settings()
+    {
+        p_->options.hide();
+        wnd_cmped = nullptr;
+        wnd_options = nullptr;
+        p_.reset();
+        SetConfigurationDatabasePath(previousConfiguration_);
+    }
+    Twnd_cmped& main() { return p_->main; }
+    Twnd_options& w() { return p_->options; }
+
+    // Shows the settings window active, on the page of that caption.
+    void Show(const QString& page)
+    {
+        w().show();
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+        QTabWidget* tabs = w().PageControl1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == page) QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        ASSERT_EQ(tabs->tabText(tabs->currentIndex()), page);
+    }
+
+private:
+    std::unique_ptr<Program> p_;
+    std::filesystem::path previousConfiguration_;
+};
+
+void TypeInto(QWidget* edit, const QString& text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+void RunSql(const std::filesystem::path& folder, const std::u16string& sql)
+{
+    LoadSQLiteLibrary();
+    TSQLite3Database db;
+    db.Open((folder / "configuration.sqlite3").u16string());
+    db.Execute(sql);
+}
+
+TDefaultTileNumbers Stored(const std::filesystem::path& folder)
+{
+    TSQLite3Database db;
+    db.Open((folder / "configuration.sqlite3").u16string());
+    return ReadDefaultTiles(db);
+}
+
+void ClickRow(QAbstractItemView* view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+TEST(SettingsWindow, OpensOnTheGeometryPageAndShowingChangesNoParameter)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    Settings s(config.path());
+    TMapData& data = s.main().Map.MapData;
+    data.CubeZHeight = 0.3f;
+    data.ShadowIntensity = 0.125f;
+    data.SpriteOffsetX = -1.5f;
+    data.ExtraViewBlocks[2] = -3;
+    const TMapData before = data;
+
+    s.w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.w()));
+    EXPECT_EQ(s.w().PageControl1->tabText(s.w().PageControl1->currentIndex()), QStringLiteral("Block Geometry data"));
+    EXPECT_EQ(std::memcmp(&data, &before, sizeof data), 0);
+    EXPECT_FALSE(s.main().MapModified);
+    EXPECT_EQ(s.w().blockz->text(), QStringLiteral("0.300000011920929"));
+    EXPECT_EQ(s.w().ParameterEdits[size_t(TMapParameter::ShadowIntensity)]->text(), QStringLiteral("0.13"));
+    EXPECT_EQ(s.w().adt->text(), QStringLiteral("-3"));
+    EXPECT_EQ(s.w().box_blocktype->model()->rowCount(), BlockTemplateCount);
+    EXPECT_EQ(s.w().box_road->count(), 3);  // the town's pack
+
+    // Afterwards the window keeps the last page chosen.
+    s.Show(QStringLiteral("Environment parameters"));
+    s.w().hide();
+    s.w().show();
+    EXPECT_EQ(s.w().PageControl1->tabText(s.w().PageControl1->currentIndex()), QStringLiteral("Environment parameters"));
+}
+
+TEST(SettingsWindow, AParameterEditWritesOnlyItsFieldAndMarksTheMap)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    Settings s(config.path());
+    TMapData& data = s.main().Map.MapData;
+    data.ShadowOffsetX = 0.125f;
+    s.Show(QStringLiteral("Environment parameters"));
+    const TMapData before = data;
+
+    EXPECT_FALSE(s.main().MapModified);
+    TypeInto(s.w().ParameterEdits[size_t(TMapParameter::ShadowIntensity)], QStringLiteral("0.75"));
+    TMapData expected = before;
+    expected.ShadowIntensity = 0.75f;
+    EXPECT_EQ(std::memcmp(&data, &expected, sizeof data), 0);  // 0.125 stays 0.125
+    EXPECT_TRUE(s.main().MapModified);
+
+    TypeInto(s.w().adt, QStringLiteral("-32768"));
+    EXPECT_EQ(data.ExtraViewBlocks[2], -32768);
+    TypeInto(s.w().blockz, QString());  // emptied: 0.25
+    QTest::keyClick(s.w().blockz, Qt::Key_Backspace);
+    EXPECT_EQ(data.CubeZHeight, 0.25f);
+}
+
+TEST(SettingsWindow, DefaultTilesAreRememberedStoredAndKeptOverASmallerPack)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    RunSql(config.path(), u"CREATE TABLE settings (key TEXT, value TEXT);"
+                          u"insert into settings values('DefaultRoad', '300');"
+                          u"insert into settings values('DefaultField', '2');"
+                          u"insert into settings values('defaultroad', '1');");
+    Settings s(config.path());
+    s.w().RefreshFromMap();  // what opening a map does
+    EXPECT_EQ(s.w().DefaultTiles().Road, -1);  // 300 lies beyond the pack
+    EXPECT_EQ(s.w().DefaultTiles().Field, 2);
+    EXPECT_EQ(s.w().DefaultTiles().Wall, 0);  // no row: 0
+
+    // Refills never touch the remembered numbers; closing the window by code stores nothing.
+    s.Show(QStringLiteral("Default tiles"));
+    s.w().hide();
+    EXPECT_EQ(Stored(config.path())[BoxRoad], 300);
+
+    // A pick made with the keyboard is remembered and stored when the user closes the window.
+    s.Show(QStringLiteral("Default tiles"));
+    s.w().box_field->setFocus();
+    QTest::keyClick(s.w().box_field, Qt::Key_Up);
+    EXPECT_EQ(s.w().DefaultTiles().Field, 1);
+    EXPECT_TRUE(s.w().close());
+    EXPECT_EQ(Stored(config.path()), (TDefaultTileNumbers{300, 1, 0, 0, 0, 0}));
+
+    // Picks made while the window is open are stored when the program ends through the main window.
+    s.Show(QStringLiteral("Default tiles"));
+    s.w().box_wall->setFocus();
+    QTest::keyClick(s.w().box_wall, Qt::Key_Down);
+    s.w().ProgramEnds();
+    EXPECT_EQ(Stored(config.path()), (TDefaultTileNumbers{300, 1, 1, 0, 0, 0}));
+
+    // A map with a smaller pack: the pick lies beyond it, and closing still stores the remembered numbers.
+    TempFolder maps;
+    WriteTown(maps.path());
+    SaveBytesToFile(maps.path() / "town.gl2d", SolidColourPack({{0, 0, 0}}));
+    ASSERT_TRUE(s.main().loadmap((maps.path() / "town.cmp").u16string()));
+    s.w().RefreshFromMap();
+    EXPECT_EQ(s.w().box_field->count(), 1);
+    EXPECT_EQ(s.w().DefaultTiles().Field, -1);
+    EXPECT_TRUE(s.w().close());
+    EXPECT_EQ(Stored(config.path()), (TDefaultTileNumbers{300, 1, 1, 0, 0, 0}));
+}
+
+TEST(SettingsWindow, TileBoxEntriesShowTheTilePictures)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    Settings s(config.path());
+    if (s.main().TileThumbnail(1, 0, false).isNull()) GTEST_SKIP() << "no tile pictures without the thumbnail cache";
+    s.Show(QStringLiteral("Default tiles"));
+    s.w().box_road->showPopup();
+    QAbstractItemView* view = s.w().box_road->view();
+    const QRect entry = view->visualRect(view->model()->index(1, 0));
+    const QImage painted = view->viewport()->grab().toImage();
+    EXPECT_EQ(painted.pixelColor(entry.topLeft() + QPoint(32, 32)), QColor(RedTile[0], RedTile[1], RedTile[2]));
+    s.w().box_road->hidePopup();
+}
+
+TEST(SettingsWindow, GeometryPageThroughItsControls)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    TempFolder files;
+    Settings s(config.path());
+    Twnd_options& w = s.w();
+    auto& templates = s.main().Map.GeometryTemplates;
+    s.Show(QStringLiteral("Block Geometry data"));
+
+    // Template 5, side West: two vertex lines typed, a flag ticked.
+    ClickRow(w.box_blocktype, 5);
+    ClickRow(w.tileside, FaceWest);
+    TypeInto(w.facevertices, QStringLiteral("0.5, -0.25, 1"));
+    QTest::keyClick(w.facevertices, Qt::Key_Return);
+    QTest::keyClicks(w.facevertices, QStringLiteral("0, 0, 0"));
+    ASSERT_EQ(templates[5].Faces[FaceWest].VertexCount(), 2);
+    EXPECT_EQ(templates[5].Faces[FaceWest].Vertices[0].y, -0.25f);
+    EXPECT_TRUE(s.main().MapModified);
+    QTest::mouseClick(w.cb_northai1, Qt::LeftButton, {}, QPoint(8, w.cb_northai1->height() / 2));
+    EXPECT_TRUE(TemplateFlag(templates[5], FlagNorthAIIdentical));
+
+    // "Copy Face", then "Paste Block/Face" into template 7 with North selected: it lands on West.
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn8")), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("West\r\n2\r\n0.500, -0.250, 1.000\r\n0.0000 , 0.0000\r\n0.000, 0.000, 0.000\r\n0.0000 , 0.0000\r\n"));
+    ClickRow(w.box_blocktype, 7);
+    ClickRow(w.tileside, FaceNorth);
+    const T3DFace north = templates[7].Faces[FaceNorth];
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn5")), Qt::LeftButton);
+    EXPECT_EQ(templates[7].Faces[FaceWest], templates[5].Faces[FaceWest]);
+    EXPECT_EQ(templates[7].Faces[FaceNorth], north);
+    EXPECT_EQ(w.tileside->currentRow(), int(FaceNorth));
+
+    // A cut-off face text says so and changes nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("West\n3\n1, 1, 1\n"));
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn5")), Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(),
+              u"The clipboard holds no face text: line 2: 3 vertices announced, the text ends after 3 lines");
+    EXPECT_EQ(templates[7].Faces[FaceWest], templates[5].Faces[FaceWest]);
+
+    // OBJ export (the extension added) and import into template 9: faces are whole quads, so the two
+    // vertices of West give none.
+    for (float z : {0.0f, 1.0f, 1.0f, 0.0f}) templates[7].Faces[FaceSouth].Vertices.push_back({0.25f, z, 0, z, -1, z});
+    dialogs.AnswerSaveFile((files.path() / "seven").u16string());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_obj")), Qt::LeftButton);
+    const std::vector<uint8_t> written = LoadBytesFromFile(files.path() / "seven.obj");
+    EXPECT_EQ(std::string(written.begin(), written.end()), TemplateToObj(templates[7]));
+    ClickRow(w.box_blocktype, 9);
+    dialogs.AnswerOpenFile((files.path() / "seven.obj").u16string());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    EXPECT_EQ(templates[9].Faces[FaceSouth].Vertices, templates[7].Faces[FaceSouth].Vertices);
+    EXPECT_TRUE(templates[9].Faces[FaceWest].Vertices.empty());
+    EXPECT_EQ(w.tileside->currentRow(), int(FaceSouth));
+
+    // A damaged OBJ says where and changes nothing; objects that are no side are named in one message.
+    const TBlockGeometryTemplate nine = templates[9];
+    const std::string damaged = "v 0 0 0\nvt 0 0\no South\nf 1/1 1/1 1/1 2/2\n";
+    SaveBytesToFile(files.path() / "bad.obj", {reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size()});
+    dialogs.AnswerOpenFile((files.path() / "bad.obj").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"bad.obj, line 4: the corner \"2/2\" names no vertex of the 1 read so far");
+    EXPECT_EQ(templates[9], nine);
+    const std::string roof = "v 0 0 0\nvt 0 0\no Roof\nf 1/1 1/1 1/1 1/1\n";
+    SaveBytesToFile(files.path() / "roof.obj", {reinterpret_cast<const uint8_t*>(roof.data()), roof.size()});
+    dialogs.AnswerOpenFile((files.path() / "roof.obj").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(), u"objects not recognized: Roof\r\n");
+    EXPECT_TRUE(templates[9].Faces[FaceSouth].Vertices.empty());  // the import replaces every side
+
+    // "Quads:" from 12 to 13 keeps the 48 vertices there were, applied when the edit is finished.
+    templates[9].Faces[FaceLid].SetVertexCount(48);
+    for (int k = 0; k < 48; ++k) templates[9].Faces[FaceLid].Vertices[size_t(k)].x = float(k);
+    ClickRow(w.tileside, FaceLid);
+    EXPECT_EQ(w.inp_quads->text(), QStringLiteral("12"));
+    TypeInto(w.inp_quads, QStringLiteral("13"));
+    EXPECT_EQ(templates[9].Faces[FaceLid].VertexCount(), 48);  // not per keystroke
+    QTest::keyClick(w.inp_quads, Qt::Key_Return);
+    ASSERT_EQ(templates[9].Faces[FaceLid].VertexCount(), 52);
+    EXPECT_EQ(templates[9].Faces[FaceLid].Vertices[47].x, 47.0f);
+    EXPECT_EQ(w.facevertices->toPlainText().split(QLatin1Char('\n')).size(), 52);
+
+    // A command shows its result at once.
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn13")), Qt::LeftButton);  // Trim shape
+    EXPECT_EQ(templates[9].Faces[FaceLid].Vertices[0].x, 0.5f);
+    EXPECT_TRUE(w.facevertices->toPlainText().startsWith(QStringLiteral("0.500, ")));
+}
+
+// The user's whole task: a default tile, a parameter and a template changed through the controls, the
+// window closed, the map saved on the close question, and everything found again in a fresh program.
+TEST(SettingsWindow, ChangesAreKeptInTheMapAndTheDatabase)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    TempFolder maps;
+    WriteTown(maps.path());
+    const std::u16string town = (maps.path() / "town.cmp").u16string();
+    {
+        Settings s(config.path());
+        ASSERT_TRUE(s.main().loadmap(town));
+        s.w().RefreshFromMap();
+        s.Show(QStringLiteral("Default tiles"));
+        s.w().box_road->setFocus();
+        QTest::keyClick(s.w().box_road, Qt::Key_Down);
+        ASSERT_EQ(s.w().DefaultTiles().Road, 1);
+
+        s.Show(QStringLiteral("Environment parameters"));
+        TypeInto(s.w().ParameterEdits[size_t(TMapParameter::ShadowOffsetX)], QStringLiteral("0.375"));
+
+        s.Show(QStringLiteral("Block Geometry data"));
+        ClickRow(s.w().box_blocktype, 12);
+        TypeInto(s.w().blocktextname, QStringLiteral("ramp"));
+        QTest::mouseClick(s.w().cb_westai, Qt::LeftButton, {}, QPoint(8, s.w().cb_westai->height() / 2));
+        ClickRow(s.w().tileside, FaceEast);
+        TypeInto(s.w().facevertices, QStringLiteral("1, -0.5, 0.25"));
+        EXPECT_TRUE(s.w().close());
+
+        dialogs.AnswerMessage(DialogButton::Yes);  // "File has changed, save?"
+        EXPECT_TRUE(s.main().close());
+    }
+    EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::u16string>{u"File has changed, save?"});
+
+    Settings again(config.path());
+    ASSERT_TRUE(again.main().loadmap(town));
+    again.w().RefreshFromMap();
+    EXPECT_EQ(again.w().DefaultTiles().Road, 1);
+    EXPECT_EQ(again.main().Map.MapData.ShadowOffsetX, 0.375f);
+    const TBlockGeometryTemplate& t = again.main().Map.GeometryTemplates[12];
+    EXPECT_EQ(t.Name, u"ramp");
+    EXPECT_TRUE(TemplateFlag(t, FlagWestAI));
+    ASSERT_EQ(t.Faces[FaceEast].VertexCount(), 1);
+    EXPECT_EQ(t.Faces[FaceEast].Vertices[0].z, 0.25f);
+    again.Show(QStringLiteral("Environment parameters"));
+    EXPECT_EQ(again.w().ParameterEdits[size_t(TMapParameter::ShadowOffsetX)]->text(), QStringLiteral("0.38"));
+    EXPECT_EQ(again.w().box_blocktype->model()->index(12, 0).data().toString(), QStringLiteral("ramp"));
+}
+
+}  // namespace
