@@ -21,12 +21,14 @@ void SetColour(const TRGB& c)
 
 void TMapGLTexturePack::Free()
 {
+    if (MakeCurrent) MakeCurrent();
     FreeGL2D(Pack);
     AlphaFlags.clear();
 }
 
 void TMapGLTexturePack::Load(const std::filesystem::path& packFile)
 {
+    if (MakeCurrent) MakeCurrent();
     LoadGL2D(Pack, packFile.u16string());
     UpdateAlphaFlags();
 }

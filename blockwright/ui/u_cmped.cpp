@@ -1,9 +1,11 @@
 #include "u_cmped.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -65,7 +67,9 @@ void Twnd_cmped::FormCreate()
 {
     setWindowTitle(QStringLiteral("PXB Blockwright"));
     Editor.LastValidMouseWorld = Vector{0, 0, 0};
-    Map.MapTextures = std::make_unique<TMapGLTexturePack>();
+    Map.MapTextures = std::make_unique<TMapGLTexturePack>([this] {
+        if (Panel1) Panel1->makeCurrent();
+    });
     scene_ = std::make_unique<TEditorScene>(Map, Editor, renderContext_, EditorTextures, *this);
 
     Map1 = menuBar()->addMenu(QStringLiteral("Map"));
@@ -189,8 +193,11 @@ void Twnd_cmped::ZonePicked(const TPickOutcome& pick)
 bool Twnd_cmped::IsTextControlFocused()
 {
     const QWidget* w = QApplication::focusWidget();
+    // Spin boxes and editable combo boxes take digits and letters too.
+    const auto* combo = qobject_cast<const QComboBox*>(w);
     return qobject_cast<const QLineEdit*>(w) != nullptr || qobject_cast<const QTextEdit*>(w) != nullptr ||
-           qobject_cast<const QPlainTextEdit*>(w) != nullptr;
+           qobject_cast<const QPlainTextEdit*>(w) != nullptr || qobject_cast<const QAbstractSpinBox*>(w) != nullptr ||
+           (combo && combo->isEditable());
 }
 
 QWidget* Twnd_cmped::ControlUnderCursor() const

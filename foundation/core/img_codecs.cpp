@@ -2,14 +2,22 @@
 
 #include "sys_errors.h"
 #include "sys_file.h"
+#include "sys_limits.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+
+namespace {
+constexpr size_t StbLargestBlock = MaxPicturePixels * 4 + 4096;
+void* BudgetMalloc(size_t size) { return size > StbLargestBlock ? nullptr : std::malloc(size); }
+[[maybe_unused]] void* BudgetRealloc(void* p, size_t size) { return size > StbLargestBlock ? nullptr : std::realloc(p, size); }
+}  // namespace
 
 // stb reads TGA and BMP; its functions stay private to this file.
 #define STB_IMAGE_STATIC
@@ -21,6 +29,10 @@
 #define STBI_NO_HDR
 #define STBI_FAILURE_USERMSG
 #define STBI_MAX_DIMENSIONS ImgMaxSide
+// A second fence behind the header check: stb never gets more than one picture's pixels in one block.
+#define STBI_MALLOC(size) BudgetMalloc(size)
+#define STBI_REALLOC(p, size) BudgetRealloc(p, size)
+#define STBI_FREE(p) std::free(p)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -124,6 +136,7 @@ bool ReadPng(PngState& st, TImage32& image, std::vector<png_bytep>& rows)
     png_read_info(g.png, g.info);
     const png_uint_32 width = png_get_image_width(g.png, g.info);
     const png_uint_32 height = png_get_image_height(g.png, g.info);
+    if (!PictureWithinBudget(width, height)) png_error(g.png, "picture larger than 8192 x 8192 pixels");
     const int depth = png_get_bit_depth(g.png, g.info);
     const int colour = png_get_color_type(g.png, g.info);
     const bool trns = png_get_valid(g.png, g.info, PNG_INFO_tRNS) != 0;
@@ -319,6 +332,9 @@ std::optional<TImageSize> ProbeImageSize(std::span<const uint8_t> bytes, TImageF
 
 TImage32 DecodeImage(std::span<const uint8_t> bytes, TImageFileType type, const std::string& sourceName)
 {
+    if (const auto size = ProbeImageSize(bytes, type))
+        if (const std::string problem = PictureBudgetProblem(size->Width, size->Height); !problem.empty())
+            throw FileFormatError("\"" + sourceName + "\": " + problem);
     return type == TImageFileType::Png ? DecodePng(bytes, sourceName) : DecodeWithStb(bytes, type, sourceName);
 }
 
