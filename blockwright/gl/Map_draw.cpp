@@ -30,6 +30,7 @@ void TMapGLTexturePack::Load(const std::filesystem::path& packFile)
 {
     if (MakeCurrent) MakeCurrent();
     LoadGL2D(Pack, packFile.u16string());
+    if (MakeCurrent) MakeCurrent();  // its messages may have left another context current
     UpdateAlphaFlags();
 }
 

@@ -148,8 +148,12 @@ std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std:
         size_t produced = 0;
         uint8_t spare = 0;
         for (;;) {
-            if (produced == out.size() && out.size() < want)
-                out.resize(std::min(want, std::max(out.size() * 2, std::max<size_t>(stream.size() * 4, 65536))));
+            if (produced == out.size() && out.size() < want) {
+                // Reserved exactly: resize alone may double the capacity beyond the stated size.
+                const size_t next = std::min(want, std::max(out.size() * 2, std::max<size_t>(stream.size(), 65536)));
+                out.reserve(next);
+                out.resize(next);
+            }
             const bool full = produced == out.size();
             // Once the stated size is reached, one spare byte tells a stream that ends from one that holds more.
             zs->next_out = full ? &spare : out.data() + produced;
