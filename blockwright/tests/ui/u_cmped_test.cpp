@@ -4,14 +4,19 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -182,6 +187,105 @@ TEST(MainWindow, CursorsAreOurImagesAndDrawIsTheArrow)
     EXPECT_EQ(Twnd_cmped::EditorCursor(CursorDraw).shape(), Qt::ArrowCursor);
     EXPECT_EQ(Twnd_cmped::EditorCursor(CursorDefault).shape(), Qt::ArrowCursor);
     EXPECT_EQ(Twnd_cmped::EditorCursor(CursorPen).hotSpot(), QPoint(1, 30));
+}
+
+// Answers every message box after spinning a real nested event loop, as a modal box does, and leaves
+// another GL context current afterwards, as a box over another GL view can.
+class NestedLoopDialogs final : public Dialogs {
+public:
+    NestedLoopDialogs()
+    {
+        surface_.create();
+        other_.create();
+        previous_ = SetDialogs(this);
+    }
+    ~NestedLoopDialogs() override
+    {
+        SetDialogs(previous_);
+        other_.doneCurrent();
+    }
+    NestedLoopDialogs(const NestedLoopDialogs&) = delete;
+    NestedLoopDialogs& operator=(const NestedLoopDialogs&) = delete;
+
+    DialogButton Message(DialogKind, const std::u16string&, const std::u16string& text,
+                         const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
+    {
+        texts.push_back(text);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_TRUE(other_.makeCurrent(&surface_));
+        for (DialogButton go : {DialogButton::Ignore, DialogButton::Ok})
+            if (std::find(buttons.begin(), buttons.end(), go) != buttons.end()) return go;
+        return defaultButton;
+    }
+    std::optional<std::u16string> OpenFileName(const std::u16string&, const std::u16string&, const std::u16string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> SaveFileName(const std::u16string&, const std::u16string&, const std::u16string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
+
+    bool Saw(std::u16string_view part) const
+    {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::u16string& t) { return t.find(part) != t.npos; });
+    }
+    std::vector<std::u16string> texts;
+
+private:
+    QOffscreenSurface surface_;
+    QOpenGLContext other_;
+    Dialogs* previous_ = nullptr;
+};
+
+// The map's bytes with `extra` zero bytes added to the end of chunk `tag` (and to its size).
+std::vector<uint8_t> WithLongerChunk(std::vector<uint8_t> map, const char* tag, uint32_t extra)
+{
+    for (size_t at = 8; at + 8 <= map.size();) {
+        uint32_t size;
+        std::memcpy(&size, map.data() + at + 4, 4);
+        if (std::memcmp(map.data() + at, tag, 4) == 0) {
+            const uint32_t longer = size + extra;
+            std::memcpy(map.data() + at + 4, &longer, 4);
+            map.insert(map.begin() + std::ptrdiff_t(at + 8 + size), extra, 0);
+            return map;
+        }
+        at += 8 + size;
+    }
+    ADD_FAILURE() << "no chunk " << tag;
+    return map;
+}
+
+TEST(MainWindow, AMessageBoxDuringAMapOpenLeavesTheViewsContextCurrent)
+{
+    const auto folder = EditorEnvironment::Folder();
+    const std::vector<uint8_t> town = LoadBytesFromFile(folder / "town.cmp");
+    std::vector<uint8_t> pack = LoadBytesFromFile(folder / "town.gl2d");
+    SaveBytesToFile(folder / "wrongread.cmp", WithLongerChunk(town, "MAPD", 6));
+    SaveBytesToFile(folder / "wrongread.gl2d", pack);
+    SaveBytesToFile(folder / "badtag.cmp", town);
+    std::memcpy(pack.data(), "XXXX", 4);
+    SaveBytesToFile(folder / "badtag.gl2d", pack);
+
+    ScriptedDialogs quiet;
+    Program p;
+    Twnd_cmped& w = p.main;
+    const std::pair<const char*, std::u16string_view> opens[] = {
+        {"wrongread.cmp", u"MAPD - wrong read"},
+        {"badtag.cmp", u"is probably invalid"},
+    };
+    for (const auto& [map, says] : opens) {
+        SCOPED_TRACE(map);
+        NestedLoopDialogs dialogs;
+        ASSERT_TRUE(w.loadmap((folder / map).u16string()));
+        EXPECT_TRUE(dialogs.Saw(says));
+        EXPECT_EQ(QOpenGLContext::currentContext(), w.Panel1->context());
+        // The pack went up into the view's context: the red lid of cell (4, 4) is drawn at the centre.
+        EXPECT_EQ(CentreOf(w.Panel1->grabFramebuffer()), QColor(RedTile[0], RedTile[1], RedTile[2]));
+    }
 }
 
 }  // namespace
