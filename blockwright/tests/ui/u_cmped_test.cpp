@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QSpinBox>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -18,7 +20,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "support/cmped_fixture.h"
 #include "Application.h"
@@ -90,33 +94,39 @@ TEST(MainWindow, StartsWithTheCommandLineMapDrawnAndPicked)
     EXPECT_NEAR(at.z, 1, 0.01);
 }
 
+// Runs the real event loop for the given time; `during`, when given, runs on another thread halfway.
+// The loop is ended from that thread too, so that no timer of the test's own asks for a frame.
+void RunEventLoopFor(std::chrono::milliseconds time, const std::function<void()>& during = {})
+{
+    QEventLoop loop;
+    std::thread stopper([&] {
+        while (!loop.isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(time / 2);
+        if (during) during();
+        std::this_thread::sleep_for(time / 2);
+        loop.quit();
+    });
+    loop.exec();
+    stopper.join();
+}
+
 TEST(MainWindow, OneFrameFollowsEachBatchOfMessagesAndNoneWithoutThem)
 {
     ScriptedDialogs dialogs;
     Program p;
     Twnd_cmped& w = p.main;
-    // Whatever is left from the start-up.
-    w.FrameLoop->OnAboutToBlock();
-    QCoreApplication::sendPostedEvents();
+    RunEventLoopFor(std::chrono::milliseconds(300));  // whatever is left from the start-up
 
-    // The frame's own repaint is not a message: the loop rests.
-    EXPECT_FALSE(w.FrameLoop->FrameDue());
+    // Nothing happens for a second: the loop rests, no frame is drawn.
     const int64_t frames = w.IdleFrames();
-    w.FrameLoop->OnAboutToBlock();
-    QCoreApplication::sendPostedEvents();
+    RunEventLoopFor(std::chrono::milliseconds(1000));
     EXPECT_EQ(w.IdleFrames(), frames);
 
     // A message arrives: one frame, then rest again.
-    QCoreApplication::postEvent(&w, new QEvent(QEvent::User));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(w.FrameLoop->FrameDue());
-    w.FrameLoop->OnAboutToBlock();
-    QCoreApplication::sendPostedEvents();
+    RunEventLoopFor(std::chrono::milliseconds(1000),
+                    [&] { QCoreApplication::postEvent(&w, new QEvent(QEvent::User)); });
     EXPECT_EQ(w.IdleFrames(), frames + 1);
     EXPECT_FALSE(w.FrameLoop->FrameDue());
-    w.FrameLoop->OnAboutToBlock();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(w.IdleFrames(), frames + 1);
 
     // The frame-rate timer shows the frames counted since its last tick.
     w.Editor.FrameCount = 42;
@@ -187,6 +197,31 @@ TEST(MainWindow, CursorsAreOurImagesAndDrawIsTheArrow)
     EXPECT_EQ(Twnd_cmped::EditorCursor(CursorDraw).shape(), Qt::ArrowCursor);
     EXPECT_EQ(Twnd_cmped::EditorCursor(CursorDefault).shape(), Qt::ArrowCursor);
     EXPECT_EQ(Twnd_cmped::EditorCursor(CursorPen).hotSpot(), QPoint(1, 30));
+}
+
+TEST(MainWindow, NumberAndEditableListFieldsCountAsTextControls)
+{
+    // Digits typed into them must not reach the view's key handler.
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* spin = new QSpinBox(w.EditBar);
+    auto* editable = new QComboBox(w.EditBar);
+    editable->setEditable(true);
+    auto* list = new QComboBox(w.EditBar);
+    const std::pair<QWidget*, bool> fields[] = {{spin, true}, {editable, true}, {list, false}, {w.Panel1, false}};
+    for (const auto& [field, isText] : fields) {
+        field->show();
+        field->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->hasFocus() || field->focusProxy()) << field->metaObject()->className();
+        EXPECT_EQ(Twnd_cmped::IsTextControlFocused(), isText) << field->metaObject()->className();
+    }
+    delete spin;
+    delete editable;
+    delete list;
 }
 
 // Answers every message box after spinning a real nested event loop, as a modal box does, and leaves
