@@ -128,8 +128,9 @@ GLuint CreateTexture(const std::u16string& name, int32_t width, int32_t height, 
     gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
     if (!IsPowerOfTwoSide(width) || !IsPowerOfTwoSide(height)) {
-        ShowMessageW(u"This is not funny, NPOT textures are not to be used for a reason!\r" + name);
+        // Freed before the message: its nested event loop may leave another context current.
         gl.glDeleteTextures(1, &texture);
+        ShowMessageW(u"This is not funny, NPOT textures are not to be used for a reason!\r" + name);
         PXB_ASSERT(false, UTF16ToUTF8(FormatW(u"Texture %s = NOT POWER OF TWO: %d x %d", name, width, height)));
     }
     CheckDataSize("CreateTexture", format, width, height, data, size, texture);

@@ -1,3 +1,4 @@
+#include "GL2D_format.h"
 #include "sys_errors.h"
 #include "sys_file.h"
 #include "sys_zlib.h"
@@ -243,6 +244,7 @@ TEST_F(FileTest, OnlyRegularFilesAreRead)
         } catch (const FileIOError& e) {
             EXPECT_EQ(std::string(e.what()), "\"" + p.string() + "\" is not a regular file");
         }
+        EXPECT_EQ(LoadGL2DFile(p, GL2DReader::Blockwright).parsed.error, "not a regular file");
     }
 }
 
