@@ -15,7 +15,8 @@ int main(int argc, char** argv)
 
     TImage32 picture(5, 3);
     for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) picture.SetPixel(x, y, 0x80000000u | uint32_t(x * 40) << 16 | uint32_t(y * 80));
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.SetPixel(x, y, 0x80000000u | uint32_t(x * 40) << 16 | uint32_t(y * 80));
     int n = 0;
     for (const TImageFileType type : {TImageFileType::Png, TImageFileType::Tga, TImageFileType::Bmp}) {
         std::vector<uint8_t> file = {uint8_t(type)};

@@ -16,7 +16,10 @@
 namespace {
 constexpr size_t StbLargestBlock = MaxPicturePixels * 4 + 4096;
 void* BudgetMalloc(size_t size) { return size > StbLargestBlock ? nullptr : std::malloc(size); }
-[[maybe_unused]] void* BudgetRealloc(void* p, size_t size) { return size > StbLargestBlock ? nullptr : std::realloc(p, size); }
+[[maybe_unused]] void* BudgetRealloc(void* p, size_t size)
+{
+    return size > StbLargestBlock ? nullptr : std::realloc(p, size);
+}
 }  // namespace
 
 // stb reads TGA and BMP; its functions stay private to this file.

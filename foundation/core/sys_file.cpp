@@ -41,7 +41,10 @@ private:
 // Not an errno value: ReadWholeFile's answer for anything but a regular file.
 constexpr int NotRegularFile = -1;
 
-std::string SystemReason(int err) { return err == NotRegularFile ? "not a regular file" : std::generic_category().message(err); }
+std::string SystemReason(int err)
+{
+    return err == NotRegularFile ? "not a regular file" : std::generic_category().message(err);
+}
 
 // Whole file into bytes; on failure returns the errno value (or NotRegularFile).
 int ReadWholeFile(const std::filesystem::path& name, std::vector<uint8_t>& bytes)

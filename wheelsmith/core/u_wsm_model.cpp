@@ -24,9 +24,8 @@ std::string SizeText(int64_t w, int64_t h)
 
 void CheckSheetLimit(int64_t w, int64_t h, const std::string& sourceName)
 {
-    if (const std::string problem = PictureBudgetProblem(uint64_t(std::max<int64_t>(w, 0)), uint64_t(std::max<int64_t>(h, 0)));
-        !problem.empty())
-        Refuse(sourceName, problem);
+    const std::string problem = PictureBudgetProblem(uint64_t(std::max<int64_t>(w, 0)), uint64_t(std::max<int64_t>(h, 0)));
+    if (!problem.empty()) Refuse(sourceName, problem);
     if (w > MaxSheetSize.Width || h > MaxSheetSize.Height)
         Refuse(sourceName, "a picture of " + SizeText(w, h) + " pixels is too large for a sheet (cells of at most " +
                                SizeText(MaxCellSide, MaxCellSide) + " pixels, a sheet of at most " +

@@ -260,11 +260,13 @@ public:
             if (std::find(buttons.begin(), buttons.end(), go) != buttons.end()) return go;
         return defaultButton;
     }
-    std::optional<std::u16string> OpenFileName(const std::u16string&, const std::u16string&, const std::u16string&) override
+    std::optional<std::u16string> OpenFileName(const std::u16string&, const std::u16string&,
+                                               const std::u16string&) override
     {
         return std::nullopt;
     }
-    std::optional<std::u16string> SaveFileName(const std::u16string&, const std::u16string&, const std::u16string&) override
+    std::optional<std::u16string> SaveFileName(const std::u16string&, const std::u16string&,
+                                               const std::u16string&) override
     {
         return std::nullopt;
     }

@@ -279,7 +279,8 @@ TEST_F(FileTest, FailedSaveSaysWhyAndKeepsTheOldFile)
         f.SaveToFile(readOnly);
         ADD_FAILURE() << "a read-only file was replaced";
     } catch (const FileIOError& e) {
-        EXPECT_STREQ(e.what(), ("Cannot save \"" + readOnly.string() + "\": \"" + readOnly.string() + "\" is read-only").c_str());
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot save \"" + readOnly.string() + "\": \"" + readOnly.string() + "\" is read-only");
     }
     EXPECT_EQ(FileBytes(readOnly), (std::vector<uint8_t>{'o', 'l', 'd'}));
     fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
