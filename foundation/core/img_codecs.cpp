@@ -246,6 +246,31 @@ std::optional<TImageSize> ProbeWithStb(std::span<const uint8_t> bytes, TImageFil
     return TImageSize{static_cast<uint32_t>(w), static_cast<uint32_t>(height)};
 }
 
+// stb reads zeros past the end of a TGA or BMP and calls the picture whole, so a few bytes that state a
+// large picture would decode as a large black one. The least the stated pixels take (a run-length TGA
+// packs at most 128 pixels in a packet) is checked against the file first; empty when the file holds it.
+std::string StbTruncationProblem(std::span<const uint8_t> bytes, TImageFileType type, const TImageSize& size)
+{
+    const auto at16 = [&](size_t i) { return uint64_t(bytes[i]) | uint64_t(bytes[i + 1]) << 8; };
+    const uint64_t pixels = uint64_t(size.Width) * size.Height;
+    uint64_t need = 0;
+    if (type == TImageFileType::Tga) {
+        if (bytes.size() < 18) return {};  // the reader says what is wrong
+        const uint64_t pixelBytes = (uint64_t(bytes[16]) + 7) / 8;
+        const uint64_t mapBytes = bytes[1] ? at16(5) * ((uint64_t(bytes[7]) + 7) / 8) : 0;
+        const uint64_t data = bytes[2] >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+        need = 18 + bytes[0] + mapBytes + data;
+    } else {
+        if (bytes.size() < 30) return {};
+        const uint64_t header = at16(14) | at16(16) << 16;
+        const uint64_t bits = header == 12 ? at16(24) : at16(28);
+        need = 14 + header + (uint64_t(size.Width) * bits + 31) / 32 * 4 * size.Height;
+    }
+    if (need <= bytes.size()) return {};
+    return "the file holds " + std::to_string(bytes.size()) + " bytes, its " + std::to_string(size.Width) + " x " +
+           std::to_string(size.Height) + " pixels need at least " + std::to_string(need);
+}
+
 // ---- TGA and BMP writing: uncompressed 32-bit, rows bottom-up (the most widely read form of both).
 
 std::vector<uint8_t> EncodeTga(const TImage32& image)
@@ -335,9 +360,13 @@ std::optional<TImageSize> ProbeImageSize(std::span<const uint8_t> bytes, TImageF
 
 TImage32 DecodeImage(std::span<const uint8_t> bytes, TImageFileType type, const std::string& sourceName)
 {
-    if (const auto size = ProbeImageSize(bytes, type))
+    if (const auto size = ProbeImageSize(bytes, type)) {
         if (const std::string problem = PictureBudgetProblem(size->Width, size->Height); !problem.empty())
             throw FileFormatError("\"" + sourceName + "\": " + problem);
+        if (type != TImageFileType::Png)
+            if (const std::string problem = StbTruncationProblem(bytes, type, *size); !problem.empty())
+                ThrowDamaged(sourceName, type, problem);
+    }
     return type == TImageFileType::Png ? DecodePng(bytes, sourceName) : DecodeWithStb(bytes, type, sourceName);
 }
 
