@@ -251,17 +251,18 @@ std::optional<TImageSize> ProbeWithStb(std::span<const uint8_t> bytes, TImageFil
 // packs at most 128 pixels in a packet) is checked against the file first; empty when the file holds it.
 std::string StbTruncationProblem(std::span<const uint8_t> bytes, TImageFileType type, const TImageSize& size)
 {
-    const auto at16 = [&](size_t i) { return uint64_t(bytes[i]) | uint64_t(bytes[i + 1]) << 8; };
+    // The header as stb sees it: zeros past the end (so a header cut short still needs its own bytes).
+    uint8_t head[30] = {};
+    if (!bytes.empty()) std::memcpy(head, bytes.data(), std::min(bytes.size(), sizeof head));
+    const auto at16 = [&](size_t i) { return uint64_t(head[i]) | uint64_t(head[i + 1]) << 8; };
     const uint64_t pixels = uint64_t(size.Width) * size.Height;
     uint64_t need = 0;
     if (type == TImageFileType::Tga) {
-        if (bytes.size() < 18) return {};  // the reader says what is wrong
-        const uint64_t pixelBytes = (uint64_t(bytes[16]) + 7) / 8;
-        const uint64_t mapBytes = bytes[1] ? at16(5) * ((uint64_t(bytes[7]) + 7) / 8) : 0;
-        const uint64_t data = bytes[2] >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
-        need = 18 + bytes[0] + mapBytes + data;
+        const uint64_t pixelBytes = (uint64_t(head[16]) + 7) / 8;
+        const uint64_t mapBytes = head[1] ? at16(5) * ((uint64_t(head[7]) + 7) / 8) : 0;
+        const uint64_t data = head[2] >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+        need = 18 + head[0] + mapBytes + data;
     } else {
-        if (bytes.size() < 30) return {};
         const uint64_t header = at16(14) | at16(16) << 16;
         const uint64_t bits = header == 12 ? at16(24) : at16(28);
         need = 14 + header + (uint64_t(size.Width) * bits + 31) / 32 * 4 * size.Height;
