@@ -209,18 +209,29 @@ int32_t TPlexburyCubeMap::TopSolidLevel(int32_t x, int32_t y) const
 }
 
 namespace {
-// Cells in an inclusive box; 0 when a lower bound lies above its upper bound.
-int64_t BoxCells(int64_t x1, int64_t x2, int64_t y1, int64_t y2, int64_t z1, int64_t z2)
+// Cells in an inclusive box; 0 when a lower bound lies above its upper bound. A box whose cells could
+// not fit in a stream (a selection read from a file can be anything) is refused before the sides are
+// multiplied, so the count can neither wrap nor come out 0.
+int64_t BoxCells(int64_t x1, int64_t x2, int64_t y1, int64_t y2, int64_t z1, int64_t z2, const char* what)
 {
     if (x2 < x1 || y2 < y1 || z2 < z1) return 0;
-    return (x2 - x1 + 1) * (y2 - y1 + 1) * (z2 - z1 + 1);
+    constexpr int64_t limit = Tfile::MaxSize / int64_t(sizeof(Tblock));
+    int64_t cells = 1;
+    for (const int64_t side : {x2 - x1 + 1, y2 - y1 + 1, z2 - z1 + 1}) {
+        if (side > limit / cells)
+            throw RangeError(std::string(what) + ": box (" + std::to_string(x1) + ".." + std::to_string(x2) + ", " +
+                             std::to_string(y1) + ".." + std::to_string(y2) + ", " + std::to_string(z1) + ".." +
+                             std::to_string(z2) + ") holds too many cells");
+        cells *= side;
+    }
+    return cells;
 }
 }  // namespace
 
 void TPlexburyCubeMap::CopyBlocksToStream(int32_t x1, int32_t x2, int32_t y1, int32_t y2, int32_t z1, int32_t z2,
                                           Tfile& stream) const
 {
-    const int64_t cells = BoxCells(x1, x2, y1, y2, z1, z2);
+    const int64_t cells = BoxCells(x1, x2, y1, y2, z1, z2, "CopyBlocksToStream");
     if (cells == 0) return;
     const int64_t start = stream.Position();
     const int64_t end = start + cells * int64_t(sizeof(Tblock));
@@ -240,7 +251,7 @@ void TPlexburyCubeMap::PasteBlocksFromStream(int32_t x0, int32_t y0, int32_t dx,
                                              Tfile& stream)
 {
     const int64_t x1 = x0, x2 = int64_t(x0) + dx, y1 = y0, y2 = int64_t(y0) + dy, z1 = z0, z2 = int64_t(z0) + dz;
-    const int64_t cells = BoxCells(x1, x2, y1, y2, z1, z2);
+    const int64_t cells = BoxCells(x1, x2, y1, y2, z1, z2, "PasteBlocksFromStream");
     if (cells == 0) return;
     const int64_t bytes = cells * int64_t(sizeof(Tblock));
     if (bytes > stream.Remaining())

@@ -10,6 +10,7 @@
 #include "sys_code_report.h"
 #include "sys_dialogs.h"
 #include "sys_format.h"
+#include "sys_limits.h"
 
 namespace {
 
@@ -140,6 +141,9 @@ void ReadGrid(TChunkReader& r, TMapParse& m)
     if (maxZ > MaxMapLevel) r.Fail("MapMaxZ " + std::to_string(maxZ) + ": more than 9 levels are not supported");
     // Each factor is at most 2^31, so the column count fits; it is checked before the level factor.
     const uint64_t columns = (uint64_t(maxX) + 1) * (uint64_t(maxY) + 1);
+    if (columns > MaxMapCells / (uint64_t(maxZ) + 1))
+        r.Fail("map size " + std::to_string(maxX) + " x " + std::to_string(maxY) + " x " + std::to_string(maxZ) +
+               " is more than " + std::to_string(MaxMapCells) + " cells");
     if (columns > r.Left() / sizeof(Tblock))
         r.Fail("map size " + std::to_string(maxX) + " x " + std::to_string(maxY) + " does not fit in the chunk");
     const uint64_t cells = columns * (uint64_t(maxZ) + 1);

@@ -21,13 +21,16 @@ void SetColour(const TRGB& c)
 
 void TMapGLTexturePack::Free()
 {
+    if (MakeCurrent) MakeCurrent();
     FreeGL2D(Pack);
     AlphaFlags.clear();
 }
 
 void TMapGLTexturePack::Load(const std::filesystem::path& packFile)
 {
+    if (MakeCurrent) MakeCurrent();
     LoadGL2D(Pack, packFile.u16string());
+    if (MakeCurrent) MakeCurrent();  // its messages may have left another context current
     UpdateAlphaFlags();
 }
 

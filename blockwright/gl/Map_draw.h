@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <functional>
 #include <vector>
 
 #include "GL_Tex.h"
@@ -26,9 +27,12 @@
 #include "Map_shadow.h"
 
 // The map's texture pack loaded as textures (one per image), with each image's has-alpha flag. The editor
-// puts one into TPlexburyCubeMap::MapTextures; Load and Free need the view's context current.
+// puts one into TPlexburyCubeMap::MapTextures. Load and Free call MakeCurrent (when set) right before
+// their GL work: a message box shown during a map open can leave another context current.
 class TMapGLTexturePack : public TMapTexturePack {
 public:
+    TMapGLTexturePack() = default;
+    explicit TMapGLTexturePack(std::function<void()> makeCurrent) : MakeCurrent(std::move(makeCurrent)) {}
     ~TMapGLTexturePack() override = default;  // the textures die with the context
     bool HasTextures() const override { return !Pack.items.empty(); }
     void Free() override;
@@ -38,6 +42,8 @@ public:
 
     GLTextures Pack;
     std::vector<uint8_t> AlphaFlags;  // per image: 1 when it has alpha
+    // Makes the view's context current; the window gives it.
+    std::function<void()> MakeCurrent;
 };
 
 // The pack of a map when it is a TMapGLTexturePack, else null.

@@ -1,9 +1,11 @@
 #include "u_cmped.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -88,7 +90,9 @@ void Twnd_cmped::FormCreate()
 {
     setWindowTitle(QStringLiteral("PXB Blockwright"));
     Editor.LastValidMouseWorld = Vector{0, 0, 0};
-    Map.MapTextures = std::make_unique<TMapGLTexturePack>();
+    Map.MapTextures = std::make_unique<TMapGLTexturePack>([this] {
+        if (Panel1) Panel1->makeCurrent();
+    });
     scene_ = std::make_unique<TEditorScene>(Map, Editor, renderContext_, EditorTextures, *this);
 
     Map1 = menuBar()->addMenu(QStringLiteral("Map"));
@@ -223,8 +227,11 @@ bool Twnd_cmped::ZoneModeDown() const
 bool Twnd_cmped::IsTextControlFocused()
 {
     const QWidget* w = QApplication::focusWidget();
+    // Spin boxes and editable combo boxes take digits and letters too.
+    const auto* combo = qobject_cast<const QComboBox*>(w);
     return qobject_cast<const QLineEdit*>(w) != nullptr || qobject_cast<const QTextEdit*>(w) != nullptr ||
-           qobject_cast<const QPlainTextEdit*>(w) != nullptr;
+           qobject_cast<const QPlainTextEdit*>(w) != nullptr || qobject_cast<const QAbstractSpinBox*>(w) != nullptr ||
+           (combo && combo->isEditable());
 }
 
 QWidget* Twnd_cmped::ControlUnderCursor() const

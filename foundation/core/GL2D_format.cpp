@@ -7,6 +7,7 @@
 #include "DXT_decode.h"
 #include "sys_errors.h"
 #include "sys_format.h"
+#include "sys_limits.h"
 
 namespace {
 
@@ -160,6 +161,9 @@ GL2DImageRecord ReadGL2DImageRecord(std::span<const uint8_t> bytes, size_t& offs
     left -= atlasBytes;
 
     rec.kind = ClassifyTag(h.tag, reader);
+    if (rec.kind != GL2DData::None)
+        if (const std::string problem = PictureBudgetProblem(h.width, h.height); !problem.empty())
+            throw FileFormatError(RecordLabel(index, &h) + ": " + problem);
     const uint64_t expected = ExpectedDataSize(rec.kind, h.width, h.height);
     // Pixelforge takes raw rows by the image's size and never looks at the data size.
     if (reader == GL2DReader::Pixelforge && rec.kind == GL2DData::Raw32) {
@@ -218,9 +222,16 @@ GL2DParseResult ParseGL2D(std::span<const uint8_t> bytes, GL2DReader reader)
 
     result.images.reserve(size_t(count));
     size_t offset = GL2DFileHeaderSize;
+    // The pixels the records hold once decoded, summed from their headers before any is decoded.
+    uint64_t decodedBytes = 0;
     for (int32_t i = 0; i < count; ++i) {
         try {
-            result.images.push_back(ReadGL2DImageRecord(bytes, offset, reader, i));
+            GL2DImageRecord rec = ReadGL2DImageRecord(bytes, offset, reader, i);
+            if (rec.kind != GL2DData::None) decodedBytes += uint64_t(rec.header.width) * rec.header.height * 4;
+            if (decodedBytes > MaxPackPixelBytes)
+                throw FileFormatError(RecordLabel(i, &rec.header) + ": the pack's pictures pass " +
+                                      Num(MaxPackPixelBytes >> 20) + " MiB of pixels");
+            result.images.push_back(std::move(rec));
         } catch (const FileFormatError& e) {
             result.error = e.what();
             break;

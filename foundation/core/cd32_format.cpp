@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sys_errors.h"
+#include "sys_limits.h"
 
 static_assert(sizeof(Vector2) == 8, "shape points are read and written as two packed floats");
 
@@ -69,9 +70,10 @@ std::string SlotBlockProblem(int64_t slot, const Cd32Rect& r, int64_t byteCount)
     if (r.Left < 0 || r.Top < 0 || r.Left >= r.Right || r.Top >= r.Bottom)
         return "rectangle " + RectText(r) + " is not a rectangle of the cell";
     // Each side is below 2^31, so the area fits in 64 bits; the byte count must fit in 32.
-    const int64_t area = int64_t{r.Right - r.Left} * int64_t{r.Bottom - r.Top};
-    if (area > std::numeric_limits<int32_t>::max() / 4)
-        return "rectangle " + RectText(r) + " is too large for a slot block";
+    const int64_t width = int64_t{r.Right} - r.Left, height = int64_t{r.Bottom} - r.Top;
+    if (std::string problem = PictureBudgetProblem(uint64_t(width), uint64_t(height)); !problem.empty())
+        return "rectangle " + RectText(r) + ": " + problem;
+    const int64_t area = width * height;
     const int64_t expected = area * 4;
     if (byteCount != expected)
         return "pixel byte count " + std::to_string(byteCount) + " does not match the rectangle " + RectText(r) +
@@ -180,6 +182,9 @@ Cd32File ReadCd32(Tfile& in)
         if (slot >= 0 && slot < Cd32SlotCount) where += " (slot " + std::to_string(slot) + ")";
         const std::string problem = SlotBlockProblem(slot, rect, byteCount);
         if (!problem.empty()) Refuse(in, where, problem);
+        // Every reader of the clean image takes it as Right x Bottom pixels from the cell's corner.
+        if (slot == 0 && (rect.Left != 0 || rect.Top != 0))
+            Refuse(in, where, "the clean image's rectangle " + RectText(rect) + " does not start at (0, 0)");
         if (byteCount > in.Remaining())
             Refuse(in, where,
                    "its " + std::to_string(byteCount) + " pixel bytes run past the end of the file (" +

@@ -159,12 +159,12 @@ std::atomic<bool> g_reporting{false};
 void OnFault(int sig)
 {
     static const char segv[] = "Runtime error 216 ( General Protection fault ): invalid memory access (SIGSEGV).\n";
-    static const char fpe[] = "Runtime error 216 ( General Protection fault ): arithmetic trap (SIGFPE).\n";
+    static const char fpe[] = "Runtime error 200 ( Division by zero ): arithmetic trap (SIGFPE).\n";
     const char* text = sig == SIGFPE ? fpe : segv;
     const size_t len = sig == SIGFPE ? sizeof fpe - 1 : sizeof segv - 1;
     ssize_t ignored = write(STDERR_FILENO, text, len);
     (void)ignored;
-    _exit(216);
+    _exit(sig == SIGFPE ? 200 : 216);
 }
 
 }  // namespace

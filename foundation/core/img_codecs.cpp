@@ -2,14 +2,25 @@
 
 #include "sys_errors.h"
 #include "sys_file.h"
+#include "sys_limits.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+
+namespace {
+constexpr size_t StbLargestBlock = MaxPicturePixels * 4 + 4096;
+void* BudgetMalloc(size_t size) { return size > StbLargestBlock ? nullptr : std::malloc(size); }
+[[maybe_unused]] void* BudgetRealloc(void* p, size_t size)
+{
+    return size > StbLargestBlock ? nullptr : std::realloc(p, size);
+}
+}  // namespace
 
 // stb reads TGA and BMP; its functions stay private to this file.
 #define STB_IMAGE_STATIC
@@ -21,6 +32,10 @@
 #define STBI_NO_HDR
 #define STBI_FAILURE_USERMSG
 #define STBI_MAX_DIMENSIONS ImgMaxSide
+// A second fence behind the header check: stb never gets more than one picture's pixels in one block.
+#define STBI_MALLOC(size) BudgetMalloc(size)
+#define STBI_REALLOC(p, size) BudgetRealloc(p, size)
+#define STBI_FREE(p) std::free(p)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -124,6 +139,7 @@ bool ReadPng(PngState& st, TImage32& image, std::vector<png_bytep>& rows)
     png_read_info(g.png, g.info);
     const png_uint_32 width = png_get_image_width(g.png, g.info);
     const png_uint_32 height = png_get_image_height(g.png, g.info);
+    if (!PictureWithinBudget(width, height)) png_error(g.png, "picture larger than 8192 x 8192 pixels");
     const int depth = png_get_bit_depth(g.png, g.info);
     const int colour = png_get_color_type(g.png, g.info);
     const bool trns = png_get_valid(g.png, g.info, PNG_INFO_tRNS) != 0;
@@ -230,6 +246,32 @@ std::optional<TImageSize> ProbeWithStb(std::span<const uint8_t> bytes, TImageFil
     return TImageSize{static_cast<uint32_t>(w), static_cast<uint32_t>(height)};
 }
 
+// stb reads zeros past the end of a TGA or BMP and calls the picture whole, so a few bytes that state a
+// large picture would decode as a large black one. The least the stated pixels take (a run-length TGA
+// packs at most 128 pixels in a packet) is checked against the file first; empty when the file holds it.
+std::string StbTruncationProblem(std::span<const uint8_t> bytes, TImageFileType type, const TImageSize& size)
+{
+    // The header as stb sees it: zeros past the end (so a header cut short still needs its own bytes).
+    uint8_t head[30] = {};
+    if (!bytes.empty()) std::memcpy(head, bytes.data(), std::min(bytes.size(), sizeof head));
+    const auto at16 = [&](size_t i) { return uint64_t(head[i]) | uint64_t(head[i + 1]) << 8; };
+    const uint64_t pixels = uint64_t(size.Width) * size.Height;
+    uint64_t need = 0;
+    if (type == TImageFileType::Tga) {
+        const uint64_t pixelBytes = (uint64_t(head[16]) + 7) / 8;
+        const uint64_t mapBytes = head[1] ? at16(5) * ((uint64_t(head[7]) + 7) / 8) : 0;
+        const uint64_t data = head[2] >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+        need = 18 + head[0] + mapBytes + data;
+    } else {
+        const uint64_t header = at16(14) | at16(16) << 16;
+        const uint64_t bits = header == 12 ? at16(24) : at16(28);
+        need = 14 + header + (uint64_t(size.Width) * bits + 31) / 32 * 4 * size.Height;
+    }
+    if (need <= bytes.size()) return {};
+    return "the file holds " + std::to_string(bytes.size()) + " bytes, its " + std::to_string(size.Width) + " x " +
+           std::to_string(size.Height) + " pixels need at least " + std::to_string(need);
+}
+
 // ---- TGA and BMP writing: uncompressed 32-bit, rows bottom-up (the most widely read form of both).
 
 std::vector<uint8_t> EncodeTga(const TImage32& image)
@@ -319,6 +361,13 @@ std::optional<TImageSize> ProbeImageSize(std::span<const uint8_t> bytes, TImageF
 
 TImage32 DecodeImage(std::span<const uint8_t> bytes, TImageFileType type, const std::string& sourceName)
 {
+    if (const auto size = ProbeImageSize(bytes, type)) {
+        if (const std::string problem = PictureBudgetProblem(size->Width, size->Height); !problem.empty())
+            throw FileFormatError("\"" + sourceName + "\": " + problem);
+        if (type != TImageFileType::Png)
+            if (const std::string problem = StbTruncationProblem(bytes, type, *size); !problem.empty())
+                ThrowDamaged(sourceName, type, problem);
+    }
     return type == TImageFileType::Png ? DecodePng(bytes, sourceName) : DecodeWithStb(bytes, type, sourceName);
 }
 

@@ -376,12 +376,13 @@ Vector2 strtovector2(std::u16string_view s)
 std::u16string bytestostr(int64_t n)
 {
     static constexpr const char16_t* kUnits[9] = {u"Bytes", u"Kb", u"Mb", u"Gb", u"Tb", u"Pb", u"Eb", u"Zb", u"Yb"};
-    // In double: 1000^7 does not fit in 64 bits.
+    // Compared in integers: as a double, 10^18 + 1 would round to 10^18 and stay in Pb. An int64 reaches
+    // Eb at most, and 1000^6 still fits.
     int i = 0;
-    double scale = 1;
-    while (i < 8 && static_cast<double>(n) > scale * 1000.0) {
-        scale *= 1000.0;
+    int64_t scale = 1;
+    while (i < 6 && n > scale * 1000) {
+        scale *= 1000;
         ++i;
     }
-    return FormatW(u"%0.2f %s", static_cast<double>(n) / scale, kUnits[i]);
+    return FormatW(u"%0.2f %s", static_cast<double>(n) / static_cast<double>(scale), kUnits[i]);
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string SystemReason(int err) { return std::generic_category().message(err); }
-
 // Closes on every path out.
 class FileDescriptor {
 public:
@@ -40,17 +38,27 @@ private:
     int fd_;
 };
 
-// Whole file into bytes; on failure returns the errno value.
+// Not an errno value: ReadWholeFile's answer for anything but a regular file.
+constexpr int NotRegularFile = -1;
+
+std::string SystemReason(int err)
+{
+    return err == NotRegularFile ? "not a regular file" : std::generic_category().message(err);
+}
+
+// Whole file into bytes; on failure returns the errno value (or NotRegularFile).
 int ReadWholeFile(const std::filesystem::path& name, std::vector<uint8_t>& bytes)
 {
-    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a named pipe must not wait for a writer; it is refused right after.
+    FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return errno;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return errno;
-    if (S_ISREG(st.st_mode)) {
-        if (st.st_size > Tfile::MaxSize) return EFBIG;
-        bytes.resize(static_cast<size_t>(st.st_size));
-    }
+    // A named pipe would block for ever and a device may never end; neither is a document.
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return NotRegularFile;
+    if (st.st_size > Tfile::MaxSize) return EFBIG;
+    bytes.resize(static_cast<size_t>(st.st_size));
     size_t have = 0;
     for (;;) {
         if (have < bytes.size()) {
@@ -211,7 +219,9 @@ int32_t Tfile::Seek(uint32_t offset, int origin)
 std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name)
 {
     std::vector<uint8_t> bytes;
-    if (const int err = ReadWholeFile(name, bytes); err != 0)
+    if (const int err = ReadWholeFile(name, bytes); err == NotRegularFile)
+        throw FileIOError("\"" + name.string() + "\" is not a regular file");
+    else if (err != 0)
         throw FileIOError("Cannot read \"" + name.string() + "\": " + SystemReason(err));
     return bytes;
 }
@@ -254,15 +264,24 @@ void SaveBytesToFile(const std::filesystem::path& name, std::span<const uint8_t>
     }
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
 
-    // A fresh name in the target's folder, so the rename cannot cross file systems.
+    // The user made the file read-only: keep it. The mode bits count on their own, since root passes
+    // every access() check.
+    struct stat old {};
+    const bool regular = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (regular && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0))
+        throw FileIOError("Cannot save \"" + name.string() + "\": \"" + target.string() + "\" is read-only");
+
+    // A fresh name in the target's folder, so the rename cannot cross file systems. It does not grow with
+    // the target's name, so a name near the file system's limit can still be saved.
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + ".save-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter++));
+        temp = folder / (".pxb-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 100)) throw fail(errno);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100))
+            throw FileIOError("Cannot save \"" + name.string() + "\": cannot create a temporary file in " +
+                              folder.string() + ": " + SystemReason(errno));
     }
     FileDescriptor file(fd);
     const auto abandon = [&](int err) -> FileIOError {
@@ -270,8 +289,7 @@ void SaveBytesToFile(const std::filesystem::path& name, std::span<const uint8_t>
         return fail(err);
     };
 
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(file.get(), old.st_mode & 07777);
+    if (regular) ::fchmod(file.get(), old.st_mode & 07777);
 
     size_t done = 0;
     while (done < bytes.size()) {

@@ -56,6 +56,25 @@ private:
 // zlib counts in 32 bits; larger blocks go in slices.
 uInt Slice(size_t left) { return static_cast<uInt>(std::min<size_t>(left, std::numeric_limits<uInt>::max())); }
 
+// Throws for every inflate result but progress (Z_OK, Z_BUF_ERROR) and the stream's end.
+void CheckInflate(int rc, const z_stream& zs)
+{
+    switch (rc) {
+    case Z_OK:
+    case Z_BUF_ERROR:
+    case Z_STREAM_END:
+        return;
+    case Z_NEED_DICT:
+        throw FileFormatError("the zlib stream needs a preset dictionary");
+    case Z_DATA_ERROR:
+        throw FileFormatError(std::string("the zlib stream is damaged (") + (zs.msg ? zs.msg : "invalid data") + ")");
+    case Z_MEM_ERROR:
+        throw std::bad_alloc();
+    default:
+        throw std::runtime_error(std::string("zlib inflate failed: ") + zError(rc));
+    }
+}
+
 } // namespace
 
 std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> input, int level)
@@ -92,25 +111,10 @@ size_t DecompressBuffer(std::span<const uint8_t> input, std::span<uint8_t> outpu
         const int rc = inflate(zs.get(), Z_NO_FLUSH);
         if (onSpare && zs->avail_out == 0)
             throw FileFormatError("the zlib stream holds more than " + std::to_string(output.size()) + " bytes");
-        switch (rc) {
-        case Z_STREAM_END:
-            return static_cast<size_t>(zs->total_out);
-        case Z_OK:
-        case Z_BUF_ERROR:
-            if (zs->avail_in == 0 && inFed == input.size())
-                throw FileFormatError("the zlib stream is cut short after " + std::to_string(zs->total_out) +
-                                      " bytes");
-            break;
-        case Z_NEED_DICT:
-            throw FileFormatError("the zlib stream needs a preset dictionary");
-        case Z_DATA_ERROR:
-            throw FileFormatError(std::string("the zlib stream is damaged (") + (zs->msg ? zs->msg : "invalid data") +
-                                  ")");
-        case Z_MEM_ERROR:
-            throw std::bad_alloc();
-        default:
-            throw std::runtime_error(std::string("zlib inflate failed: ") + zError(rc));
-        }
+        CheckInflate(rc, *zs.get());
+        if (rc == Z_STREAM_END) return static_cast<size_t>(zs->total_out);
+        if (zs->avail_in == 0 && inFed == input.size())
+            throw FileFormatError("the zlib stream is cut short after " + std::to_string(zs->total_out) + " bytes");
     }
 }
 
@@ -133,16 +137,48 @@ std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std:
         throw fail("uncompressed size " + std::to_string(stated) + " is implausible for a stream of " +
                    std::to_string(stream.size()) + " bytes");
 
-    std::vector<uint8_t> out(static_cast<size_t>(stated));
-    size_t produced;
-    try {
-        produced = DecompressBuffer(stream, out);
-    } catch (const FileFormatError& e) {
-        throw fail(e.what());
+    // The stated size is only a claim: the output grows as the stream produces it, so a damaged stream
+    // that states 2 GiB fails after the little it really holds.
+    std::vector<uint8_t> out;
+    {
+        InflateStream zs;
+        zs->next_in = const_cast<Bytef*>(stream.data());
+        zs->avail_in = Slice(stream.size());
+        const size_t want = static_cast<size_t>(stated);
+        size_t produced = 0;
+        uint8_t spare = 0;
+        for (;;) {
+            if (produced == out.size() && out.size() < want) {
+                // Reserved exactly: resize alone may double the capacity beyond the stated size.
+                const size_t next = std::min(want, std::max(out.size() * 2, std::max<size_t>(stream.size(), 65536)));
+                out.reserve(next);
+                out.resize(next);
+            }
+            const bool full = produced == out.size();
+            // Once the stated size is reached, one spare byte tells a stream that ends from one that holds more.
+            zs->next_out = full ? &spare : out.data() + produced;
+            zs->avail_out = full ? 1 : Slice(out.size() - produced);
+            const uInt before = zs->avail_out;
+            const int rc = inflate(zs.get(), Z_NO_FLUSH);
+            if (full) {
+                if (zs->avail_out == 0)
+                    throw fail("the zlib stream holds more than " + std::to_string(stated) + " bytes");
+            } else {
+                produced += before - zs->avail_out;
+            }
+            try {
+                CheckInflate(rc, *zs.get());
+            } catch (const FileFormatError& e) {
+                throw fail(e.what());
+            }
+            if (rc == Z_STREAM_END) break;
+            if (zs->avail_in == 0 && zs->avail_out != 0)
+                throw fail("the zlib stream is cut short after " + std::to_string(zs->total_out) + " bytes");
+        }
+        if (produced != want)
+            throw fail("the zlib stream holds " + std::to_string(produced) + " bytes, the header states " +
+                       std::to_string(stated));
     }
-    if (produced != out.size())
-        throw fail("the zlib stream holds " + std::to_string(produced) + " bytes, the header states " +
-                   std::to_string(stated));
     return out;
 }
 

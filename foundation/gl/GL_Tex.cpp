@@ -1,5 +1,7 @@
 #include "GL_Tex.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <span>
 
@@ -8,6 +10,7 @@
 #include "sys_dialogs.h"
 #include "sys_errors.h"
 #include "sys_format.h"
+#include "sys_limits.h"
 
 int64_t TextureBytesLoaded = 0;
 
@@ -71,6 +74,31 @@ std::vector<uint8_t> ResampleNearest(const uint8_t* src, int32_t width, int32_t 
     return out;
 }
 
+// Nearest sampling of DXT blocks to newWidth x newHeight BGRA pixels, decoding only the block rows that
+// are sampled (one at a time), never the whole picture.
+std::vector<uint8_t> ResampleDXTNearest(std::span<const uint8_t> blocks, int32_t width, int32_t height, uint8_t kind,
+                                        int32_t newWidth, int32_t newHeight)
+{
+    const size_t blockRowBytes = size_t((width + 3) / 4) * (kind == DXTKind1 ? 8 : 16);
+    std::vector<uint8_t> band(size_t(width) * 4 * 4);
+    int32_t bandRow = -1;
+    std::vector<uint8_t> out(size_t(newWidth) * size_t(newHeight) * 4);
+    uint8_t* o = out.data();
+    for (int32_t y = 0; y < newHeight; ++y) {
+        const int32_t sy = int32_t(int64_t(y) * height / newHeight);
+        if (sy / 4 != bandRow) {
+            bandRow = sy / 4;
+            const int32_t rows = std::min(4, height - bandRow * 4);
+            DecompressDXT(blocks.subspan(size_t(bandRow) * blockRowBytes, blockRowBytes),
+                          std::span<uint8_t>(band.data(), size_t(width) * 4 * rows), uint16_t(width), uint16_t(rows),
+                          kind, true);
+        }
+        const uint8_t* row = band.data() + size_t(sy % 4) * size_t(width) * 4;
+        for (int32_t x = 0; x < newWidth; ++x, o += 4) std::memcpy(o, row + (int64_t(x) * width / newWidth) * 4, 4);
+    }
+    return out;
+}
+
 // Uploads tightly packed rows whatever the caller left as unpack alignment.
 void TexImageTight(GLint components, int32_t width, int32_t height, GLenum format, const void* data)
 {
@@ -100,8 +128,9 @@ GLuint CreateTexture(const std::u16string& name, int32_t width, int32_t height, 
     gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
     if (!IsPowerOfTwoSide(width) || !IsPowerOfTwoSide(height)) {
-        ShowMessageW(u"This is not funny, NPOT textures are not to be used for a reason!\r" + name);
+        // Freed before the message: its nested event loop may leave another context current.
         gl.glDeleteTextures(1, &texture);
+        ShowMessageW(u"This is not funny, NPOT textures are not to be used for a reason!\r" + name);
         PXB_ASSERT(false, UTF16ToUTF8(FormatW(u"Texture %s = NOT POWER OF TWO: %d x %d", name, width, height)));
     }
     CheckDataSize("CreateTexture", format, width, height, data, size, texture);
@@ -111,20 +140,29 @@ GLuint CreateTexture(const std::u16string& name, int32_t width, int32_t height, 
     std::vector<uint8_t> decoded;
     std::vector<uint8_t> scaled;
 
-    // Compressed data that cannot go up as it is (too large, or no compressed upload) is decoded first,
-    // so that any scaling below works on pixels rather than on blocks.
+    // Compressed data that cannot go up as it is (too large, or no compressed upload) goes up as pixels:
+    // scaled straight from the blocks, or decoded whole.
     const uint8_t kind = DXTKindOf(format);
     const int32_t fitWidth = FitTextureSide(width, GLMaxTextureSize);
     const int32_t fitHeight = FitTextureSide(height, GLMaxTextureSize);
     const bool scale = fitWidth != width || fitHeight != height;
+    if ((kind || scale) && !PictureWithinBudget(uint64_t(width), uint64_t(height))) {
+        gl.glDeleteTextures(1, &texture);
+        throw FileFormatError(UTF16ToUTF8(name) + ": " + PictureBudgetProblem(uint64_t(width), uint64_t(height)));
+    }
     if (kind && (scale || !gl.glCompressedTexImage2DARB)) {
         PXB_ASSERT(width <= 0xFFFF && height <= 0xFFFF, "CreateTexture: compressed image too large to decode");
-        DecompressDXT(std::span(pixels, size_t(size)), decoded, uint16_t(width), uint16_t(height), kind, true);
-        pixels = decoded.data();
+        if (scale) {
+            scaled = ResampleDXTNearest(std::span(pixels, size_t(size)), width, height, kind, fitWidth, fitHeight);
+            pixels = scaled.data();
+            width = fitWidth;
+            height = fitHeight;
+        } else {
+            DecompressDXT(std::span(pixels, size_t(size)), decoded, uint16_t(width), uint16_t(height), kind, true);
+            pixels = decoded.data();
+        }
         format = GL_BGRA;
-        counted = int64_t(decoded.size());
-    }
-    if (scale && BytesPerPixel(format)) {
+    } else if (scale && BytesPerPixel(format)) {
         const int bpp = BytesPerPixel(format);
         scaled = ResampleNearest(pixels, width, height, bpp, fitWidth, fitHeight);
         pixels = scaled.data();
@@ -197,13 +235,18 @@ GLuint CreateSimpleTexture(uint16_t width, uint16_t height, GLenum format, const
 
 void LoadGL2D(GLTextures& textures, const std::u16string& fileName)
 {
+    bool badTag = false;
+    std::u16string failure;
     try {
         const GL2DPackFile pack = LoadGL2DFile(std::filesystem::path(fileName), GL2DReader::Blockwright);
         const GL2DParseResult& parsed = pack.parsed;
         if (pack.file.Size() >= int32_t(GL2DFileHeaderSize)) {
-            if (!parsed.fileTagOk) ShowMessageW(FormatW(u"GL2D \"%s\" is probably invalid", fileName));
+            badTag = !parsed.fileTagOk;
             textures.name = fileName;
         }
+        // The textures of a pack loaded before into this record would otherwise be lost.
+        for (Texrec& item : textures.items)
+            if (item.texture) gl.glDeleteTextures(1, &item.texture);
         textures.items.assign(parsed.images.size(), Texrec{});
 
         for (size_t i = 0; i < parsed.images.size(); ++i) {
@@ -248,8 +291,12 @@ void LoadGL2D(GLTextures& textures, const std::u16string& fileName)
         }
         if (!parsed.Complete()) throw FileFormatError(parsed.error);
     } catch (const std::exception& e) {
-        ShowMessageW(u"Loading GL2D FAILED: " + fileName + u" = " + UTF8ToUTF16(e.what()));
+        failure = u"Loading GL2D FAILED: " + fileName + u" = " + UTF8ToUTF16(e.what());
     }
+    // A message box runs a nested event loop that can leave another context current, so the messages
+    // come only after the last upload.
+    if (badTag) ShowMessageW(FormatW(u"GL2D \"%s\" is probably invalid", fileName));
+    if (!failure.empty()) ShowMessageW(failure);
 }
 
 void FreeGL2D(GLTextures& textures)

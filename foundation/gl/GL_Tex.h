@@ -52,10 +52,10 @@ GLuint CreateTexture(const std::u16string& name, int32_t width, int32_t height, 
 // GL_RGBA, GL_BGR, GL_BGRA. AssertionFailure when size is less than the format needs.
 GLuint CreateSimpleTexture(uint16_t width, uint16_t height, GLenum format, const void* data, int64_t size);
 
-// Loads the pack file (a ZLIB container is unwrapped) into textures, which should be empty. A file tag
-// other than "GL2D" is reported and loading goes on; DXT images go up compressed when S3TCSupported,
-// else decoded. Any failure ends the loading with one "Loading GL2D FAILED: " message; the images
-// before it keep their textures.
+// Loads the pack file (a ZLIB container is unwrapped) into textures, deleting the textures it held
+// before. A file tag other than "GL2D" is reported and loading goes on; DXT images go up compressed
+// when S3TCSupported, else decoded. Any failure ends the loading with one "Loading GL2D FAILED: "
+// message; the images before it keep their textures. Messages come after the last GL call.
 void LoadGL2D(GLTextures& textures, const std::u16string& fileName);
 
 // Deletes every texture of the pack and empties it.

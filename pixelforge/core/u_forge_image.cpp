@@ -6,6 +6,7 @@
 #include "sys_format.h"
 #include "u_forge_compress.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -202,10 +203,12 @@ void TTeximagepack::Decompress()
 {
     if (compression == CompressionNone) return;
     PXB_ASSERT(bitmap.Width() <= ImgMaxSide && bitmap.Height() <= ImgMaxSide, "compressed image too large");
-    std::vector<uint8_t> decoded;
-    DecompressDXT(data, decoded, static_cast<uint16_t>(bitmap.Width()), static_cast<uint16_t>(bitmap.Height()),
-                  compression, compression == CompressionDXT3);
-    ReadRowsBottomUp(decoded, bitmap, bitmap.RowBytes());
+    // Straight into the bitmap (one picture's memory, not two), then the rows turned top-down in place.
+    DecompressDXT(data, std::span<uint8_t>(bitmap.Bits(), bitmap.ByteSize()), static_cast<uint16_t>(bitmap.Width()),
+                  static_cast<uint16_t>(bitmap.Height()), compression, compression == CompressionDXT3);
+    const size_t row = bitmap.RowBytes();
+    for (int top = 0, bottom = bitmap.Height() - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(bitmap.Row(top), bitmap.Row(top) + row, bitmap.Row(bottom));
 }
 
 void TTeximagepack::SetNameFromUser(std::u16string_view typed)

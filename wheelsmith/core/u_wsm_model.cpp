@@ -5,6 +5,7 @@
 #include "sys_errors.h"
 #include "sys_format.h"
 #include "sys_file.h"
+#include "sys_limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,8 @@ std::string SizeText(int64_t w, int64_t h)
 
 void CheckSheetLimit(int64_t w, int64_t h, const std::string& sourceName)
 {
+    const std::string problem = PictureBudgetProblem(uint64_t(std::max<int64_t>(w, 0)), uint64_t(std::max<int64_t>(h, 0)));
+    if (!problem.empty()) Refuse(sourceName, problem);
     if (w > MaxSheetSize.Width || h > MaxSheetSize.Height)
         Refuse(sourceName, "a picture of " + SizeText(w, h) + " pixels is too large for a sheet (cells of at most " +
                                SizeText(MaxCellSide, MaxCellSide) + " pixels, a sheet of at most " +
@@ -120,16 +123,17 @@ TImage32 RebuildDeltaSheet(const Cd32Sprite& sprite, const std::string& sourceNa
     const Cd32Slot& clean = sprite.Slots[0];
     PXB_ASSERT(clean.Used, "a sheet needs the clean image.");
     const Cd32Rect& r = clean.Rect;
-    if (r.Left != 0 || r.Top != 0)
-        Refuse(sourceName, "block of slot 0: its rectangle (" + std::to_string(r.Left) + ", " + std::to_string(r.Top) +
-                               ", " + std::to_string(r.Right) + ", " + std::to_string(r.Bottom) +
-                               ") does not start at the cell's corner (0, 0)");
+    // ReadCd32 refuses a clean image that does not start at the cell's corner.
+    PXB_ASSERT(r.Left == 0 && r.Top == 0, "the clean image does not start at (0, 0).");
     if (r.Right > MaxCellSide || r.Bottom > MaxCellSide)
         Refuse(sourceName, "block of slot 0: a cell of " + SizeText(r.Right, r.Bottom) + " pixels is larger than " +
                                SizeText(MaxCellSide, MaxCellSide));
 
     const TIntSize cell{r.Right, r.Bottom};
     const TIntSize size = SheetSizeForCell(cell);
+    // The sheet holds the cell twenty times over, so a cell well within the limit can still ask too much.
+    if (const std::string problem = PictureBudgetProblem(uint64_t(size.Width), uint64_t(size.Height)); !problem.empty())
+        Refuse(sourceName, "the sheet of a cell of " + SizeText(r.Right, r.Bottom) + " pixels: " + problem);
     TImage32 sheet(size.Width, size.Height);
     sheet.Fill(SheetWhite);
     for (int i = 0; i < SheetCellCount; ++i) {

@@ -6,8 +6,11 @@
 #include <functional>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include "Game_Map.h"
 #include "Game_MapViewState.h"
+#include "alloc_meter.h"
 #include "sys_code_report.h"
 #include "sys_dialogs.h"
 #include "sys_zlib.h"
@@ -626,7 +629,8 @@ TEST_F(MapFileTest, DamagedMapsAreRefusedAndChangeNothing)
         {"trailing bytes", [](Bytes& b) { b.insert(b.end(), 5, 0); }, "5 bytes after the last chunk"},
         {"negative size", [&](Bytes& b) { Put32(b, grid + 4, uint32_t(-1)); }, "negative map size"},
         {"ten levels", [&](Bytes& b) { Put32(b, grid, 9); }, "more than 9 levels"},
-        {"huge size", [&](Bytes& b) { Put32(b, grid + 4, 0x7FFFFFFF), Put32(b, grid + 8, 0x7FFFFFFF); }, "does not fit"},
+        {"huge size", [&](Bytes& b) { Put32(b, grid + 4, 0x7FFFFFFF), Put32(b, grid + 8, 0x7FFFFFFF); },
+         "16777216 cells"},
         {"grid under-declared", [&](Bytes& b) { Put32(b, grid - 4, 12 + 3 * 12); }, "chunk GRID"},
         {"template count 8193", [&](Bytes& b) { Put32(b, blok, 8193); }, "above 8192"},
         {"template count -1", [&](Bytes& b) { Put32(b, blok, uint32_t(-1)); }, "negative"},
@@ -755,6 +759,46 @@ TEST_F(MapFileTest, FilesOnDiskZlibContainerTexturePackAndFailedOpen)
     EXPECT_THROW(map.LoadFromFile((dir / "badzip.cmp").u16string(), view), FileFormatError);
     EXPECT_TRUE(Content(map) == before);
     EXPECT_EQ(map.FileName, (dir / "city.cmp").u16string());
+}
+
+// A few kilobytes that state 16384 x 10000 cells, a named pipe and an endless device: each refused at
+// once, naming the file, with the open map as it was and nothing large allocated.
+TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
+{
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    const Bytes plain = SaveTiny(map, view);
+    map.LoadFromMemory(plain, u"open.cmp", view);
+    const TMapContent before = Content(map);
+
+    Bytes huge = plain;
+    const size_t grid = PayloadAt(huge, "GRID");
+    Put32(huge, grid + 4, 16383);
+    Put32(huge, grid + 8, 9999);
+    huge.insert(huge.end(), 4096, 0);  // an unknown tail: the GRID header is refused before it matters
+    WriteFile(dir / "huge.cmp", MakeZlibContainer(huge, 9));
+    ASSERT_EQ(::mkfifo((dir / "pipe.cmp").c_str(), 0600), 0);
+
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {dir / "huge.cmp", "map size 16383 x 9999 x 0 is more than 16777216 cells"},
+        {dir / "pipe.cmp", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+    };
+    for (const auto& [file, says] : cases) {
+        SCOPED_TRACE(file);
+        AllocMeter::Reset();
+        try {
+            map.LoadFromFile(file.u16string(), view);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+        EXPECT_LT(AllocMeter::LargestBlock(), size_t{128} << 20);
+        EXPECT_LT(AllocMeter::PeakBytes(), size_t{512} << 20);
+        EXPECT_TRUE(Content(map) == before);
+        EXPECT_EQ(map.FileName, u"open.cmp");
+    }
 }
 
 TEST_F(MapFileTest, SaveRefusesAnimationTablesTheFormatCannotHold)

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "Game_MapViewState.h"
+#include "sys_errors.h"
 
 namespace {
 
@@ -209,6 +210,25 @@ TEST(MapModel, CopyClearPasteRestoresTheBox)
     Tblock third;
     std::memcpy(&third, stream.Memory() + 2 * 12, 12);
     EXPECT_EQ(third, CellAt(map, 2, 2, 1));
+}
+
+TEST(MapModel, BoxesTooLargeForAStreamAreRefusedBeforeTheirCellsAreCounted)
+{
+    // A selection read from a file can be anything: sides whose product would wrap (or pass 2^31 - 1
+    // bytes) are refused, never taken as an empty box.
+    TPlexburyCubeMap map;
+    SizeMap(map, 7, 6, 3);
+    const TCityMapGrid original = map.Grid;
+    constexpr int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    Tfile stream;
+    EXPECT_THROW(map.CopyBlocksToStream(lo, hi, lo, hi, lo, hi, stream), RangeError);
+    EXPECT_THROW(map.CopyBlocksToStream(0, 65535, 0, 65535, 0, 65535, stream), RangeError);
+    EXPECT_EQ(stream.Size(), 0);
+    stream.WriteInt32(0);
+    stream.Seek(0, 0);
+    EXPECT_THROW(map.PasteBlocksFromStream(lo, lo, hi, hi, lo, hi, stream), RangeError);
+    EXPECT_EQ(stream.Position(), 0);
+    EXPECT_EQ(map.Grid, original);
 }
 
 TEST(MapModel, PasteAtTheEdgeWritesOnlyInsideCellsAndConsumesTheWholeBox)

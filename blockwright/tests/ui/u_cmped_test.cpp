@@ -4,16 +4,25 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSpinBox>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "support/cmped_fixture.h"
 #include "Application.h"
@@ -85,33 +94,45 @@ TEST(MainWindow, StartsWithTheCommandLineMapDrawnAndPicked)
     EXPECT_NEAR(at.z, 1, 0.01);
 }
 
+// Runs the real event loop for the given time; `during`, when given, runs on another thread halfway.
+// The loop is ended from that thread too, so that no timer of the test's own asks for a frame.
+void RunEventLoopFor(std::chrono::milliseconds time, const std::function<void()>& during = {})
+{
+    QEventLoop loop;
+    std::thread stopper([&] {
+        while (!loop.isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(time / 2);
+        if (during) during();
+        std::this_thread::sleep_for(time / 2);
+        loop.quit();
+    });
+    loop.exec();
+    stopper.join();
+}
+
 TEST(MainWindow, OneFrameFollowsEachBatchOfMessagesAndNoneWithoutThem)
 {
     ScriptedDialogs dialogs;
     Program p;
     Twnd_cmped& w = p.main;
-    // Whatever is left from the start-up.
-    w.FrameLoop->OnAboutToBlock();
-    QCoreApplication::sendPostedEvents();
+    RunEventLoopFor(std::chrono::milliseconds(300));  // whatever is left from the start-up
 
-    // The frame's own repaint is not a message: the loop rests.
-    EXPECT_FALSE(w.FrameLoop->FrameDue());
-    const int64_t frames = w.IdleFrames();
-    w.FrameLoop->OnAboutToBlock();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(w.IdleFrames(), frames);
-
+    // Frames drawn in a second of the real event loop. Other windows on the shared display (tests running
+    // beside this one) can send ours real messages now and then, so a second may be tried again.
+    const auto framesInASecond = [&](const std::function<void()>& during, int64_t expected) {
+        int64_t drawn = -1;
+        for (int attempt = 0; attempt < 5 && drawn != expected; ++attempt) {
+            const int64_t before = w.IdleFrames();
+            RunEventLoopFor(std::chrono::milliseconds(1000), during);
+            drawn = w.IdleFrames() - before;
+        }
+        return drawn;
+    };
+    // Nothing happens: the loop rests, no frame is drawn.
+    EXPECT_EQ(framesInASecond({}, 0), 0);
     // A message arrives: one frame, then rest again.
-    QCoreApplication::postEvent(&w, new QEvent(QEvent::User));
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(w.FrameLoop->FrameDue());
-    w.FrameLoop->OnAboutToBlock();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(w.IdleFrames(), frames + 1);
+    EXPECT_EQ(framesInASecond([&] { QCoreApplication::postEvent(&w, new QEvent(QEvent::User)); }, 1), 1);
     EXPECT_FALSE(w.FrameLoop->FrameDue());
-    w.FrameLoop->OnAboutToBlock();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(w.IdleFrames(), frames + 1);
 
     // The frame-rate timer shows the frames counted since its last tick.
     w.Editor.FrameCount = 42;
@@ -182,6 +203,132 @@ TEST(MainWindow, CursorsAreOurImagesAndDrawIsTheArrow)
     EXPECT_EQ(Twnd_cmped::EditorCursor(CursorDraw).shape(), Qt::ArrowCursor);
     EXPECT_EQ(Twnd_cmped::EditorCursor(CursorDefault).shape(), Qt::ArrowCursor);
     EXPECT_EQ(Twnd_cmped::EditorCursor(CursorPen).hotSpot(), QPoint(1, 30));
+}
+
+TEST(MainWindow, NumberAndEditableListFieldsCountAsTextControls)
+{
+    // Digits typed into them must not reach the view's key handler.
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* spin = new QSpinBox(w.EditBar);
+    auto* editable = new QComboBox(w.EditBar);
+    editable->setEditable(true);
+    auto* list = new QComboBox(w.EditBar);
+    const std::pair<QWidget*, bool> fields[] = {{spin, true}, {editable, true}, {list, false}, {w.Panel1, false}};
+    for (const auto& [field, isText] : fields) {
+        field->show();
+        field->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->hasFocus() || field->focusProxy()) << field->metaObject()->className();
+        EXPECT_EQ(Twnd_cmped::IsTextControlFocused(), isText) << field->metaObject()->className();
+    }
+    delete spin;
+    delete editable;
+    delete list;
+}
+
+// Answers every message box after spinning a real nested event loop, as a modal box does, and leaves
+// another GL context current afterwards, as a box over another GL view can.
+class NestedLoopDialogs final : public Dialogs {
+public:
+    NestedLoopDialogs()
+    {
+        surface_.create();
+        other_.create();
+        previous_ = SetDialogs(this);
+    }
+    ~NestedLoopDialogs() override
+    {
+        SetDialogs(previous_);
+        other_.doneCurrent();
+    }
+    NestedLoopDialogs(const NestedLoopDialogs&) = delete;
+    NestedLoopDialogs& operator=(const NestedLoopDialogs&) = delete;
+
+    DialogButton Message(DialogKind, const std::u16string&, const std::u16string& text,
+                         const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
+    {
+        texts.push_back(text);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_TRUE(other_.makeCurrent(&surface_));
+        for (DialogButton go : {DialogButton::Ignore, DialogButton::Ok})
+            if (std::find(buttons.begin(), buttons.end(), go) != buttons.end()) return go;
+        return defaultButton;
+    }
+    std::optional<std::u16string> OpenFileName(const std::u16string&, const std::u16string&,
+                                               const std::u16string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> SaveFileName(const std::u16string&, const std::u16string&,
+                                               const std::u16string&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
+
+    bool Saw(std::u16string_view part) const
+    {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::u16string& t) { return t.find(part) != t.npos; });
+    }
+    std::vector<std::u16string> texts;
+
+private:
+    QOffscreenSurface surface_;
+    QOpenGLContext other_;
+    Dialogs* previous_ = nullptr;
+};
+
+// The map's bytes with `extra` zero bytes added to the end of chunk `tag` (and to its size).
+std::vector<uint8_t> WithLongerChunk(std::vector<uint8_t> map, const char* tag, uint32_t extra)
+{
+    for (size_t at = 8; at + 8 <= map.size();) {
+        uint32_t size;
+        std::memcpy(&size, map.data() + at + 4, 4);
+        if (std::memcmp(map.data() + at, tag, 4) == 0) {
+            const uint32_t longer = size + extra;
+            std::memcpy(map.data() + at + 4, &longer, 4);
+            map.insert(map.begin() + std::ptrdiff_t(at + 8 + size), extra, 0);
+            return map;
+        }
+        at += 8 + size;
+    }
+    ADD_FAILURE() << "no chunk " << tag;
+    return map;
+}
+
+TEST(MainWindow, AMessageBoxDuringAMapOpenLeavesTheViewsContextCurrent)
+{
+    const auto folder = EditorEnvironment::Folder();
+    const std::vector<uint8_t> town = LoadBytesFromFile(folder / "town.cmp");
+    std::vector<uint8_t> pack = LoadBytesFromFile(folder / "town.gl2d");
+    SaveBytesToFile(folder / "wrongread.cmp", WithLongerChunk(town, "MAPD", 6));
+    SaveBytesToFile(folder / "wrongread.gl2d", pack);
+    SaveBytesToFile(folder / "badtag.cmp", town);
+    std::memcpy(pack.data(), "XXXX", 4);
+    SaveBytesToFile(folder / "badtag.gl2d", pack);
+
+    ScriptedDialogs quiet;
+    Program p;
+    Twnd_cmped& w = p.main;
+    const std::pair<const char*, std::u16string_view> opens[] = {
+        {"wrongread.cmp", u"MAPD - wrong read"},
+        {"badtag.cmp", u"is probably invalid"},
+    };
+    for (const auto& [map, says] : opens) {
+        SCOPED_TRACE(map);
+        NestedLoopDialogs dialogs;
+        ASSERT_TRUE(w.loadmap((folder / map).u16string()));
+        EXPECT_TRUE(dialogs.Saw(says));
+        EXPECT_EQ(QOpenGLContext::currentContext(), w.Panel1->context());
+        // The pack went up into the view's context: the red lid of cell (4, 4) is drawn at the centre.
+        EXPECT_EQ(CentreOf(w.Panel1->grabFramebuffer()), QColor(RedTile[0], RedTile[1], RedTile[2]));
+    }
 }
 
 }  // namespace

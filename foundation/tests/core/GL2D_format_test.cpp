@@ -425,6 +425,21 @@ TEST(GL2DParse, DamagedPacksAreRefusedWithoutReadingPastTheData)
               "image count 2049 is more than the 2048 images a pack can hold");
 }
 
+TEST(GL2DParse, PacksPastAGibibyteOfPixelsKeepOnlyTheRecordsThatFit)
+{
+    // Four 8192 x 8192 pictures make 1 GiB once decoded; the fifth passes it. The parse stops there with
+    // the records before it (Pixelforge, which needs a complete parse, refuses the pack whole).
+    const std::vector<uint8_t> blocks(DXTDataSize(8192, 8192, DXTKind1), 0);
+    std::vector<GL2DImageSource> images(5);
+    for (GL2DImageSource& image : images) image = {GL2DData::DXT1, 8192, 8192, "big", false, 0, 0, 0, {}, blocks};
+    const std::vector<uint8_t> pack = WriteGL2D(images);
+    for (GL2DReader reader : {GL2DReader::Blockwright, GL2DReader::Pixelforge}) {
+        const GL2DParseResult parsed = ParseGL2D(pack, reader);
+        EXPECT_EQ(parsed.images.size(), 4u);
+        EXPECT_EQ(parsed.error, "image 4 \"big\": the pack's pictures pass 1024 MiB of pixels");
+    }
+}
+
 TEST(GL2DFile, ZlibWrappedPackLoadsInBothReaders)
 {
     TempFolder dir;

@@ -140,4 +140,14 @@ TEST_F(CrashReportDeathTest, MemoryFaultEndsWith216)
         ::testing::ExitedWithCode(216), "General Protection fault");
 }
 
+TEST_F(CrashReportDeathTest, ArithmeticTrapEndsWith200)
+{
+    EXPECT_EXIT(
+        {
+            InstallCrashHandlers();
+            std::raise(SIGFPE);
+        },
+        ::testing::ExitedWithCode(200), "Runtime error 200 \\( Division by zero \\)");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "img_codecs.h"
 
+#include "hostile_files.h"
 #include "sys_errors.h"
 
 #include <png.h>
@@ -205,14 +206,25 @@ TEST_F(ImgFiles, BadFilesAreRefusedNamingTheFile)
     WriteBytes(Path("garbage.bmp"), {'B', 'M', 1, 2, 3});
     WriteBytes(Path("empty.png"), {});
     WriteBytes(Path("photo.jpg"), png);
+    // Cut short, a TGA or BMP would otherwise decode whole with black where its bytes are missing.
+    for (const TImageFileType type : {TImageFileType::Tga, TImageFileType::Bmp}) {
+        const std::vector<uint8_t> whole = EncodeImage(AlphaSample(), type);
+        WriteBytes(Path(type == TImageFileType::Tga ? "cut.tga" : "cut.bmp"),
+                   std::vector<uint8_t>(whole.begin(), whole.end() - 4));
+    }
+    const std::vector<uint8_t> rle = HostileTga(8192, 8192);  // 4 KiB of runs for 64 Mi pixels
+    WriteBytes(Path("runs.tga"), rle);
 
-    for (const char* name : {"cut.png", "png-named.tga", "garbage.bmp", "empty.png", "photo.jpg"}) {
+    for (const char* name : {"cut.png", "png-named.tga", "garbage.bmp", "empty.png", "photo.jpg", "cut.tga", "cut.bmp",
+                             "runs.tga"}) {
         SCOPED_TRACE(name);
         try {
             LoadImageFile(Path(name));
             ADD_FAILURE() << "accepted";
         } catch (const FileFormatError& e) {
             EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+            if (std::string(name) == "cut.tga" || std::string(name) == "cut.bmp" || std::string(name) == "runs.tga")
+                EXPECT_NE(std::string(e.what()).find("pixels need at least"), std::string::npos) << e.what();
         }
     }
     try {

@@ -289,6 +289,8 @@ TEST(TextForms, BytesToStr)
         {1000000, u"1000.00 Kb"},
         {1500000, u"1.50 Mb"},
         {1000000001, u"1.00 Gb"},
+        {1000000000000000000, u"1000.00 Pb"},
+        {1000000000000000001, u"1.00 Eb"},
         {std::numeric_limits<int64_t>::max(), u"9.22 Eb"},
     };
     for (const Case& c : cases) EXPECT_EQ(bytestostr(c.n), c.text) << c.n;

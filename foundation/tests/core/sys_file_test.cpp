@@ -1,9 +1,11 @@
+#include "GL2D_format.h"
 #include "sys_errors.h"
 #include "sys_file.h"
 #include "sys_zlib.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -227,6 +229,25 @@ TEST_F(FileTest, LoadBytesFromFileKeepsAContainerAndSaysWhyItFails)
     EXPECT_THROW(LoadBytesFromFile(dir_), FileIOError);
 }
 
+TEST_F(FileTest, OnlyRegularFilesAreRead)
+{
+    // A named pipe without a writer would block for ever; /dev/zero never ends.
+    const fs::path pipe = dir_ / "city.gl2d";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const fs::path& p : {pipe, fs::path("/dev/zero")}) {
+        Tfile f;
+        EXPECT_FALSE(f.LoadFromFile(p));
+        EXPECT_EQ(f.LastError(), "not a regular file");
+        try {
+            LoadBytesFromFile(p);
+            ADD_FAILURE() << p;
+        } catch (const FileIOError& e) {
+            EXPECT_EQ(std::string(e.what()), "\"" + p.string() + "\" is not a regular file");
+        }
+        EXPECT_EQ(LoadGL2DFile(p, GL2DReader::Blockwright).parsed.error, "not a regular file");
+    }
+}
+
 TEST_F(FileTest, FailedSaveSaysWhyAndKeepsTheOldFile)
 {
     Tfile f = FromBytes({1, 2, 3});
@@ -244,8 +265,25 @@ TEST_F(FileTest, FailedSaveSaysWhyAndKeepsTheOldFile)
     try {
         f.SaveToFile(dir_ / "plain" / "map.cmp");
     } catch (const FileIOError& e) {
-        EXPECT_STREQ(e.what(), ("Cannot save \"" + (dir_ / "plain" / "map.cmp").string() + "\": Not a directory").c_str());
+        EXPECT_STREQ(e.what(), ("Cannot save \"" + (dir_ / "plain" / "map.cmp").string() +
+                                "\": cannot create a temporary file in " + (dir_ / "plain").string() +
+                                ": Not a directory")
+                                   .c_str());
     }
+
+    // An existing file the user made read-only is kept, also when the test runs as root.
+    const fs::path readOnly = dir_ / "kept.cmp";
+    WriteFile(readOnly, "old");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    try {
+        f.SaveToFile(readOnly);
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const FileIOError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot save \"" + readOnly.string() + "\": \"" + readOnly.string() + "\" is read-only");
+    }
+    EXPECT_EQ(FileBytes(readOnly), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
 
     // The target is a folder: the temporary file is written but cannot replace it.
     const fs::path folderTarget = dir_ / "taken";
@@ -258,7 +296,17 @@ TEST_F(FileTest, FailedSaveSaysWhyAndKeepsTheOldFile)
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"plain", "taken"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.cmp", "plain", "taken"}));
+}
+
+TEST_F(FileTest, SaveWorksForANameNearTheFileSystemLimit)
+{
+    // The temporary name does not grow with the target's, so a 250-byte name still saves (and replaces).
+    const fs::path target = dir_ / (std::string(246, 'm') + ".cmp");
+    Tfile f = FromBytes({1, 2, 3});
+    f.SaveToFile(target);
+    f.SaveToFile(target);
+    EXPECT_EQ(FileBytes(target), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(FileTest, SaveReplacesAtomicallyKeepingModeAndLinks)

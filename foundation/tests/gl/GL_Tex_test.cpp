@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QOpenGLContext>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "DXT_decode.h"
@@ -222,6 +225,49 @@ TEST_F(GLTex, LoadGL2DMakesOneTexturePerImage)
         }
     }
     EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLTex, SimpleUploadAndTheStateCreateTextureSets)
+{
+    // BGRA goes up as it is, rows as given.
+    const std::vector<uint8_t> raw = Raw(4, 2);
+    EXPECT_EQ(ctx.ReadTextureBGRA(CreateSimpleTexture(4, 2, GL_BGRA, raw.data(), int64_t(raw.size()))), raw);
+
+    CreateTexture(u"t", 4, 2, GL_BGRA, raw.data(), int64_t(raw.size()));
+    GLint minFilter = 0, wrapS = 0, wrapT = 0, envMode = 0;
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    // Not in our table (nothing but this check reads it back).
+    using GetTexEnviv = void (*)(GLenum, GLenum, GLint*);
+    const auto getTexEnviv =
+        reinterpret_cast<GetTexEnviv>(QOpenGLContext::currentContext()->getProcAddress("glGetTexEnviv"));
+    ASSERT_NE(getTexEnviv, nullptr);
+    getTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(wrapS, GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(wrapT, GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(envMode, GL_MODULATE);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLTex, LoadGL2DIntoAFilledRecordFreesItsTextures)
+{
+    const std::u16string file = Save(dir / "pack.gl2d", ThreeImagePack());
+    ScriptedDialogs dialogs;
+    GLTextures t;
+    LoadGL2D(t, file);
+    std::vector<GLuint> first;
+    for (const Texrec& item : t.items) first.push_back(item.texture);
+    LoadGL2D(t, file);
+    ASSERT_EQ(t.items.size(), 3u);
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_TRUE(gl.glIsTexture(t.items[i].texture));
+        if (std::find_if(t.items.begin(), t.items.end(), [&](const Texrec& r) { return r.texture == first[i]; }) ==
+            t.items.end())
+            EXPECT_FALSE(gl.glIsTexture(first[i])) << i;
+    }
+    FreeGL2D(t);
 }
 
 TEST_F(GLTex, LoadGL2DFailuresKeepTheImagesBefore)

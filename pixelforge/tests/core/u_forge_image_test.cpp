@@ -3,6 +3,7 @@
 #include "DXT_decode.h"
 #include "img_codecs.h"
 #include "sys_errors.h"
+#include "temp_folder.h"
 #include "u_forge_compress.h"
 
 #include <gtest/gtest.h>
@@ -252,8 +253,8 @@ TEST(ForgeImage, DrawToShowsColoursOpaqueOrAlphaAsGrey)
 
 TEST(ForgeImage, ImportReplacesOnlyThePixelsAndRecompresses)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("forge_image_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder temp;
+    const std::filesystem::path& dir = temp.path();
     TImage32 pic(5, 3);
     pic.Fill(0xFF100408);
     SaveImageFile(pic, dir / "in.png");
@@ -287,7 +288,6 @@ TEST(ForgeImage, ImportReplacesOnlyThePixelsAndRecompresses)
 
     img.ExportToFile(dir / "out.tga");
     EXPECT_EQ(LoadImageFile(dir / "out.tga"), pic);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ForgeImage, TypedNamesAreCutToTwentyBytes)

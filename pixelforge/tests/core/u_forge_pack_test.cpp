@@ -1,13 +1,18 @@
 #include "u_forge_pack.h"
 
+#include "alloc_meter.h"
+#include "hostile_files.h"
 #include "img_codecs.h"
 #include "sys_errors.h"
 #include "sys_zlib.h"
+#include "temp_folder.h"
 #include "u_forge_compress.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <unistd.h>
@@ -61,12 +66,9 @@ class ForgePackFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("forge_pack_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         good_ = WriteTexturePack(SampleImages());
         WriteBytes(Path("good.gl2d"), good_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
     fs::path Path(const std::string& name) const { return dir_ / name; }
 
     // A pack with the sample open and edited, to show that a failed command leaves it alone.
@@ -78,7 +80,8 @@ protected:
         return pack;
     }
 
-    fs::path dir_;
+    TempFolder temp_;
+    const fs::path& dir_ = temp_.path();
     std::vector<uint8_t> good_;
 };
 
@@ -200,6 +203,61 @@ TEST_F(ForgePackFiles, DamagedPacksAreRefusedAndTheOpenPackStays)
     EXPECT_THROW(pack.LoadTexturePack(Path("missing.gl2d")), FileIOError);
     EXPECT_EQ(pack.PackFileName, Path("good.gl2d"));
     EXPECT_FALSE(pack.Loading);
+}
+
+// A few kilobytes that state a picture beyond 8192 x 8192: the pack is refused whole before any record
+// is decoded, the open pack stays, and nothing large is allocated.
+TEST_F(ForgePackFiles, HostilePacksAndPicturesAreRefusedBeforeAnythingLargeIsAllocated)
+{
+    struct Case {
+        std::string fileName;
+        std::vector<uint8_t> bytes;
+        std::string says;
+    };
+    const std::vector<Case> packs = {
+        {"raw.gl2d", HostileGL2D("32BP", 65535, 32768), "picture of 65535 x 32768 pixels is larger than 8192 x 8192"},
+        {"dxt1.gl2d", HostileGL2D("DXT1", 16384, 16384), "picture of 16384 x 16384 pixels"},
+        {"zlib.gl2d", MakeZlibContainer(HostileGL2D("DXT1", 16384, 16384)), "picture of 16384 x 16384 pixels"},
+    };
+    const auto measured = [](const std::function<void()>& load) {
+        AllocMeter::Reset();
+        std::string message;
+        try {
+            load();
+        } catch (const FileFormatError& e) {
+            message = e.what();
+        }
+        EXPECT_LT(AllocMeter::LargestBlock(), size_t{128} << 20);
+        EXPECT_LT(AllocMeter::PeakBytes(), size_t{512} << 20);
+        return message;
+    };
+    TForgePack pack = OpenEdited();
+    const std::vector<uint8_t> before = WriteTexturePack(pack.Images);
+    for (const Case& c : packs) {
+        SCOPED_TRACE(c.fileName);
+        WriteBytes(Path(c.fileName), c.bytes);
+        const std::string message = measured([&] { pack.LoadTexturePack(Path(c.fileName)); });
+        EXPECT_THAT(message, ::testing::HasSubstr(Path(c.fileName).string()));
+        EXPECT_THAT(message, ::testing::HasSubstr(c.says));
+        EXPECT_EQ(WriteTexturePack(pack.Images), before);
+        EXPECT_EQ(pack.PackFileName, Path("good.gl2d"));
+    }
+
+    // An imported picture (the Import command and a drop take the same path).
+    const std::vector<Case> pictures = {
+        {"huge.png", HostilePng(65535, 65535), "picture of 65535 x 65535 pixels is larger than 8192 x 8192"},
+        {"huge.tga", HostileTga(65535, 65535), "picture of 65535 x 65535 pixels"},
+        {"huge.bmp", HostileBmp(65535, 65535), "picture of 65535 x 65535 pixels"},
+    };
+    TTeximagepack& image = pack.Images[0];
+    for (const Case& c : pictures) {
+        SCOPED_TRACE(c.fileName);
+        WriteBytes(Path(c.fileName), c.bytes);
+        const std::string message = measured([&] { image.ImportFromFile(Path(c.fileName)); });
+        EXPECT_THAT(message, ::testing::HasSubstr(c.fileName));
+        EXPECT_THAT(message, ::testing::HasSubstr(c.says));
+        EXPECT_EQ(WriteTexturePack(pack.Images), before);
+    }
 }
 
 TEST(ForgePackRead, DxtDataLargerThanTheBlocksKeepsOnlyTheBlocks)

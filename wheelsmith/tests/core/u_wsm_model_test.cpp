@@ -1,11 +1,14 @@
 #include "u_wsm_model.h"
 #include "wsm_fixtures.h"
 
+#include "alloc_meter.h"
+#include "hostile_files.h"
 #include "img_codecs.h"
 #include "scripted_dialogs.h"
 #include "sys_errors.h"
 #include "sys_file.h"
 #include "sys_format.h"
+#include "sys_zlib.h"
 #include "temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+
+#include <sys/stat.h>
 
 using ::testing::HasSubstr;
 
@@ -341,6 +346,53 @@ TEST(VehicleModel, UnusablePicturesAreRefusedWithTheModelUnchanged)
                 ::testing::ThrowsMessage<FileFormatError>(HasSubstr("too large for a cell")));
     EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::u16string>(2, std::u16string(EmptyDeltaSetQuestion)));
     ExpectSameModel(m, before);
+}
+
+// A few kilobytes (or hundreds) that make a picture beyond 8192 x 8192, a named pipe and an endless
+// device: each refused at once, naming the file, the model unchanged and nothing large allocated.
+TEST(VehicleModel, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
+{
+    TempFolder dir;
+    TVehicleModel m = ImportedVehicle(24, 16);
+    m.SheetFileName = dir / "before.png";
+    const TVehicleModel before = m;
+
+    Cd32Sprite big;  // a cell within the limit whose sheet of twenty cells is not
+    big.Slots[0] = {true, {0, 0, 4096, 4096}, std::vector<uint8_t>(size_t(4096) * 4096 * 4, 0x40)};
+    WriteBytes(dir / "big.cd32", MakeZlibContainer(WriteCd32(big).Bytes()));
+    big = {};
+    WriteBytes(dir / "huge.png", HostilePng(41000, 8200));
+    ASSERT_EQ(::mkfifo((dir / "taxi.cd32").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "sheet.png").c_str(), 0600), 0);
+
+    struct Case {
+        fs::path file;
+        std::function<void(const fs::path&)> load;
+        const char* says;
+    };
+    const auto sprite = [&m](const fs::path& f) { m.ImportCD32(f); };
+    const auto sheet = [&m](const fs::path& f) { m.importpic(f, false); };
+    const Case cases[] = {
+        {dir / "big.cd32", sprite, "picture of 41104 x 8224 pixels is larger than 8192 x 8192"},
+        {dir / "huge.png", sheet, "picture of 41000 x 8200 pixels is larger than 8192 x 8192"},
+        {dir / "taxi.cd32", sprite, "not a regular file"},
+        {dir / "sheet.png", sheet, "not a regular file"},
+        {"/dev/zero", sprite, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        AllocMeter::Reset();
+        try {
+            c.load(c.file);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.file.string()));
+            EXPECT_THAT(e.what(), HasSubstr(c.says));
+        }
+        EXPECT_LT(AllocMeter::LargestBlock(), size_t{128} << 20);
+        EXPECT_LT(AllocMeter::PeakBytes(), size_t{512} << 20);
+        ExpectSameModel(m, before);
+    }
 }
 
 TEST(VehicleModel, MendedLoadAndSaveFaults)

@@ -1,0 +1,58 @@
+#include "alloc_meter.h"
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<size_t> g_held{0};
+std::atomic<size_t> g_peak{0};
+std::atomic<size_t> g_largest{0};
+
+void RaiseTo(std::atomic<size_t>& value, size_t n) noexcept
+{
+    size_t seen = value.load();
+    while (n > seen && !value.compare_exchange_weak(seen, n)) {
+    }
+}
+
+void* Allocate(size_t n)
+{
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    RaiseTo(g_largest, n);
+    RaiseTo(g_peak, g_held += ::malloc_usable_size(p));
+    return p;
+}
+
+void Release(void* p) noexcept
+{
+    if (!p) return;
+    g_held -= ::malloc_usable_size(p);
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(size_t n) { return Allocate(n); }
+void* operator new[](size_t n) { return Allocate(n); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t) noexcept { Release(p); }
+
+namespace AllocMeter {
+
+void Reset() noexcept
+{
+    g_largest = 0;
+    g_peak = g_held.load();
+}
+
+size_t LargestBlock() noexcept { return g_largest; }
+size_t PeakBytes() noexcept { return g_peak; }
+
+}  // namespace AllocMeter

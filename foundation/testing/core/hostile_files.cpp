@@ -1,0 +1,104 @@
+#include "hostile_files.h"
+
+#include "DXT_decode.h"
+#include "GL2D_format.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void Be32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int k = 3; k >= 0; --k) b.push_back(uint8_t(v >> (8 * k)));
+}
+void Le16(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void Le32(std::vector<uint8_t>& b, uint32_t v)
+{
+    Le16(b, v & 0xFFFF);
+    Le16(b, v >> 16);
+}
+
+void PngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+{
+    Be32(png, uint32_t(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    Be32(png, uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
+}
+
+constexpr size_t FewKilobytes = 4096;
+
+}  // namespace
+
+std::vector<uint8_t> HostilePng(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    Be32(ihdr, width);
+    Be32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    PngChunk(png, "IHDR", ihdr);
+    uLongf n = compressBound(FewKilobytes * 16);
+    std::vector<uint8_t> idat(n);
+    const std::vector<uint8_t> zeros(FewKilobytes * 16, 0);
+    compress2(idat.data(), &n, zeros.data(), uLong(zeros.size()), 9);
+    idat.resize(n);
+    PngChunk(png, "IDAT", idat);
+    PngChunk(png, "IEND", {});
+    return png;
+}
+
+std::vector<uint8_t> HostileTga(uint16_t width, uint16_t height)
+{
+    std::vector<uint8_t> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // run-length true-colour
+    Le16(tga, width);
+    Le16(tga, height);
+    tga.push_back(32);
+    tga.push_back(0x08);
+    // Runs of 128 pixels each.
+    for (size_t i = 0; i < FewKilobytes / 5; ++i) tga.insert(tga.end(), {0xFF, 1, 2, 3, 4});
+    return tga;
+}
+
+std::vector<uint8_t> HostileBmp(int32_t width, int32_t height)
+{
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    Le32(bmp, uint32_t(54 + FewKilobytes));
+    Le32(bmp, 0);
+    Le32(bmp, 54);
+    Le32(bmp, 40);
+    Le32(bmp, uint32_t(width));
+    Le32(bmp, uint32_t(height));
+    Le16(bmp, 1);
+    Le16(bmp, 32);
+    for (int i = 0; i < 6; ++i) Le32(bmp, 0);
+    bmp.resize(bmp.size() + FewKilobytes, 0x55);
+    return bmp;
+}
+
+std::vector<uint8_t> HostileGL2D(std::string_view tag, uint16_t width, uint16_t height)
+{
+    std::vector<uint8_t> pack;
+    WriteGL2DFileHeader(pack, 1);
+    GL2DImageHeader h;
+    std::memcpy(h.tag.data(), tag.data(), 4);
+    h.width = width;
+    h.height = height;
+    const uint64_t need = tag == "32BP" ? uint64_t(width) * height * 4
+                                        : DXTDataSize(width, height, tag == "DXT1" ? DXTKind1 : DXTKind3);
+    h.dataSize = uint32_t(std::min<uint64_t>(need, UINT32_MAX));
+    std::memcpy(h.name.data(), "huge", 4);
+    const size_t at = pack.size();
+    pack.resize(at + GL2DImageHeaderSize);
+    EncodeGL2DImageHeader(h, pack.data() + at);
+    pack.resize(pack.size() + FewKilobytes, 0x11);
+    return pack;
+}

@@ -1,0 +1,17 @@
+// Small files that state a huge size in their header, built in the tests: each is a few kilobytes, so a
+// reader that allocates from the header before checking it shows up at once.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// A PNG (8-bit RGBA), a run-length TGA (32-bit) and a BMP (32-bit) that state width x height and carry
+// a few kilobytes of pixel data.
+std::vector<uint8_t> HostilePng(uint32_t width, uint32_t height);
+std::vector<uint8_t> HostileTga(uint16_t width, uint16_t height);
+std::vector<uint8_t> HostileBmp(int32_t width, int32_t height);
+
+// A GL2D pack of one record with this tag and size, whose data size is what the tag implies and whose
+// data are the few kilobytes that follow (so the record is short of what it states).
+std::vector<uint8_t> HostileGL2D(std::string_view tag, uint16_t width, uint16_t height);
