@@ -305,8 +305,11 @@ std::vector<uint8_t> WithLongerChunk(std::vector<uint8_t> map, const char* tag, 
 TEST(MainWindow, AMessageBoxDuringAMapOpenLeavesTheViewsContextCurrent)
 {
     const auto folder = EditorEnvironment::Folder();
-    const std::vector<uint8_t> town = LoadBytesFromFile(folder / "town.cmp");
-    std::vector<uint8_t> pack = LoadBytesFromFile(folder / "town.gl2d");
+    // A town of its own: the shared one may have been saved compressed by an earlier test.
+    TempFolder fresh;
+    WriteTown(fresh.path());
+    const std::vector<uint8_t> town = LoadBytesFromFile(fresh.path() / "town.cmp");
+    std::vector<uint8_t> pack = LoadBytesFromFile(fresh.path() / "town.gl2d");
     SaveBytesToFile(folder / "wrongread.cmp", WithLongerChunk(town, "MAPD", 6));
     SaveBytesToFile(folder / "wrongread.gl2d", pack);
     SaveBytesToFile(folder / "badtag.cmp", town);
