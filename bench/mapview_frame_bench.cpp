@@ -92,12 +92,23 @@ Bench* BenchAtRadius(benchmark::State& state)
     return &b;
 }
 
+// Mean milliseconds per frame of each radius with one draw call a face.
+std::map<int64_t, double>& PerFaceFrameMs()
+{
+    static std::map<int64_t, double> ms;
+    return ms;
+}
+
+// Arguments: the view radius, and 1 for faces drawn in runs (the view's way) or 0 for one call a face.
 void BM_EditorFrame(benchmark::State& state)
 {
     Bench* bench = BenchAtRadius(state);
     if (bench == nullptr) return;
     Bench& b = *bench;
-    FrameMs()[state.range(0)] = MeanMsAfterWarmUp(state, [&] { b.scene->RenderEditorFrame(); });
+    const bool batched = state.range(1) != 0;
+    b.scene->Renderer().SetBatchedFaces(batched);
+    (batched ? FrameMs() : PerFaceFrameMs())[state.range(0)] = MeanMsAfterWarmUp(state, [&] { b.scene->RenderEditorFrame(); });
+    b.scene->Renderer().SetBatchedFaces(true);
     const TCellRect r = EditorViewRectangle(b.editor, b.map);
     const double faces = double(r.Right - r.Left + 1) * (r.Bottom - r.Top + 1) * (b.map.MapMaxZ + 1) * 5;
     state.counters["quads"] = 2 * faces + 2 * double(b.scene->Renderer().ShadowBuffer().VertexCount() / 4);
@@ -224,14 +235,17 @@ void BM_Baseline_PrebuiltQuads(benchmark::State& state)
     state.counters["quads"] = 2 * double(faceVertices / 4) + 2 * double(shadowVertices / 4);
     const auto it = FrameMs().find(state.range(0));
     if (it != FrameMs().end() && baselineMs > 0) state.counters["frame_over_baseline"] = it->second / baselineMs;
+    const auto perFace = PerFaceFrameMs().find(state.range(0));
+    if (perFace != PerFaceFrameMs().end() && baselineMs > 0)
+        state.counters["per_face_frame_over_baseline"] = perFace->second / baselineMs;
 }
 
 }  // namespace
 
-BENCHMARK(BM_EditorFrame)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_EditorFrame)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Baseline_PrebuiltQuads)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SelectDragStep)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_EditorFrame)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_EditorFrame)->Args({30, 0})->Args({30, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Baseline_PrebuiltQuads)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 int main(int argc, char** argv)

@@ -230,3 +230,13 @@ uint32_t PickingIndexFromColour(uint8_t r, uint8_t g, uint8_t b) noexcept
 {
     return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16);
 }
+
+void TQuadBatch::Append(const TBuiltFace& face, const TRGB& colour)
+{
+    static_assert(sizeof(Vector) == 3 * sizeof(float));
+    const auto* tex = reinterpret_cast<const float*>(face.TexCoords.data());
+    const auto* pos = reinterpret_cast<const float*>(face.Vertices.data());
+    TexCoords.insert(TexCoords.end(), tex, tex + 12);
+    Vertices.insert(Vertices.end(), pos, pos + 12);
+    for (int k = 0; k < 4; ++k) Colours.insert(Colours.end(), colour.begin(), colour.end());
+}

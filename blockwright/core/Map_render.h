@@ -117,6 +117,25 @@ struct TMapLayerCache {
     }
 };
 
+// Quads on their way to one draw call as client arrays: per corner three texture coordinates, three
+// vertex coordinates and an RGB colour. Reused from frame to frame: Clear keeps the capacity.
+struct TQuadBatch {
+    std::vector<float> TexCoords;
+    std::vector<float> Vertices;
+    std::vector<uint8_t> Colours;
+
+    size_t VertexCount() const noexcept { return Vertices.size() / 3; }
+    bool Empty() const noexcept { return Vertices.empty(); }
+    void Clear() noexcept
+    {
+        TexCoords.clear();
+        Vertices.clear();
+        Colours.clear();
+    }
+    // The face's four corners in their order, each in the colour.
+    void Append(const TBuiltFace& face, const TRGB& colour);
+};
+
 // The map pack's has-alpha flag per image (1 = alpha), indexed by image; its size is the image count.
 using TTileAlphaFlags = std::span<const uint8_t>;
 

@@ -155,21 +155,148 @@ void TMapRenderer::DrawBuiltFace(const TBuiltFace& face)
         gl.glDisable(GL_CULL_FACE);
     gl.glDrawElements(GL_QUADS, 4, GL_UNSIGNED_INT, QuadIndices);
 
-    if (!picking && face.Face == FaceLid && (flags_.OverlayMode == 1 || flags_.OverlayMode == 2)) {
-        const Tblock& cell = map_.Grid[size_t(map_.LookupBlock2Index3D(
-            int32_t(face.CellPosition.z), int32_t(std::fabs(face.CellPosition.y)), int32_t(face.CellPosition.x)))];
-        if (cell.Pedestrian()) {
-            gl.glEnable(GL_BLEND);
-            gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            gl.glEnable(GL_ALPHA_TEST);
-            gl.glAlphaFunc(GL_GREATER, 0);
-            BindEditorImage(EditorImagePedestrian);
-            gl.glDrawElements(GL_QUADS, 4, GL_UNSIGNED_INT, QuadIndices);
-            gl.glDisable(GL_BLEND);
-            gl.glDisable(GL_ALPHA_TEST);
+    if (!picking) DrawPedestrianMark(face);
+    gl.glDepthMask(GL_TRUE);
+}
+
+// In the material views a pedestrian lid gets the pedestrian icon over its colour, drawn from the face's
+// own arrays (the vertex and texture pointers must point at them).
+void TMapRenderer::DrawPedestrianMark(const TBuiltFace& face)
+{
+    if (face.Face != FaceLid || (flags_.OverlayMode != 1 && flags_.OverlayMode != 2)) return;
+    const Tblock& cell = map_.Grid[size_t(map_.LookupBlock2Index3D(
+        int32_t(face.CellPosition.z), int32_t(std::fabs(face.CellPosition.y)), int32_t(face.CellPosition.x)))];
+    if (!cell.Pedestrian()) return;
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.glEnable(GL_ALPHA_TEST);
+    gl.glAlphaFunc(GL_GREATER, 0);
+    BindEditorImage(EditorImagePedestrian);
+    gl.glDrawElements(GL_QUADS, 4, GL_UNSIGNED_INT, QuadIndices);
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_ALPHA_TEST);
+}
+
+// ---- faces in runs
+
+TMapRenderer::TFaceState TMapRenderer::FaceState(int32_t tile, bool cull) const
+{
+    TFaceState state;
+    state.Cull = cull;
+    if (flags_.PickingPass) return state;
+    auto editorTexture = [&](int32_t index) {
+        return index >= 0 && size_t(index) < editor_.items.size() ? editor_.items[size_t(index)].texture : GLuint(0);
+    };
+    const TMapGLTexturePack* pack = MapGLTextures(map_);
+    const int32_t image = tile >= 0 && size_t(tile) < map_.TileRemap.size() ? map_.TileRemap[size_t(tile)] : -1;
+    bool alpha = false;
+    if (pack && image >= 0 && size_t(image) < pack->Pack.items.size()) {
+        state.Texture = pack->Pack.items[size_t(image)].texture;
+        alpha = pack->Pack.items[size_t(image)].hasAlpha;
+    }
+    state.AlphaBlend = alpha && flags_.OverlayMode == 0;
+    if (flags_.OverlayMode == 1 || flags_.OverlayMode == 2) {
+        state.Texture = editorTexture(EditorImageOverlayBase);
+        if (flags_.OverlayMode == 2 && tile >= 0 && size_t(tile) < map_.TileInfo.size()) {
+            const int32_t material = map_.TileInfo[size_t(tile)].Material;
+            if (material >= 0 && material <= int32_t(MaterialNames.size()) - 1 &&
+                size_t(EditorImageMaterialFirst + material) < editor_.items.size())
+                state.Texture = editorTexture(EditorImageMaterialFirst + material);
         }
     }
+    return state;
+}
+
+// The GL state BindTileTexture and the culling switch leave for a face of this state.
+void TMapRenderer::ApplyFaceState(const TFaceState& state)
+{
+    const bool all = !glState_.has_value();
+    if (flags_.PickingPass) {
+        if (all) FlatPickingState();
+    } else {
+        if (all || state.Texture != glState_->Texture) gl.glBindTexture(GL_TEXTURE_2D, state.Texture);
+        if (all || state.AlphaBlend != glState_->AlphaBlend) {
+            if (state.AlphaBlend) {
+                gl.glEnable(GL_BLEND);
+                gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                gl.glEnable(GL_ALPHA_TEST);
+                gl.glAlphaFunc(GL_GREATER, 0);
+            } else {
+                gl.glDisable(GL_BLEND);
+                gl.glDisable(GL_ALPHA_TEST);
+            }
+            if (flags_.OverlayMode == 1 || flags_.OverlayMode == 2) gl.glBlendFunc(GL_ONE, GL_ZERO);
+        }
+    }
+    if (all || state.Cull != glState_->Cull) {
+        if (state.Cull)
+            gl.glEnable(GL_CULL_FACE);
+        else
+            gl.glDisable(GL_CULL_FACE);
+    }
+    glState_ = state;
+}
+
+void TMapRenderer::FlushBatch()
+{
+    if (batch_.Empty()) return;
+    // Indexed like the single faces, so the GL splits each quad into the same two triangles.
+    const size_t total = batch_.VertexCount();
+    if (quadIndices_.size() < total) {
+        const size_t old = quadIndices_.size();
+        quadIndices_.resize(std::max(total, old * 2));
+        for (size_t i = old; i < quadIndices_.size(); ++i) quadIndices_[i] = GLuint(i);
+    }
+    gl.glEnableClientState(GL_COLOR_ARRAY);
+    gl.glColorPointer(3, GL_UNSIGNED_BYTE, 0, batch_.Colours.data());
+    gl.glTexCoordPointer(3, GL_FLOAT, 0, batch_.TexCoords.data());
+    gl.glVertexPointer(3, GL_FLOAT, 0, batch_.Vertices.data());
+    for (const TFaceRun& run : runs_) {
+        ApplyFaceState(run.State);
+        gl.glDrawElements(GL_QUADS, GLsizei(run.VertexCount), GL_UNSIGNED_INT, quadIndices_.data() + run.FirstVertex);
+    }
+    gl.glDisableClientState(GL_COLOR_ARRAY);
+    // The current colour is undefined after drawing with a colour array; what follows expects the last
+    // face's.
+    SetColour(batchColour_);
     gl.glDepthMask(GL_TRUE);
+    batch_.Clear();
+    runs_.clear();
+}
+
+void TMapRenderer::DrawLayerCacheBatched()
+{
+    if (cache_.Faces.empty()) return;
+    if (!flags_.PickingPass) gl.glEnable(GL_TEXTURE_2D);
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
+    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.glDisable(GL_LIGHTING);
+    SortLayerCache(cache_);
+    const bool picking = flags_.PickingPass;
+    for (int32_t i : cache_.DrawOrder) {
+        const TBuiltFace& face = cache_.Faces[size_t(i)];
+        TRGB colour = cache_.Colour;
+        if (picking)
+            colour = PickingColour(picking_.Add({-1, -1, -1, int32_t(face.CellPosition.x),
+                                                 int32_t(std::fabs(face.CellPosition.y)), int32_t(face.CellPosition.z),
+                                                 face.Face}));
+        else if (flags_.OverlayMode != 1)
+            colour = view_.IsInsideSelection(face.CellPosition.x, face.CellPosition.y, face.CellPosition.z)
+                         ? TRGB{220, 255, 220}
+                         : TRGB{255, 255, 255};
+        const TFaceState state = FaceState(face.Tile, face.Cull);
+        if (runs_.empty() || runs_.back().State != state) runs_.push_back({batch_.VertexCount(), 0, state});
+        batch_.Append(face, colour);
+        runs_.back().VertexCount += 4;
+        batchColour_ = colour;
+        if (!picking && face.Face == FaceLid && (flags_.OverlayMode == 1 || flags_.OverlayMode == 2)) {
+            FlushBatch();
+            gl.glTexCoordPointer(3, GL_FLOAT, 0, face.TexCoords.data());
+            gl.glVertexPointer(3, GL_FLOAT, 0, face.Vertices.data());
+            DrawPedestrianMark(face);
+            glState_.reset();  // the mark changed texture and blending
+        }
+    }
 }
 
 void TMapRenderer::DrawLayerCache()
@@ -226,7 +353,7 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
                 continue;
             cache_.Clear();
             BuildSideFaces(map_, cell, x, y, z, alpha, cache_);
-            DrawLayerCache();
+            batchedFaces_ ? DrawLayerCacheBatched() : DrawLayerCache();
         }
 
     for (int32_t y = r.Top; y <= r.Bottom; ++y)
@@ -236,8 +363,10 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
             if (flags_.HideTopLids && TopLidLevel(map_, x, y, alpha) == z) continue;
             cache_.Clear();
             BuildLidFace(map_, cell, x, y, z, flags_.OverlayMode, alpha, cache_);
-            DrawLayerCache();
+            batchedFaces_ ? DrawLayerCacheBatched() : DrawLayerCache();
         }
+    FlushBatch();
+    glState_.reset();
 
     if (picking) {
         FlatPickingState();

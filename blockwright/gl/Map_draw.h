@@ -86,11 +86,28 @@ public:
     void ShadowVolumeCallback(int32_t viewRadius);
 
     const TPickingTable& PickingEntries() const noexcept { return picking_; }
+    // Cell faces go to the GL as runs of quads that share a texture and state, one draw call a run
+    // (the default), or one call a face; both give the same pixels. The switch is for tests and benchmarks.
+    void SetBatchedFaces(bool batched) noexcept { batchedFaces_ = batched; }
     const TShadowVolumeBuffer& ShadowBuffer() const noexcept { return shadows_; }
 
 private:
+    // What BindTileTexture and the face's culling leave set; equal states draw in one run.
+    struct TFaceState {
+        GLuint Texture = 0;
+        bool AlphaBlend = false;
+        bool Cull = false;
+        bool operator==(const TFaceState&) const = default;
+    };
     void DrawLayerCache();
+    void DrawLayerCacheBatched();
     void DrawBuiltFace(const TBuiltFace& face);
+    void DrawPedestrianMark(const TBuiltFace& face);
+    TFaceState FaceState(int32_t tile, bool cull) const;
+    // Sets what differs from the state the GL holds (everything when it holds none of ours).
+    void ApplyFaceState(const TFaceState& state);
+    // Draws the pending run and leaves the current colour that the last face of the run would have.
+    void FlushBatch();
     void BindTileTexture(int32_t tile);
     void DrawSelectionCell(int32_t x, int32_t yLow, int32_t z);
     void DrawMarkerQuad(const Vector& p, const Vector& size, float angle);
@@ -110,6 +127,16 @@ private:
 
     TPickingTable picking_;
     TMapLayerCache cache_;
+    bool batchedFaces_ = true;
+    TQuadBatch batch_;
+    std::vector<GLuint> quadIndices_;  // 0, 1, 2, ... for the longest run so far
+    struct TFaceRun {
+        size_t FirstVertex = 0, VertexCount = 0;
+        TFaceState State;
+    };
+    std::vector<TFaceRun> runs_;             // the batch's runs, in drawing order
+    std::optional<TFaceState> glState_;      // what the GL holds, while nothing else changed it
+    TRGB batchColour_{255, 255, 255};       // colour of the last face put into the batch
     TShadowVolumeBuffer shadows_;
     bool shadowsBuilt_ = false;
     std::optional<std::vector<uint8_t>> roadTargets_;

@@ -1,5 +1,6 @@
 #include "DXT_decode.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -36,6 +37,14 @@ void BlockPalette(uint16_t c0, uint16_t c1, uint32_t palette[4])
     }
 }
 
+// DXT3 alpha of two pixels from one byte of nibbles: each nibble times 17 in its pixel's alpha byte.
+constexpr auto AlphaPairs = [] {
+    std::array<uint64_t, 256> t{};
+    for (uint32_t b = 0; b < 256; ++b)
+        t[b] = (uint64_t((b & 15u) * 17u) << 24) | (uint64_t((b >> 4) * 17u) << 56);
+    return t;
+}();
+
 void CheckKind(uint8_t kind)
 {
     PXB_ASSERT(kind == DXTKind1 || kind == DXTKind3, "DXT kind " + std::to_string(kind) + " is neither 1 nor 3");
@@ -58,13 +67,17 @@ inline void DecodeBlock(const uint8_t* block, uint8_t* out, size_t rowBytes, uns
     const uint8_t* colour = block + (Stride - 8);
     uint32_t palette[4];
     BlockPalette(Load16(colour), Load16(colour + 2), palette);
+    if constexpr (ExplicitAlpha)
+        for (uint32_t& p : palette) p &= 0x00FFFFFFu;  // the explicit alpha replaces the colour block's
     uint32_t indices = Load32(colour + 4);
     for (unsigned py = 0; py < rows; ++py, out += rowBytes, indices >>= 8) {
-        uint32_t row[4] = {palette[indices & 3], palette[(indices >> 2) & 3], palette[(indices >> 4) & 3],
-                           palette[(indices >> 6) & 3]};
+        // Two pixels to a 64-bit word, so the explicit alpha of two pixels goes in with one OR.
+        uint64_t row[2] = {palette[indices & 3] | (uint64_t(palette[(indices >> 2) & 3]) << 32),
+                           palette[(indices >> 4) & 3] | (uint64_t(palette[(indices >> 6) & 3]) << 32)};
         if constexpr (ExplicitAlpha) {
-            const unsigned a = Load16(block + py * 2);
-            for (unsigned px = 0; px < 4; ++px) row[px] = (row[px] & 0x00FFFFFFu) | ((((a >> (4 * px)) & 15u) * 17u) << 24);
+            const uint32_t a = Load16(block + py * 2);
+            row[0] |= AlphaPairs[a & 0xFF];
+            row[1] |= AlphaPairs[a >> 8];
         }
         if (cols == 4) std::memcpy(out, row, 16);
         else std::memcpy(out, row, cols * 4);

@@ -1,4 +1,5 @@
 #include "u_forge_pack.h"
+#include "u_forge_workers.h"
 
 #include "sys_errors.h"
 #include "sys_file.h"
@@ -87,21 +88,23 @@ void TForgePack::SaveTexturePack(const std::filesystem::path& fileName, const TP
     Modified = false;
 }
 
-void TForgePack::CompressAllImages(const TPackProgress& progress)
+void TForgePack::CompressAllImages(const TPackProgress& progress, unsigned threads)
 {
     struct MarkModified {
         bool& flag;
         ~MarkModified() { flag = true; }
     } mark{Modified};
     const int count = ImageCount();
-    for (int i = 0; i < count; ++i) {
-        TTeximagepack& image = Images[i];
-        const uint8_t mode = image.alpha ? CompressionDXT3 : CompressionDXT1;
-        std::vector<uint8_t> blocks = CompressImageData(mode, image.bitmap);
-        image.data.swap(blocks);
-        image.compression = mode;
-        if (progress) progress(i, count);
-    }
+    auto modeOf = [this](int i) { return Images[i].alpha ? CompressionDXT3 : CompressionDXT1; };
+    // Workers only read their own image's picture; every change to the pack happens here, in order.
+    RunInOrderOnWorkers<std::vector<uint8_t>>(
+        count, threads, [&](int i) { return CompressImageData(modeOf(i), Images[i].bitmap); },
+        [&](int i, std::vector<uint8_t>& blocks) {
+            TTeximagepack& image = Images[i];
+            image.data.swap(blocks);
+            image.compression = modeOf(i);
+            if (progress) progress(i, count);
+        });
 }
 
 void TForgePack::DecompressAllImages()

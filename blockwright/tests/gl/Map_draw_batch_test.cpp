@@ -1,0 +1,134 @@
+// The cell faces drawn in runs give the very pixels, depth-tested results and stencil that one draw call a
+// face gives, in both passes and every view mode.
+#include "Editor_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "../core/support/render_fixtures.h"
+#include "editor_fixtures.h"
+#include "gl_context.h"
+#include "scripted_dialogs.h"
+#include "sys_file.h"
+#include "temp_folder.h"
+
+namespace {
+
+constexpr int ViewSize = 128;
+
+// Pack of opaque plain images and one image (3) whose left half is transparent.
+std::vector<uint8_t> PackWithAlphaImage()
+{
+    const std::vector<std::array<uint8_t, 3>> colours = {{0, 0, 0}, {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {220, 220, 0}};
+    std::vector<std::vector<uint8_t>> pixels;
+    std::vector<GL2DImageSource> images;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        std::vector<uint8_t> p;
+        for (int k = 0; k < 16; ++k)
+            p.insert(p.end(), {colours[i][2], colours[i][1], colours[i][0], uint8_t(i == 3 && k % 4 < 2 ? 0 : 255)});
+        pixels.push_back(std::move(p));
+    }
+    for (size_t i = 0; i < colours.size(); ++i) {
+        GL2DImageSource s;
+        s.width = s.height = 4;
+        s.name = "tile";
+        s.alpha = i == 3;
+        s.data = pixels[i];
+        images.push_back(s);
+    }
+    return WriteGL2D(images);
+}
+
+class BatchedFaces : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ctx.Ok()) << ctx.Error();
+        // Lids on two levels, walls with varied tiles, turns and mirrors, some pedestrian cells.
+        MakeRenderMap(map, 7, 7, 2);
+        for (int y = 0; y <= 7; ++y)
+            for (int x = 0; x <= 7; ++x) {
+                SetCubeCell(map, x, y, 0, uint16_t(1 + (x + y) % 4), uint16_t(1 + x % 3));
+                if ((x * 3 + y) % 5 == 0) {
+                    Tblock& c = RenderCell(map, x, y, 1);
+                    c.Shape = PackFaceWord(1, false, 1) | 0x2000;
+                    for (int k = 0; k < 5; ++k) c.Faces[k] = PackFaceWord(uint16_t(1 + (x + k) % 4), (y & 1) != 0, (x + k) % 4);
+                }
+            }
+        map.MapData.ShadowIntensity = 0.5f;
+        map.MapData.ShadowOffsetX = 0.3f;
+        map.MapData.ShadowOffsetY = -0.2f;
+        map.MapData.ShadowDepthZ = 2;
+        for (size_t t = 0; t < map.TileInfo.size(); ++t) map.TileInfo[t].Material = int32_t(t % 11);
+        auto pack = std::make_unique<TMapGLTexturePack>();
+        SaveBytesToFile(folder / "map.gl2d", PackWithAlphaImage());
+        pack->Load(folder / "map.gl2d");
+        map.MapTextures = std::move(pack);
+        LoadGL2D(icons, u"editorobjects.gl2d");  // made by the build beside the tests
+        ASSERT_GE(icons.items.size(), 21u);
+
+        editor.View.CameraX = 4;
+        editor.View.CameraY = -4;
+        editor.View.CameraDistance = -6;
+        editor.View.CameraYaw = 30;
+        editor.View.CameraTilt = -55;
+        editor.View.SetSelectionStart(2, 2, 0);
+        editor.View.SetSelectionEnd(4, 5, 1);
+        InitGL();
+        scene.Resize(ViewSize, ViewSize, 1.0);
+    }
+    void TearDown() override
+    {
+        FreeGL2D(icons);
+        if (map.MapTextures) map.MapTextures->Free();
+    }
+
+    struct Frame {
+        std::vector<uint8_t> colour, stencil;
+        size_t pickingEntries = 0;
+    };
+    Frame Draw(bool batched, bool picking)
+    {
+        scene.Renderer().SetBatchedFaces(batched);
+        editor.Flags.PickingPass = picking;
+        scene.DrawEditorScene();
+        editor.Flags.PickingPass = false;
+        Frame f;
+        f.colour = ctx.ReadPixelsRGBA(0, 0, ViewSize, ViewSize);
+        f.stencil.resize(size_t(ViewSize) * ViewSize);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glReadPixels(0, 0, ViewSize, ViewSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, f.stencil.data());
+        f.pickingEntries = scene.Renderer().PickingEntries().Count();
+        return f;
+    }
+
+    ScriptedDialogs dialogs;
+    GLTestContext ctx{ViewSize, ViewSize};
+    TempFolder folder;
+    TPlexburyCubeMap map;
+    GLTextures icons;
+    TEditorView editor;
+    FixedRenderContext context;
+    CountingFrameHost host;
+    TEditorScene scene{map, editor, context, icons, host};
+};
+
+TEST_F(BatchedFaces, DrawTheSameFramesAsOneCallAFace)
+{
+    for (uint8_t mode : {0, 1, 2})
+        for (bool picking : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "overlay mode " << int(mode) << (picking ? ", picking" : ", visible"));
+            editor.Flags.OverlayMode = mode;
+            const Frame perFace = Draw(false, picking);
+            const Frame batched = Draw(true, picking);
+            EXPECT_TRUE(batched.colour == perFace.colour);
+            EXPECT_TRUE(batched.stencil == perFace.stencil);
+            EXPECT_EQ(batched.pickingEntries, perFace.pickingEntries);
+            // The scene is not empty: something other than the clear colour was drawn.
+            EXPECT_NE(std::count(perFace.colour.begin(), perFace.colour.end(), 0), std::ptrdiff_t(perFace.colour.size() * 3 / 4));
+        }
+}
+
+}  // namespace
