@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QTextEdit>
@@ -113,11 +115,18 @@ void Twnd_cmped::FormCreate()
     Panel1 = new TEditorGLView(*this, central);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     ViewRow->addWidget(Panel1, 1);
-    EditBar = new QWidget(central);
+    // The block panel is taller than a small screen: it scrolls rather than push the window off it.
+    EditBarScroll = new QScrollArea(central);
+    EditBarScroll->setObjectName(QStringLiteral("EditBarScroll"));
+    EditBarScroll->setWidgetResizable(true);
+    EditBarScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    EditBarScroll->setFrameShape(QFrame::NoFrame);
+    EditBar = new QWidget(EditBarScroll);
     EditBar->setObjectName(QStringLiteral("EditBar"));
     EditBarLayout = new QVBoxLayout(EditBar);
     EditBarLayout->setContentsMargins(0, 0, 0, 0);
-    ViewRow->addWidget(EditBar);
+    EditBarScroll->setWidget(EditBar);
+    ViewRow->addWidget(EditBarScroll);
     setCentralWidget(central);
     CreateStatusBar();
     CreateEditing();
@@ -125,6 +134,8 @@ void Twnd_cmped::FormCreate()
     CreateWorldEditing();
     CreateTextMapCommands(File1);
     PlaceBarsAtOnce();
+    // The side panel's full width, with room for its scroll bar.
+    EditBarScroll->setMinimumWidth(EditBar->sizeHint().width() + EditBarScroll->verticalScrollBar()->sizeHint().width());
 
     // The OpenGL part of the creation runs when the view gets its context (InitView).
     FrameLoop = new TEditorFrameLoop(*this);

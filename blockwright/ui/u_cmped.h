@@ -466,6 +466,7 @@ public:
     QWidget* panel_left_editor = nullptr;
     QVBoxLayout* panel_left_layout = nullptr;
     QWidget* EditBar = nullptr;
+    QScrollArea* EditBarScroll = nullptr;  // holds EditBar
     QVBoxLayout* EditBarLayout = nullptr;
     QTimer* FPSTimer = nullptr;
     std::array<QLabel*, 8> editor_status_bar{};

@@ -157,7 +157,6 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
         // Nothing of the previous map may be undone into this one, whatever happens below.
         ResetUndoHistory();
         RefreshShapeBox();
-        newselection();
         MapModified = false;
         Editor.Selected = TMapSelections{};
         for (QAction* a : {Save1, Saveas1, ReloadGL2D1}) a->setEnabled(true);
@@ -169,6 +168,7 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
     }
     focusstealingthing();
     RefreshTilePanels();
+    newselection();  // the block panel's pictures need the new pack's tiles
     if (wnd_options != nullptr) wnd_options->RefreshFromMap();
     btn_refresh_zonesClick();
     selectedroadnodechange();

@@ -2,6 +2,7 @@
 // windows.
 #include <QAction>
 #include <QMenu>
+#include <QScrollArea>
 #include <QMenuBar>
 
 #include "sys_dialogs.h"
@@ -51,7 +52,7 @@ void Twnd_cmped::TexturePicker1Click()
 
 void Twnd_cmped::BlockInformation1Click()
 {
-    EditBar->setVisible(BlockInformation1->isChecked());
+    EditBarScroll->setVisible(BlockInformation1->isChecked());
 }
 
 void Twnd_cmped::MenuItem2Click()
