@@ -71,7 +71,7 @@ TTileAlphaFlags TMapRenderer::AlphaFlags() const noexcept
 {
     const TMapGLTexturePack* pack = MapGLTextures(map_);
     if (!pack) return {};
-    // Never more flags than images, so a flag always stands for a texture BindTileTexture can bind.
+    // Never more flags than images, so a flag always stands for a texture a face can be drawn with.
     return TTileAlphaFlags(pack->AlphaFlags).first(std::min(pack->AlphaFlags.size(), pack->Pack.items.size()));
 }
 
@@ -96,66 +96,28 @@ static void FlatPickingState()
     gl.glDisable(GL_ALPHA_TEST);
 }
 
-void TMapRenderer::BindTileTexture(int32_t tile)
+// The face's colour: its picking code (a new picking entry), the selection tint, or the cell's colour of
+// the material view.
+TRGB TMapRenderer::FaceColour(const TBuiltFace& face)
 {
-    if (flags_.PickingPass) {
-        FlatPickingState();
-        return;
-    }
-    const TMapGLTexturePack* pack = MapGLTextures(map_);
-    const int32_t image = tile >= 0 && size_t(tile) < map_.TileRemap.size() ? map_.TileRemap[size_t(tile)] : -1;
-    bool alpha = false;
-    if (pack && image >= 0 && size_t(image) < pack->Pack.items.size()) {
-        const Texrec& rec = pack->Pack.items[size_t(image)];
-        gl.glBindTexture(GL_TEXTURE_2D, rec.texture);
-        alpha = rec.hasAlpha;
-    } else {
-        gl.glBindTexture(GL_TEXTURE_2D, 0);  // a tile beyond the pack shows untextured, never a stale texture
-    }
-    // An opaque tile is drawn with blending off, so it cannot vanish after an alpha tile.
-    if (alpha && flags_.OverlayMode == 0) {
-        gl.glEnable(GL_BLEND);
-        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gl.glEnable(GL_ALPHA_TEST);
-        gl.glAlphaFunc(GL_GREATER, 0);
-    } else {
-        gl.glDisable(GL_BLEND);
-        gl.glDisable(GL_ALPHA_TEST);
-    }
-    if (flags_.OverlayMode == 1 || flags_.OverlayMode == 2) {
-        BindEditorImage(EditorImageOverlayBase);
-        gl.glBlendFunc(GL_ONE, GL_ZERO);
-        if (flags_.OverlayMode == 2 && tile >= 0 && size_t(tile) < map_.TileInfo.size()) {
-            const int32_t material = map_.TileInfo[size_t(tile)].Material;
-            // A material beyond the icon pack keeps the plain overlay base.
-            if (material >= 0 && material <= int32_t(MaterialNames.size()) - 1 &&
-                size_t(EditorImageMaterialFirst + material) < editor_.items.size())
-                BindEditorImage(EditorImageMaterialFirst + material);
-        }
-    }
+    if (flags_.PickingPass)
+        return PickingColour(picking_.Add({-1, -1, -1, int32_t(face.CellPosition.x), int32_t(std::fabs(face.CellPosition.y)),
+                                           int32_t(face.CellPosition.z), face.Face}));
+    if (flags_.OverlayMode != 1)
+        return view_.IsInsideSelection(face.CellPosition.x, face.CellPosition.y, face.CellPosition.z) ? TRGB{220, 255, 220}
+                                                                                                      : TRGB{255, 255, 255};
+    return cache_.Colour;
 }
 
 void TMapRenderer::DrawBuiltFace(const TBuiltFace& face)
 {
-    const bool picking = flags_.PickingPass;
-    if (picking)
-        AddPickingEntry({-1, -1, -1, int32_t(face.CellPosition.x), int32_t(std::fabs(face.CellPosition.y)),
-                         int32_t(face.CellPosition.z), face.Face});
-    BindTileTexture(face.Tile);
-    if (!picking && flags_.OverlayMode != 1)
-        SetColour(view_.IsInsideSelection(face.CellPosition.x, face.CellPosition.y, face.CellPosition.z)
-                      ? TRGB{220, 255, 220}
-                      : TRGB{255, 255, 255});
-
+    SetColour(FaceColour(face));
+    glState_.reset();  // one call a face sets the whole state for each
+    ApplyFaceState(FaceState(face.Tile, face.Cull));
     gl.glTexCoordPointer(3, GL_FLOAT, 0, face.TexCoords.data());
     gl.glVertexPointer(3, GL_FLOAT, 0, face.Vertices.data());
-    if (face.Cull)
-        gl.glEnable(GL_CULL_FACE);
-    else
-        gl.glDisable(GL_CULL_FACE);
     gl.glDrawElements(GL_QUADS, 4, GL_UNSIGNED_INT, QuadIndices);
-
-    if (!picking) DrawPedestrianMark(face);
+    if (!flags_.PickingPass) DrawPedestrianMark(face);
     gl.glDepthMask(GL_TRUE);
 }
 
@@ -207,7 +169,7 @@ TMapRenderer::TFaceState TMapRenderer::FaceState(int32_t tile, bool cull) const
     return state;
 }
 
-// The GL state BindTileTexture and the culling switch leave for a face of this state.
+// The texture, blending and culling a face of this state is drawn with.
 void TMapRenderer::ApplyFaceState(const TFaceState& state)
 {
     const bool all = !glState_.has_value();
@@ -264,41 +226,6 @@ void TMapRenderer::FlushBatch()
     runs_.clear();
 }
 
-void TMapRenderer::DrawLayerCacheBatched()
-{
-    if (cache_.Faces.empty()) return;
-    if (!flags_.PickingPass) gl.glEnable(GL_TEXTURE_2D);
-    gl.glEnableClientState(GL_VERTEX_ARRAY);
-    gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    gl.glDisable(GL_LIGHTING);
-    SortLayerCache(cache_);
-    const bool picking = flags_.PickingPass;
-    for (int32_t i : cache_.DrawOrder) {
-        const TBuiltFace& face = cache_.Faces[size_t(i)];
-        TRGB colour = cache_.Colour;
-        if (picking)
-            colour = PickingColour(picking_.Add({-1, -1, -1, int32_t(face.CellPosition.x),
-                                                 int32_t(std::fabs(face.CellPosition.y)), int32_t(face.CellPosition.z),
-                                                 face.Face}));
-        else if (flags_.OverlayMode != 1)
-            colour = view_.IsInsideSelection(face.CellPosition.x, face.CellPosition.y, face.CellPosition.z)
-                         ? TRGB{220, 255, 220}
-                         : TRGB{255, 255, 255};
-        const TFaceState state = FaceState(face.Tile, face.Cull);
-        if (runs_.empty() || runs_.back().State != state) runs_.push_back({batch_.VertexCount(), 0, state});
-        batch_.Append(face, colour);
-        runs_.back().VertexCount += 4;
-        batchColour_ = colour;
-        if (!picking && face.Face == FaceLid && (flags_.OverlayMode == 1 || flags_.OverlayMode == 2)) {
-            FlushBatch();
-            gl.glTexCoordPointer(3, GL_FLOAT, 0, face.TexCoords.data());
-            gl.glVertexPointer(3, GL_FLOAT, 0, face.Vertices.data());
-            DrawPedestrianMark(face);
-            glState_.reset();  // the mark changed texture and blending
-        }
-    }
-}
-
 void TMapRenderer::DrawLayerCache()
 {
     if (cache_.Faces.empty()) return;
@@ -307,8 +234,26 @@ void TMapRenderer::DrawLayerCache()
     gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.glDisable(GL_LIGHTING);
     SortLayerCache(cache_);
-    SetColour(cache_.Colour);
-    for (int32_t i : cache_.DrawOrder) DrawBuiltFace(cache_.Faces[size_t(i)]);
+    if (!batchedFaces_) {
+        for (int32_t i : cache_.DrawOrder) DrawBuiltFace(cache_.Faces[size_t(i)]);
+        return;
+    }
+    for (int32_t i : cache_.DrawOrder) {
+        const TBuiltFace& face = cache_.Faces[size_t(i)];
+        const TRGB colour = FaceColour(face);
+        const TFaceState state = FaceState(face.Tile, face.Cull);
+        if (runs_.empty() || runs_.back().State != state) runs_.push_back({batch_.VertexCount(), 0, state});
+        batch_.Append(face, colour);
+        runs_.back().VertexCount += 4;
+        batchColour_ = colour;
+        if (!flags_.PickingPass && face.Face == FaceLid && (flags_.OverlayMode == 1 || flags_.OverlayMode == 2)) {
+            FlushBatch();
+            gl.glTexCoordPointer(3, GL_FLOAT, 0, face.TexCoords.data());
+            gl.glVertexPointer(3, GL_FLOAT, 0, face.Vertices.data());
+            DrawPedestrianMark(face);
+            glState_.reset();  // the mark changed texture and blending
+        }
+    }
 }
 
 void TMapRenderer::DrawSelectionCell(int32_t x, int32_t yLow, int32_t z)
@@ -353,7 +298,7 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
                 continue;
             cache_.Clear();
             BuildSideFaces(map_, cell, x, y, z, alpha, cache_);
-            batchedFaces_ ? DrawLayerCacheBatched() : DrawLayerCache();
+            DrawLayerCache();
         }
 
     for (int32_t y = r.Top; y <= r.Bottom; ++y)
@@ -363,7 +308,7 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
             if (flags_.HideTopLids && TopLidLevel(map_, x, y, alpha) == z) continue;
             cache_.Clear();
             BuildLidFace(map_, cell, x, y, z, flags_.OverlayMode, alpha, cache_);
-            batchedFaces_ ? DrawLayerCacheBatched() : DrawLayerCache();
+            DrawLayerCache();
         }
     FlushBatch();
     glState_.reset();

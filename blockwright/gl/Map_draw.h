@@ -92,7 +92,7 @@ public:
     const TShadowVolumeBuffer& ShadowBuffer() const noexcept { return shadows_; }
 
 private:
-    // What BindTileTexture and the face's culling leave set; equal states draw in one run.
+    // The texture, blending and culling of a face; equal states draw in one run.
     struct TFaceState {
         GLuint Texture = 0;
         bool AlphaBlend = false;
@@ -100,7 +100,6 @@ private:
         bool operator==(const TFaceState&) const = default;
     };
     void DrawLayerCache();
-    void DrawLayerCacheBatched();
     void DrawBuiltFace(const TBuiltFace& face);
     void DrawPedestrianMark(const TBuiltFace& face);
     TFaceState FaceState(int32_t tile, bool cull) const;
@@ -108,7 +107,7 @@ private:
     void ApplyFaceState(const TFaceState& state);
     // Draws the pending run and leaves the current colour that the last face of the run would have.
     void FlushBatch();
-    void BindTileTexture(int32_t tile);
+    TRGB FaceColour(const TBuiltFace& face);
     void DrawSelectionCell(int32_t x, int32_t yLow, int32_t z);
     void DrawMarkerQuad(const Vector& p, const Vector& size, float angle);
     uint32_t AddPickingEntry(const TpickingEntry& entry);
