@@ -1,9 +1,12 @@
 // The map file (*.cmp): "PXBM", uint32 version, then chunks (4-byte tag, uint32 payload size, payload).
 // A file without the magic is version 1 and starts with its first chunk. All values little-endian.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 #include "Game_Map.h"
 #include "Game_MapViewState.h"
@@ -25,12 +28,27 @@ constexpr uint64_t MinNodeBytes = 4 + 20 + 4;
 constexpr uint64_t MinAnimationBytes = 2 + 2;
 constexpr size_t RoadNodeDataBytes = 24;
 
+// Replaces the elements of v (a vector or a string) with count values stored at p, in v's own memory
+// when it has room.
+template <class Container>
+void AssignFromBytes(Container& v, const uint8_t* p, size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<typename Container::value_type>);
+    v.resize(count);
+    if (count != 0) std::memcpy(v.data(), p, count * sizeof(typename Container::value_type));
+}
+
 std::string TagText(const uint8_t* tag)
 {
     std::string s;
     for (int i = 0; i < 4; ++i) s += (tag[i] >= 0x20 && tag[i] < 0x7F) ? char(tag[i]) : '?';
     return s;
 }
+
+struct TStringBytes {
+    const uint8_t* data = nullptr;
+    size_t length = 0;  // characters
+};
 
 // Reads one chunk's payload and never beyond it: a read that would pass the end, a negative count
 // or a count whose records cannot fit in the bytes left fails the whole load. Messages are built only
@@ -60,17 +78,14 @@ public:
 
     void Need(uint64_t bytes, const char* what) const
     {
-        if (bytes > Left())
-            Fail(std::string(what) + " needs " + std::to_string(bytes) + " bytes, the chunk has " +
-                 std::to_string(Left()) + " left");
+        if (bytes > Left()) [[unlikely]]
+            FailNeed(bytes, what);
     }
     // count records of at least minBytes each must fit; a negative count is refused.
     uint64_t Count(int64_t count, uint64_t minBytes, const char* what) const
     {
-        if (count < 0) Fail(std::string(what) + " " + std::to_string(count) + " is negative");
-        if (uint64_t(count) > Left() / minBytes)
-            Fail(std::string(what) + " " + std::to_string(count) + " does not fit in the " + std::to_string(Left()) +
-                 " bytes left of the chunk");
+        if (count < 0 || uint64_t(count) > Left() / minBytes) [[unlikely]]
+            FailCount(count, what);
         return uint64_t(count);
     }
 
@@ -99,17 +114,45 @@ public:
     uint16_t UInt16(const char* what) { return Get<uint16_t>(what); }
     float Float(const char* what) { return Get<float>(what); }
 
-    std::u16string String(const char* what)
+    // count values of T, in one allocation.
+    template <class T>
+    std::vector<T> Array(uint64_t count, const char* what)
+    {
+        std::vector<T> v;
+        AssignFromBytes(v, Take(count * sizeof(T), what), size_t(count));
+        return v;
+    }
+
+    // A string's characters where they lie in the payload.
+    TStringBytes StringBytes(const char* what)
     {
         const int32_t n = Int32(what);
         if (n < 0 || uint64_t(n) > Left() / 2)
             Fail(std::string(what) + " length " + std::to_string(n) + (n < 0 ? " is negative" : " does not fit in the chunk"));
-        std::u16string s(size_t(n), u'\0');
-        Copy(s.data(), uint64_t(n) * 2, what);
+        return {Take(uint64_t(n) * 2, what), size_t(n)};
+    }
+    std::u16string String(const char* what)
+    {
+        const TStringBytes bytes = StringBytes(what);
+        std::u16string s;
+        AssignFromBytes(s, bytes.data, bytes.length);
         return s;
     }
 
 private:
+    // Out of line, so that the checks of the hot path stay small.
+    [[noreturn, gnu::noinline, gnu::cold]] void FailNeed(uint64_t bytes, const char* what) const
+    {
+        Fail(std::string(what) + " needs " + std::to_string(bytes) + " bytes, the chunk has " +
+             std::to_string(Left()) + " left");
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void FailCount(int64_t count, const char* what) const
+    {
+        if (count < 0) Fail(std::string(what) + " " + std::to_string(count) + " is negative");
+        Fail(std::string(what) + " " + std::to_string(count) + " does not fit in the " + std::to_string(Left()) +
+             " bytes left of the chunk");
+    }
+
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
     const std::string& file_;
@@ -119,15 +162,49 @@ private:
     size_t recordIndex_ = 0;
 };
 
-// A load in progress: the chunks go into a copy of the map's tables; nothing touches the map until
-// the whole file was read.
+// Where one template's values lie in a BLOK payload whose bounds were all checked.
+struct TTemplateBytes {
+    TStringBytes name;
+    const uint8_t* flags = nullptr;
+    std::array<uint8_t, 5> faceFlags{};
+    std::array<const uint8_t*, 5> vertices{};
+    std::array<size_t, 5> vertexCounts{};
+};
+
+struct TTileBytes {
+    int32_t material = 0;
+    TStringBytes description;
+};
+
+// A load in progress: the chunks go into tables of their own; nothing touches the map until the whole
+// file was read. A table is built fresh from its chunk; where a chunk leaves values as they were (a
+// short record, entries it does not reach), they come from the table read before, else from the map's.
 struct TMapParse {
+    explicit TMapParse(const TMapContent& map) : old(map) {}
+    const TMapContent& old;
     uint32_t version = 1;
     TMapContent content;
     TMapViewState view;
     bool gridRead = false;
     bool templatesRead = false;
+    bool animationsRead = false;
+    bool zonesRead = false;
+    bool roadsRead = false;
+    bool objectsRead = false;
     bool anyChunkRead = false;
+    // The cells and the templates are copied into the map's own memory at the commit, straight from
+    // the payload: a reload of a map of the same size then allocates nothing for them.
+    const uint8_t* cells = nullptr;
+    size_t cellCount = 0;
+    std::vector<TTemplateBytes> templates;
+    // The tile entries DESC chunks reached, copied into the map's entries at the commit.
+    std::vector<TTileBytes> tiles;
+
+    template <class T>
+    const T& Before(T TMapContent::*table, bool read) const
+    {
+        return read ? content.*table : old.*table;
+    }
 };
 
 void ReadGrid(TChunkReader& r, TMapParse& m)
@@ -147,21 +224,11 @@ void ReadGrid(TChunkReader& r, TMapParse& m)
     if (columns > r.Left() / sizeof(Tblock))
         r.Fail("map size " + std::to_string(maxX) + " x " + std::to_string(maxY) + " does not fit in the chunk");
     const uint64_t cells = columns * (uint64_t(maxZ) + 1);
-    const uint8_t* bytes = r.Take(cells * sizeof(Tblock), "the cells");
-
-    TCityMapGrid grid(static_cast<size_t>(cells));
-    std::memcpy(grid.data(), bytes, size_t(cells) * sizeof(Tblock));
-    if (m.version == 1) {
-        // Bits 13-15 of word 0 held one old value: 2 meant pedestrians, anything but 0 solid.
-        for (Tblock& cell : grid) {
-            const int v = cell.Shape >> 13;
-            cell.Shape = PackFaceWord(cell.Shape, v == 2, v != 0 ? 1 : 0);
-        }
-    }
+    m.cells = r.Take(cells * sizeof(Tblock), "the cells");
+    m.cellCount = size_t(cells);
     m.content.MapMaxX = maxX;
     m.content.MapMaxY = maxY;
     m.content.MapMaxZ = maxZ;
-    m.content.Grid = std::move(grid);
     m.gridRead = true;
 }
 
@@ -172,33 +239,33 @@ void ReadTemplates(TChunkReader& r, TMapParse& m)
         r.Fail("template count " + std::to_string(count) + " is above " + std::to_string(BlockTemplateCount));
     r.Count(count, MinTemplateBytes, "template count");
 
-    std::vector<TBlockGeometryTemplate> templates(BlockTemplateCount);
-    for (int32_t i = 0; i < count; ++i) {
-        r.SetRecord("template", size_t(i));
-        TBlockGeometryTemplate& t = templates[size_t(i)];
-        t.Name = r.String("template name");
-        r.Copy(t.Flags.data(), t.Flags.size(), "template flags");
-        for (T3DFace& face : t.Faces) {
-            face.Flag = r.Get<uint8_t>("face flag");
+    std::vector<TTemplateBytes> templates(static_cast<size_t>(count));
+    for (size_t i = 0; i < templates.size(); ++i) {
+        r.SetRecord("template", i);
+        TTemplateBytes& t = templates[i];
+        t.name = r.StringBytes("template name");
+        t.flags = r.Take(std::tuple_size_v<decltype(TBlockGeometryTemplate::Flags)>, "template flags");
+        for (size_t f = 0; f < t.vertices.size(); ++f) {
+            t.faceFlags[f] = r.Get<uint8_t>("face flag");
             const int32_t n = r.Int32("vertex count");
-            const uint64_t vertices = r.Count(n, sizeof(TGL_T2F_V3F), "vertex count");
-            face.Vertices.resize(size_t(vertices));
-            r.Copy(face.Vertices.data(), vertices * sizeof(TGL_T2F_V3F), "vertices");
+            t.vertexCounts[f] = size_t(r.Count(n, sizeof(TGL_T2F_V3F), "vertex count"));
+            t.vertices[f] = r.Take(uint64_t(t.vertexCounts[f]) * sizeof(TGL_T2F_V3F), "vertices");
         }
     }
-    m.content.GeometryTemplates = std::move(templates);
+    m.templates = std::move(templates);
     m.templatesRead = true;
 }
 
 void ReadZones(TChunkReader& r, TMapParse& m)
 {
     const uint64_t count = r.Count(r.Int32("zone count"), MinZoneBytes, "zone count");
-    // Resized in place: a short setup block leaves the bytes of the zone that had this index.
-    auto& zones = m.content.MapZones;
-    zones.resize(size_t(count));
+    // A short setup block leaves the bytes of the zone that had this index.
+    const auto& before = m.Before(&TMapContent::MapZones, m.zonesRead);
+    std::vector<TMapZone> zones(static_cast<size_t>(count));
     for (size_t i = 0; i < zones.size(); ++i) {
         r.SetRecord("zone", i);
         TMapZone& zone = zones[i];
+        if (i < before.size()) zone.Setup = before[i].Setup;
         zone.ZoneType = static_cast<uint8_t>(r.Int32("zone type"));
         const int32_t areaCount = r.Int32("area count");
         const uint16_t setupSize = r.UInt16("setup size");
@@ -229,8 +296,7 @@ void ReadZones(TChunkReader& r, TMapParse& m)
             area.Reserved1 = uint32_t(reserved1);
             area.Reserved2 = uint32_t(reserved2);
             const uint64_t n = r.Count(r.Int32("zone vertex count"), sizeof(TMapZoneVertex), "vertex count");
-            area.Vertices.resize(size_t(n));
-            r.Copy(area.Vertices.data(), n * sizeof(TMapZoneVertex), "zone vertices");
+            area.Vertices = r.Array<TMapZoneVertex>(n, "zone vertices");
         }
         try {
             UpdateZoneBounds(zone);
@@ -238,13 +304,16 @@ void ReadZones(TChunkReader& r, TMapParse& m)
             r.Fail(e.what());
         }
     }
+    m.content.MapZones = std::move(zones);
+    m.zonesRead = true;
 }
 
 void ReadRoads(TChunkReader& r, TMapParse& m)
 {
     const uint64_t count = r.Count(r.Int32("node count"), MinNodeBytes, "road node count");
-    // Resized in place: short node data leaves the bytes of the node that had this index.
-    auto& nodes = m.content.RoadNetwork;
+    // Short node data leaves the bytes of the node that had this index.
+    const auto& before = m.Before(&TMapContent::RoadNetwork, m.roadsRead);
+    std::vector<TRoadVertex> nodes(before.begin(), before.begin() + std::ptrdiff_t(std::min<uint64_t>(count, before.size())));
     nodes.resize(size_t(count));
     for (size_t i = 0; i < nodes.size(); ++i) {
         r.SetRecord("road node", i);
@@ -257,12 +326,15 @@ void ReadRoads(TChunkReader& r, TMapParse& m)
         r.Copy(&node.NetworkType, used, "road node data");
         r.Skip(uint64_t(dataSize) - used, "road node data");
     }
+    m.content.RoadNetwork = std::move(nodes);
+    m.roadsRead = true;
 }
 
 void ReadObjects(TChunkReader& r, TMapParse& m)
 {
     auto& objects = m.content.StaticObjects;
     objects.clear();
+    m.objectsRead = true;
     while (r.Left() > 0) {
         r.SetRecord("object", objects.size());
         TMapStaticObject o;
@@ -284,11 +356,12 @@ void ReadObjects(TChunkReader& r, TMapParse& m)
 void ReadTileInfo(TChunkReader& r, TMapParse& m)
 {
     // Entries the chunk does not reach keep their values.
-    for (size_t i = 0; i < m.content.TileInfo.size() && r.Left() > 0; ++i) {
+    for (size_t i = 0; i < m.old.TileInfo.size() && r.Left() > 0; ++i) {
         r.SetRecord("tile", i);
-        TTileInfo& info = m.content.TileInfo[i];
-        info.Material = r.Int32("tile material");
-        info.Description = r.String("tile description");
+        if (i == m.tiles.size()) m.tiles.emplace_back();
+        TTileBytes& tile = m.tiles[i];
+        tile.material = r.Int32("tile material");
+        tile.description = r.StringBytes("tile description");
     }
 }
 
@@ -322,16 +395,19 @@ void ReadMapData(TChunkReader& r, TMapParse& m)
 void ReadAnimations(TChunkReader& r, TMapParse& m)
 {
     const uint64_t count = r.Count(r.UInt16("animation count"), MinAnimationBytes, "animation count");
-    auto& animations = m.content.TileAnimations;
-    animations.resize(size_t(count));
+    // An animation keeps the frame it was showing at its index.
+    const auto& before = m.Before(&TMapContent::TileAnimations, m.animationsRead);
+    std::vector<Tanimation> animations(static_cast<size_t>(count));
     for (size_t i = 0; i < animations.size(); ++i) {
         r.SetRecord("animation", i);
         Tanimation& a = animations[i];
+        if (i < before.size()) a.CurrentFrame = before[i].CurrentFrame;
         a.CycleTime = r.UInt16("cycle time");
         const uint64_t n = r.Count(r.UInt16("frame count"), sizeof(uint16_t), "frame count");
-        a.Frames.resize(size_t(n));
-        r.Copy(a.Frames.data(), n * sizeof(uint16_t), "frames");
+        a.Frames = r.Array<uint16_t>(n, "frames");
     }
+    m.content.TileAnimations = std::move(animations);
+    m.animationsRead = true;
 }
 
 struct TChunkKind {
@@ -357,17 +433,8 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
     };
     if (bytes.empty()) fail("the file is empty");
 
-    TMapParse m;
-    // Tables a file lacks keep the open map's contents. The grid and the templates are replaced
-    // whole by their chunks, so they are not copied.
-    m.content.MapMaxX = MapMaxX;
-    m.content.MapMaxY = MapMaxY;
-    m.content.MapMaxZ = MapMaxZ;
-    m.content.TileInfo = TileInfo;
-    m.content.TileAnimations = TileAnimations;
-    m.content.MapZones = MapZones;
-    m.content.RoadNetwork = RoadNetwork;
-    m.content.StaticObjects = StaticObjects;
+    // Tables a file lacks keep the open map's contents; they are moved over at the commit, not copied.
+    TMapParse m(*this);
     m.content.MapData = MapData;
     m.view = view;
 
@@ -410,15 +477,74 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
     if (!m.templatesRead && GeometryTemplates.empty()) fail("no BLOK chunk (block geometry templates)");
     if (!m.gridRead && Grid.empty()) fail("no GRID chunk (cells)");
 
-    // Commit: from here on nothing can fail.
-    if (!m.gridRead) {
-        m.content.Grid = std::move(Grid);
+    // Room for the cells and the templates, made before the commit so that the commit cannot fail.
+    // The map's own memory is used where it has room; only its capacity changes here.
+    TCityMapGrid freshGrid;
+    TCityMapGrid& grid = m.gridRead && Grid.capacity() < m.cellCount ? freshGrid : Grid;
+    grid.reserve(m.cellCount);
+    std::vector<TBlockGeometryTemplate> freshTemplates;
+    std::vector<TBlockGeometryTemplate>& templates =
+        m.templatesRead && GeometryTemplates.size() != size_t(BlockTemplateCount) ? freshTemplates : GeometryTemplates;
+    for (size_t i = 0; i < m.tiles.size(); ++i) TileInfo[i].Description.reserve(m.tiles[i].description.length);
+    if (m.templatesRead) {
+        templates.resize(BlockTemplateCount);
+        for (size_t i = 0; i < m.templates.size(); ++i) {
+            templates[i].Name.reserve(m.templates[i].name.length);
+            for (size_t f = 0; f < m.templates[i].vertexCounts.size(); ++f)
+                templates[i].Faces[f].Vertices.reserve(m.templates[i].vertexCounts[f]);
+        }
+    }
+
+    // Commit: from here on nothing can fail, nor allocate.
+    if (m.gridRead) {
+        AssignFromBytes(grid, m.cells, m.cellCount);
+        if (m.version == 1) {
+            // Bits 13-15 of word 0 held one old value: 2 meant pedestrians, anything but 0 solid.
+            for (Tblock& cell : grid) {
+                const int v = cell.Shape >> 13;
+                cell.Shape = PackFaceWord(cell.Shape, v == 2, v != 0 ? 1 : 0);
+            }
+        }
+    } else {
         m.content.MapMaxX = MapMaxX;
         m.content.MapMaxY = MapMaxY;
         m.content.MapMaxZ = MapMaxZ;
     }
-    if (!m.templatesRead) m.content.GeometryTemplates = std::move(GeometryTemplates);
-    for (TBlockGeometryTemplate& t : m.content.GeometryTemplates) t.LowestLidZ = t.Faces[FaceLid].LowestZ();
+    m.content.Grid = std::move(grid);
+    if (m.templatesRead) {
+        for (size_t i = 0; i < templates.size(); ++i) {
+            TBlockGeometryTemplate& t = templates[i];
+            if (i < m.templates.size()) {
+                const TTemplateBytes& from = m.templates[i];
+                AssignFromBytes(t.Name, from.name.data, from.name.length);
+                std::memcpy(t.Flags.data(), from.flags, t.Flags.size());
+                for (size_t f = 0; f < t.Faces.size(); ++f) {
+                    t.Faces[f].Flag = from.faceFlags[f];
+                    AssignFromBytes(t.Faces[f].Vertices, from.vertices[f], from.vertexCounts[f]);
+                }
+            } else {
+                t.Name.clear();
+                t.Flags.fill(0);
+                for (T3DFace& face : t.Faces) {
+                    face.Flag = 0;
+                    face.Vertices.clear();
+                }
+            }
+            t.LowestLidZ = t.Faces[FaceLid].LowestZ();
+        }
+    } else {
+        for (TBlockGeometryTemplate& t : templates) t.LowestLidZ = t.Faces[FaceLid].LowestZ();
+    }
+    m.content.GeometryTemplates = std::move(templates);
+    for (size_t i = 0; i < m.tiles.size(); ++i) {
+        TileInfo[i].Material = m.tiles[i].material;
+        AssignFromBytes(TileInfo[i].Description, m.tiles[i].description.data, m.tiles[i].description.length);
+    }
+    m.content.TileInfo = std::move(TileInfo);
+    if (!m.animationsRead) m.content.TileAnimations = std::move(TileAnimations);
+    if (!m.zonesRead) m.content.MapZones = std::move(MapZones);
+    if (!m.roadsRead) m.content.RoadNetwork = std::move(RoadNetwork);
+    if (!m.objectsRead) m.content.StaticObjects = std::move(StaticObjects);
     static_cast<TMapContent&>(*this) = std::move(m.content);
     view = m.view;
     for (size_t i = 0; i < TileRemap.size(); ++i) TileRemap[i] = int32_t(i);
