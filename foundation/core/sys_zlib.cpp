@@ -149,11 +149,8 @@ std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std:
         uint8_t spare = 0;
         for (;;) {
             if (produced == out.size() && out.size() < want) {
-                // Reserved exactly: resize alone may double the capacity beyond the stated size. The first
-                // block is twice the stream: each regrowth is a copy that leaves the old block behind, and
-                // a heap grown by them is handed back to the system when freed, to be faulted in afresh
-                // at the next load.
-                const size_t next = std::min(want, std::max(out.size() * 2, std::max<size_t>(2 * stream.size(), 65536)));
+                // Reserved exactly: resize alone may double the capacity beyond the stated size.
+                const size_t next = std::min(want, std::max(out.size() * 2, std::max<size_t>(stream.size(), 65536)));
                 out.reserve(next);
                 out.resize(next);
             }
