@@ -153,7 +153,8 @@ QWidget* Twnd_wheelsmith::CreateGeometryPage()
     LeftScroll->setFrameShape(QFrame::NoFrame);
     LeftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LeftScroll->setWidget(leftColumn);
-    LeftScroll->setFixedWidth(leftColumn->sizeHint().width() + LeftScroll->verticalScrollBar()->sizeHint().width());
+    leftColumn->ensurePolished();
+    LeftScroll->setFixedWidth(leftColumn->minimumSizeHint().width() + LeftScroll->verticalScrollBar()->sizeHint().width());
     body->addWidget(LeftScroll);
 
     Panel4Scroll = new QScrollArea(page);
