@@ -224,22 +224,66 @@ TEST(Navigation, FindNearestObjectAndRoadNode)
     EXPECT_EQ(FindNearestRoadNode(odd, Vector{nan, 0, 0}), -1);
 }
 
-// A map saved with a selection and a camera at the extremes of their types and opened again: every
-// key and Paste work within the map (the sanitizer build reports any overflow).
+// Every key with every modifier, then Paste, from a view: the selection ends inside the map and a yaw that
+// is not finite moves nothing (the sanitizer build reports any overflow on the way).
+void ExpectKeysAndPasteInRange(TPlexburyCubeMap& map, const TMapViewState& start, const std::string& name)
+{
+    auto inside = [&map](const TMapViewState& v) {
+        return v.SelStartX >= 0 && v.SelEndX <= map.MapMaxX && v.SelStartY >= 0 && v.SelEndY <= map.MapMaxY &&
+               v.SelStartZ >= 0 && v.SelEndZ <= map.MapMaxZ && v.SelStartX <= v.SelEndX && v.SelStartY <= v.SelEndY &&
+               v.SelStartZ <= v.SelEndZ;
+    };
+    const bool direction = std::isfinite(start.CameraYaw);
+    for (int32_t key : {KeyUp, KeyLeft, KeyDown, KeyRight, KeyPageUp, KeyPageDown, KeyNumpadPlus, KeyNumpadMinus})
+        for (int modifiers = 0; modifiers < 4; ++modifiers) {
+            TEditorView editor;
+            editor.View = start;
+            if (movebykey(editor, map, key, modifiers & 1, modifiers & 2)) {
+                EXPECT_TRUE(inside(editor.View)) << name << " key " << key << " mods " << modifiers;
+            }
+            if (!direction) {  // the arrows leave the camera where it is
+                EXPECT_EQ((std::array{editor.View.CameraX, editor.View.CameraY}), (std::array{start.CameraX, start.CameraY}))
+                    << name << " key " << key;
+            }
+        }
+    if (!direction) {  // the side faces stand where the lid stands
+        for (int32_t face : {FaceNorth, FaceSouth, FaceWest, FaceEast})
+            EXPECT_EQ(SideFacePanelPlace(face, start.CameraYaw, 200, 66, 66), SideFacePanelPlace(FaceLid, 0, 200, 66, 66));
+    }
+
+    // Paste: the target starts at the selection as the commands clamp it.
+    TMapViewState source;
+    source.SetSelectionEnd(1, 1, 1);
+    TBlockClipboard clip;
+    ASSERT_TRUE(clip.Copy(source, map));
+    TMapViewState view = start;
+    TUndoHistory history;
+    const TCityMapGrid before = map.Grid;
+    const std::optional<TCellBox> box = clip.Paste(view, map, history);
+    ASSERT_TRUE(box.has_value()) << name;
+    EXPECT_TRUE(inside(view)) << name;
+    EXPECT_GE(box->x1, 0) << name;
+    EXPECT_LE(box->x1, map.MapMaxX) << name;
+    EXPECT_LE(box->z2, map.MapMaxZ) << name;
+    ASSERT_EQ(history.UndoList.size(), 1u) << name;
+    history.Undo(map);
+    EXPECT_EQ(map.Grid, before) << name;
+}
+
+// A map saved with a selection and a camera at the extremes of what a file holds, opened again.
 TEST(Navigation, SelectionsAndCamerasFromAFileAreUsedInRange)
 {
     TempFolder temp;
     const std::u16string file = (temp.path() / "odd.cmp").u16string();
-    const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    // The file keeps the selection as floats: from -2^31 to the largest float below 2^31.
+    const int32_t lo = std::numeric_limits<int32_t>::min(), hi = 2147483520;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const std::array<int32_t, 6> selections[] = {
         {lo, lo, lo, lo, lo, lo}, {hi, hi, hi, hi, hi, hi}, {lo, lo, lo, hi, hi, hi}, {hi, hi, hi, lo, lo, lo},
         {12, 40, 9, -3, -1, -8},  // beyond the 9 x 9 x 3 map on every side
     };
-    const float yaws[] = {nan, inf, -inf, 0};
-    const int32_t keys[] = {KeyUp, KeyLeft, KeyDown, KeyRight, KeyPageUp, KeyPageDown, KeyNumpadPlus, KeyNumpadMinus};
     for (const auto& sel : selections)
-        for (float yaw : yaws) {
+        for (float yaw : {nan, inf, -inf, 0.0f}) {
             TPlexburyCubeMap saved;
             MakeRenderMap(saved, 9, 9, 3);
             TMapViewState written;
@@ -256,44 +300,16 @@ TEST(Navigation, SelectionsAndCamerasFromAFileAreUsedInRange)
             ASSERT_EQ((std::array{read.SelStartX, read.SelStartY, read.SelStartZ, read.SelEndX, read.SelEndY, read.SelEndZ}),
                       sel);
             ASSERT_EQ(std::isnan(read.CameraYaw), std::isnan(yaw));
-            const std::string name = std::to_string(sel[0]) + "," + std::to_string(sel[3]) + " yaw " + std::to_string(yaw);
-            auto inside = [&map](const TMapViewState& v) {
-                return v.SelStartX >= 0 && v.SelEndX <= map.MapMaxX && v.SelStartY >= 0 && v.SelEndY <= map.MapMaxY &&
-                       v.SelStartZ >= 0 && v.SelEndZ <= map.MapMaxZ && v.SelStartX <= v.SelEndX &&
-                       v.SelStartY <= v.SelEndY && v.SelStartZ <= v.SelEndZ;
-            };
-            for (int32_t key : keys)
-                for (int modifiers = 0; modifiers < 4; ++modifiers) {
-                    TEditorView editor;
-                    editor.View = read;
-                    const bool frame = movebykey(editor, map, key, modifiers & 1, modifiers & 2);
-                    if (frame) EXPECT_TRUE(inside(editor.View)) << name << " key " << key << " mods " << modifiers;
-                    if (!std::isfinite(yaw))  // no direction: the arrows leave the camera where it is
-                        EXPECT_EQ((std::array{editor.View.CameraX, editor.View.CameraY}), (std::array{5.0f, -5.0f}))
-                            << name << " key " << key;
-                }
-            if (!std::isfinite(yaw))  // no direction: the side faces stand where the lid stands
-                for (int32_t face : {FaceNorth, FaceSouth, FaceWest, FaceEast})
-                    EXPECT_EQ(SideFacePanelPlace(face, read.CameraYaw, 200, 66, 66), SideFacePanelPlace(FaceLid, 0, 200, 66, 66));
-
-            // Paste: the target starts at the selection as the commands clamp it.
-            TMapViewState source;
-            source.SetSelectionEnd(1, 1, 1);
-            TBlockClipboard clip;
-            ASSERT_TRUE(clip.Copy(source, map));
-            TMapViewState view = read;
-            TUndoHistory history;
-            const TCityMapGrid before = map.Grid;
-            const std::optional<TCellBox> box = clip.Paste(view, map, history);
-            ASSERT_TRUE(box.has_value()) << name;
-            EXPECT_TRUE(inside(view)) << name;
-            EXPECT_GE(box->x1, 0);
-            EXPECT_LE(box->x1, map.MapMaxX);
-            EXPECT_LE(box->z2, map.MapMaxZ);
-            ASSERT_EQ(history.UndoList.size(), 1u);
-            history.Undo(map);
-            EXPECT_EQ(map.Grid, before) << name;
+            ExpectKeysAndPasteInRange(map, read, std::to_string(sel[0]) + "," + std::to_string(sel[3]) + " yaw " +
+                                                     std::to_string(yaw));
         }
+    // Any 32-bit selection the editor may hold.
+    TPlexburyCubeMap map;
+    MakeRenderMap(map, 9, 9, 3);
+    TMapViewState view;
+    view.SetSelectionStart(std::numeric_limits<int32_t>::max(), lo, std::numeric_limits<int32_t>::max());
+    view.SetSelectionEnd(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), lo);
+    ExpectKeysAndPasteInRange(map, view, "INT32_MAX");
 }
 
 // ---- gestures on a fake window

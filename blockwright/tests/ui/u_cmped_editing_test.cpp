@@ -21,6 +21,7 @@
 #include <QSpontaneKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QFrame>
@@ -464,7 +465,7 @@ TEST(EditingFromAFile, SelectionsOutsideTheMapAreClampedOnOpenAndCellChangesLook
         TMapViewState view;
         map.LoadFromFile(file.u16string(), view);
         view.SetSelectionStart(std::numeric_limits<int32_t>::min(), 40, -3);
-        view.SetSelectionEnd(std::numeric_limits<int32_t>::max(), -1, 99);
+        view.SetSelectionEnd(2147483520, -1, 99);  // the largest the file's floats hold
         view.CameraYaw = std::numeric_limits<float>::quiet_NaN();
         map.SaveToFile(file.u16string(), view);
     }
@@ -477,8 +478,7 @@ TEST(EditingFromAFile, SelectionsOutsideTheMapAreClampedOnOpenAndCellChangesLook
               (std::array{0, 8, 0, 8, 0, 1}));
     MakeActive(w);
     for (Qt::Key k : {Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Right})
-        for (Qt::KeyboardModifiers m : {Qt::NoModifier, Qt::KeyboardModifiers(Qt::ShiftModifier),
-                                        Qt::KeyboardModifiers(Qt::ControlModifier)})
+        for (Qt::KeyboardModifier m : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier})
             QTest::keyClick(w.Panel1, k, m);
     EXPECT_EQ((std::array{v.CameraX, v.CameraY}), (std::array{4.5f, -4.5f}));  // no direction without a yaw
 
