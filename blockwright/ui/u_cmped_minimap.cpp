@@ -29,7 +29,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != w_.radar || event->type() != QEvent::MouseButtonPress) return false;
+        // The type first: the window may be half destroyed when its children hide.
+        if (event->type() != QEvent::MouseButtonPress || watched != w_.radar) return false;
         const auto& press = static_cast<const QMouseEvent&>(*event);
         const QPoint at = press.position().toPoint();
         const int32_t button = press.button() == Qt::LeftButton    ? ButtonLeft

@@ -81,16 +81,24 @@ void Drag(Twnd_cmped& w, std::initializer_list<QPoint> points, Qt::MouseButton b
 
 // A wheel turn with the pointer over the middle of the widget, as the window system delivers it: to the
 // window, which hands it to the widget under the point; a widget that ignores it passes it to its parents.
-void Wheel(QWidget* over, int delta)
+void PointAt(QWidget* over)
+{
+    QCursor::setPos(over->mapToGlobal(over->rect().center()));
+    QCoreApplication::processEvents();
+}
+void SendWheel(QWidget* over, int delta)
 {
     const QPoint global = over->mapToGlobal(over->rect().center());
-    QCursor::setPos(global);
-    QCoreApplication::processEvents();
     QWindow* window = over->window()->windowHandle();
     QWheelEvent e(QPointF(window->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&e);
     QCoreApplication::instance()->notify(window, &e);
+}
+void Wheel(QWidget* over, int delta)
+{
+    PointAt(over);
+    SendWheel(over, delta);
     QCoreApplication::processEvents();
 }
 
@@ -198,6 +206,12 @@ TEST_F(Editing, TheWheelIsLeftToTheControlUnderThePointerWhateverItDoesWithIt)
         EXPECT_EQ(w.CoolBar1->hasFocus(), zooms) << what;
     };
     turn(w.Panel1, 120, true, "the view");
+    // The block panel does not fit the window: the wheel scrolls it.
+    QScrollBar* panelBar = w.EditBarScroll->verticalScrollBar();
+    ASSERT_GT(panelBar->maximum(), 0) << w.EditBar->height() << " in " << w.EditBarScroll->viewport()->height();
+    panelBar->setValue(0);
+    turn(w.FacePanelBox, -120, false, "the block panel");
+    EXPECT_GT(panelBar->value(), 0);
     // A combo box turns its own items (upwards from its first: none to turn to).
     w.cbox_material->setCurrentIndex(-1);
     turn(w.cbox_material, 120, false, "a combo box");
@@ -217,22 +231,18 @@ TEST_F(Editing, TheWheelIsLeftToTheControlUnderThePointerWhateverItDoesWithIt)
     w.btn_areasmode->click();
     QCoreApplication::processEvents();
 
-    // The block panel does not fit the window: the wheel scrolls it.
-    QScrollBar* panelBar = w.EditBarScroll->verticalScrollBar();
-    ASSERT_GT(panelBar->maximum(), 0);
-    panelBar->setValue(0);
-    turn(w.FacePanelBox, -120, false, "the block panel");
-    EXPECT_GT(panelBar->value(), 0);
-
     // The picker grid's scroll bar does as the grid: the turn is kept without scrolling, and the
     // tool bar takes the focus so no control keeps the keys.
+    // The town's few tiles fit the grid: the bar is given a range of its own right before the turn.
     QScrollBar* gridBar = w.DrawGrid2->horizontalScrollBar();
-    gridBar->setRange(0, 500);
-    gridBar->setValue(200);
     w.Panel1->setFocus();
     zoom = w.Editor.View.CameraDistance;
-    Wheel(gridBar, -120);
+    PointAt(gridBar);
+    gridBar->setRange(0, 500);
+    gridBar->setValue(200);
+    SendWheel(gridBar, -120);
     EXPECT_EQ(gridBar->value(), 200);
+    QCoreApplication::processEvents();
     EXPECT_FLOAT_EQ(w.Editor.View.CameraDistance, zoom);
     EXPECT_TRUE(w.CoolBar1->hasFocus());
 }
