@@ -145,7 +145,7 @@ public:
     void loadcartgaClick();
     void AlignSpeedButton1Click();
     void FormDropFiles(const std::filesystem::path& file);
-    // Opening a sheet or a sprite; false (nothing changed) when refused or cancelled.
+    // Opening a sheet or a sprite; false (nothing changed, the reason shown) when refused.
     bool OpenSheet(const std::filesystem::path& file);
     bool OpenSprite(const std::filesystem::path& file);
 
