@@ -88,7 +88,7 @@ std::string PackSaveProblem(std::span<const TTeximagepack> images, uint64_t pixe
     for (size_t i = 0; i < images.size(); ++i) {
         pixels += PictureBytes(images[i].bitmap);
         if (images[i].atlas.size() > MaxAtlasRects)
-            return "Image " + std::to_string(i) + " \"" + images[i].name + "\" has " +
+            return "Image " + std::to_string(i) + " \"" + UTF16ToUTF8(Win1252ToUTF16(images[i].name)) + "\" has " +
                    std::to_string(images[i].atlas.size()) + " atlas rectangles; a pack stores at most " +
                    std::to_string(MaxAtlasRects) + " an image. Nothing was written.";
     }
@@ -115,7 +115,8 @@ std::u16string MapEditorWarning(std::span<const TTeximagepack> images)
 void TForgePack::SaveTexturePack(const std::filesystem::path& fileName, const TPackProgress& progress)
 {
     LoadingScope scope(Loading);
-    if (const std::string problem = PackSaveProblem(Images, PixelBudget); !problem.empty()) throw TPackNotSavedError(problem);
+    if (const std::string problem = PackSaveProblem(Images, PixelBudget); !problem.empty())
+        throw TPackNotSavedError(problem);
     const std::vector<uint8_t> bytes = WriteTexturePack(Images, progress);
     SaveBytesToFile(fileName, bytes);
     PackFileName = fileName;

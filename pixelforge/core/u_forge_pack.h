@@ -62,7 +62,8 @@ public:
 
     // The window's pack commands (u_forge_pack_commands.cpp). Each checks the index it acts on against
     // ImageCount() (RangeError); each that adds or grows a picture refuses, with TPackFullError and
-    // before anything changed, a 2049th image or pictures beyond PixelBudget. Images move and copy whole, so a compressed image keeps its picture and blocks as they are.
+    // before anything changed, a 2049th image or pictures beyond PixelBudget. Images move and copy
+    // whole, so a compressed image keeps its picture and blocks as they are.
 
     // A fresh pack of one "32 bit image" showing picture (32 x 32); no file name; Modified set.
     void NewPack(const TImage32& picture);
