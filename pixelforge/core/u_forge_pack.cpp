@@ -54,7 +54,7 @@ void TForgePack::LoadTexturePack(const std::filesystem::path& fileName, const TP
     LoadingScope scope(Loading);
     Tfile file;
     try {
-        if (!file.LoadFromFile(fileName))
+        if (!file.LoadFromFile(fileName, PackFileCap))
             throw FileIOError("Cannot read \"" + fileName.string() + "\": " + file.LastError());
     } catch (const FileFormatError& e) {
         ThrowDamagedPack(fileName, e.what());  // a damaged ZLIB container

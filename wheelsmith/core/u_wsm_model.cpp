@@ -33,10 +33,10 @@ void CheckSheetLimit(int64_t w, int64_t h, const std::string& sourceName)
                                SizeText(MaxSheetSize.Width, MaxSheetSize.Height) + ")");
 }
 
-Tfile LoadWholeFile(const std::filesystem::path& fileName)
+Tfile LoadSpriteFile(const std::filesystem::path& fileName)
 {
     Tfile file;
-    if (!file.LoadFromFile(fileName))
+    if (!file.LoadFromFile(fileName, SpriteFileCap))
         throw FileIOError("Cannot read \"" + fileName.string() + "\": " + file.LastError());
     return file;
 }
@@ -119,8 +119,8 @@ void TVehicleModel::ImportStreamImage(std::span<const uint8_t> png, bool rebuilt
 
 void TVehicleModel::importpic(const std::filesystem::path& fileName, bool rebuilt, const TWorkProgress& progress)
 {
-    const Tfile file = LoadWholeFile(fileName);
-    ImportStreamImage(file.Bytes(), rebuilt, fileName.string(), progress);
+    // A picture is read as it is stored: it is never a ZLIB container, which could inflate past its budget.
+    ImportStreamImage(LoadBytesFromFile(fileName), rebuilt, fileName.string(), progress);
     SheetFileName = fileName;
 }
 
@@ -154,7 +154,7 @@ TImage32 RebuildDeltaSheet(const Cd32Sprite& sprite, const std::string& sourceNa
 
 std::u16string TVehicleModel::ImportCD32(const std::filesystem::path& fileName, const TWorkProgress& progress)
 {
-    Tfile file = LoadWholeFile(fileName);
+    Tfile file = LoadSpriteFile(fileName);
     Cd32File parsed = ReadCd32(file);
     if (!parsed.Info.AcarTagOk) ShowMessageW(std::u16string(NotACarFileWarning));
     std::vector<Tdummy>& dummies = parsed.Sprite.Dummies;

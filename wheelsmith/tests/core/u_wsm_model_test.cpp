@@ -423,8 +423,9 @@ TEST(VehicleModel, MapEditorSizeWarning)
     }
 }
 
-// A few kilobytes (or hundreds) that make a picture beyond 8192 x 8192, a named pipe and an endless
-// device: each refused at once, naming the file, the model unchanged and nothing large allocated.
+// A few kilobytes (or hundreds) that make a picture beyond 8192 x 8192, 2 MB that state and inflate to
+// 2^31 - 1 bytes, a named pipe and an endless device: each refused at once, naming the file, the model
+// unchanged and nothing large allocated.
 TEST(VehicleModel, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
 {
     TempFolder dir;
@@ -437,19 +438,29 @@ TEST(VehicleModel, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
     WriteBytes(dir / "big.cd32", MakeZlibContainer(WriteCd32(big).Bytes()));
     big = {};
     WriteBytes(dir / "huge.png", HostilePng(41000, 8200));
+    const std::vector<uint8_t> zeros = ZerosContainer(0x7FFFFFFF);
+    WriteBytes(dir / "zeros.cd32", zeros);
+    WriteBytes(dir / "zeros.png", zeros);
     ASSERT_EQ(::mkfifo((dir / "taxi.cd32").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((dir / "sheet.png").c_str(), 0600), 0);
 
     struct Case {
         fs::path file;
         std::function<void(const fs::path&)> load;
-        const char* says;
+        std::string says;
+        size_t peakMiB = 512;  // the big sprite is inflated and read before its sheet is refused
     };
     const auto sprite = [&m](const fs::path& f) { m.ImportCD32(f); };
     const auto sheet = [&m](const fs::path& f) { m.importpic(f, false); };
     const Case cases[] = {
         {dir / "big.cd32", sprite, "picture of 41104 x 8224 pixels is larger than 8192 x 8192"},
         {dir / "huge.png", sheet, "picture of 41000 x 8200 pixels is larger than 8192 x 8192"},
+        {dir / "zeros.cd32", sprite,
+         "zeros.cd32: the compressed data states 2147483647 bytes, more than the " + std::to_string(MaxSpriteFileBytes) +
+             " a sprite may hold",
+         64},
+        // A picture is read as it is stored, never inflated.
+        {dir / "zeros.png", sheet, "zeros.png\" is not a readable PNG image: no PNG signature", 64},
         {dir / "taxi.cd32", sprite, "not a regular file"},
         {dir / "sheet.png", sheet, "not a regular file"},
         {"/dev/zero", sprite, "not a regular file"},
@@ -465,7 +476,7 @@ TEST(VehicleModel, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
             EXPECT_THAT(e.what(), HasSubstr(c.says));
         }
         EXPECT_LT(AllocMeter::LargestBlock(), size_t{128} << 20);
-        EXPECT_LT(AllocMeter::PeakBytes(), size_t{512} << 20);
+        EXPECT_LT(AllocMeter::PeakBytes(), c.peakMiB << 20);
         ExpectSameModel(m, before);
     }
 }
@@ -543,7 +554,7 @@ TEST(VehicleModel, MendedLoadAndSaveFaults)
         m.SaveDeltaToFile(dir / "forty.cd32", u"1");
         EXPECT_EQ(m.DummyCount, 40);
         Tfile saved;
-        ASSERT_TRUE(saved.LoadFromFile(dir / "forty.cd32"));
+        ASSERT_TRUE(saved.LoadFromFile(dir / "forty.cd32", SpriteFileCap));
         EXPECT_EQ(ReadCd32(saved).Sprite.Dummies.size(), 40u);
     }
 
