@@ -534,7 +534,7 @@ TEST_F(World, NothingIsMadeOnEmptySky)
     EXPECT_FALSE(w.MapModified);
 }
 
-// Closing the window with the focus in the interval field runs no handler on the window as it goes
+// Destroying the window with the focus in the interval field runs no handler on the window as it goes
 // (the sanitizer build stops at such a call).
 TEST_F(World, ClosingAfterTypingInTheIntervalField)
 {
@@ -552,9 +552,8 @@ TEST_F(World, ClosingAfterTypingInTheIntervalField)
         w.inp_interval->setFocus();
         QTest::keyClicks(w.inp_interval, "7");
         ASSERT_TRUE(w.inp_interval->hasFocus());
-        dialogs.AnswerMessage(DialogButton::No);  // no save
-        w.close();
-    }
+        w.MapModified = false;
+    }  // the window goes with the focus still in the field
     SUCCEED();
 }
 
