@@ -179,11 +179,18 @@ TEST_F(Editing, LettersChooseToolsButNotInATextBoxNorWithCtrl)
     }
     QTest::keyClick(w.Panel1, Qt::Key_G);  // only in object mode
     EXPECT_TRUE(w.btn_select->isChecked());
-    e.ObjectEditMode = true;
+    // Object mode as its button sets it: only then does the tool bar offer (and enable) the move tool.
+    w.btn_objectmode->setChecked(true);
+    w.btn_objectmodeClick();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(e.ObjectEditMode);
     QTest::keyClick(w.Panel1, Qt::Key_G);
     EXPECT_EQ(e.EditSubTool, SubToolMove);
     EXPECT_TRUE(w.btn_moveobject->isChecked());
-    e.ObjectEditMode = false;
+    w.btn_objectmode->setChecked(false);
+    w.btn_objectmodeClick();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(e.ObjectEditMode);
     QTest::keyClick(w.Panel1, Qt::Key_D);
     QTest::keyClick(w.Panel1, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(e.EditTool, ToolDraw);
