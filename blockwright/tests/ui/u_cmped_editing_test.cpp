@@ -408,7 +408,7 @@ TEST_F(Editing, TheBlockPanelInspectsWithoutEditingAndEditsTheSelection)
 TEST_F(Editing, TheFacePicturesShowTheStartCellsTiles)
 {
     // Only a context without framebuffers cannot draw the pictures; with them they must be drawn.
-    if (!gl.glGenFramebuffers || !gl.glBindFramebuffer || !gl.glFramebufferTexture || !gl.glCheckFramebufferStatus)
+    if (!gl.glGenFramebuffers || !gl.glBindFramebuffer || !gl.glFramebufferTexture2D || !gl.glCheckFramebufferStatus)
         GTEST_SKIP() << "the view's context has no framebuffers";
     QImage probe(8, 8, QImage::Format_RGB32);
     probe.fill(Qt::green);
