@@ -32,7 +32,11 @@ TEditorProgress::TEditorProgress(QWidget* owner, const QString& caption)
 
 TEditorProgress::~TEditorProgress()
 {
+    const bool hadTheKeyboard = dialog_->isActiveWindow();
     dialog_->close();
+    // Without a window manager nothing hands the keyboard back to the window the work belongs to, and the
+    // user's next shortcut would go nowhere.
+    if (hadTheKeyboard && dialog_->parentWidget()) dialog_->parentWidget()->window()->activateWindow();
 }
 
 void TEditorProgress::Step(int64_t done, int64_t total)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -33,6 +34,7 @@
 #include "temp_folder.h"
 #include "u_anim.h"
 #include "u_cmped_frameloop.h"
+#include "u_cmped_progress.h"
 #include "u_cmped_view.h"
 
 namespace {
@@ -202,6 +204,26 @@ TEST(MainWindow, ClosingAsksOnlyAboutUnsavedChanges)
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_FALSE(w.MapModified);
+}
+
+// Long work shows a progress window, which takes the keyboard: once it goes, the keyboard is back in the
+// main window, or the user's next shortcut (Ctrl+S after a slow open) would go nowhere.
+TEST(MainWindow, TheKeyboardComesBackAfterTheProgressWindow)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    {
+        TEditorProgress progress(&w, QStringLiteral("Working"));
+        QTest::qSleep(400);  // past the time after which the progress window appears
+        progress.Step(1, 1000);
+        QWidget* shown = QApplication::activeModalWidget();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+    }
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
 TEST(MainWindow, CursorsAreOurImagesAndDrawIsTheArrow)

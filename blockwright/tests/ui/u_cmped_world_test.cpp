@@ -796,6 +796,7 @@ TEST_F(World, EndToEndOpenEditSaveReopen)
         QTest::keyClicks(w.inp_interval, "40");
 
         EXPECT_TRUE(w.MapModified);
+        Activate(w);  // a slow open shows a progress window, which hands the keyboard back asynchronously
         QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(w.MapModified);
         EXPECT_TRUE(IsZlibContainer(LoadBytesFromFile(tree.map)));
