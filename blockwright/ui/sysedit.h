@@ -2,6 +2,7 @@
 // start-up and kept for the whole run; its pages are filled in by their own modules.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -134,6 +135,7 @@ private:
     TTileListModel* tilesetTiles_ = nullptr;  // tiles 0 to 127
     TTemplateListModel* templateList_ = nullptr;
     bool shownOnce_ = false;
+    QString quadsShown_;  // the quad count as the face was last shown
 };
 
 extern Twnd_options* wnd_options;

@@ -271,6 +271,7 @@ void Twnd_options::ShowTheBlockFace()
     facetexcoords->setPlainText(QString::fromStdU16String(FaceTexCoordsText(face)));
     facevertices->setPlainText(QString::fromStdU16String(FacePositionsText(face)));
     inp_quads->setText(QString::number(face.VertexCount() / 4));
+    quadsShown_ = inp_quads->text();
     VerticesUpdating = TexCoordsUpdating = false;
     TemplateUpdating = false;
 }
@@ -304,7 +305,9 @@ void Twnd_options::cb_altlidClick()
 
 void Twnd_options::inp_quadsChange()
 {
-    if (TemplateUpdating || CurrentTemplate() < 0) return;
+    // Every Enter and focus loss finishes the edit: only a text the user changed may resize the face,
+    // or a face with a short last group would lose it.
+    if (TemplateUpdating || CurrentTemplate() < 0 || inp_quads->text().trimmed() == quadsShown_) return;
     ChangeTemplate([this](TBlockGeometryTemplate& t, int32_t side) {
         ApplyQuadText(t.Faces[size_t(side)], inp_quads->text().toStdU16String());
     });

@@ -93,6 +93,12 @@ TDefaultTileNumbers Stored(const std::filesystem::path& folder)
     return ReadDefaultTiles(db);
 }
 
+void Activate(QWidget& window)
+{
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
 void ClickRow(QAbstractItemView* view, int row)
 {
     const QModelIndex index = view->model()->index(row, 0);
@@ -286,22 +292,52 @@ TEST(SettingsWindow, GeometryPageThroughItsControls)
     EXPECT_EQ(dialogs.MessageTexts().back(), u"objects not recognized: Roof\r\n");
     EXPECT_TRUE(templates[9].Faces[FaceSouth].Vertices.empty());  // the import replaces every side
 
-    // "Quads:" from 12 to 13 keeps the 48 vertices there were, applied when the edit is finished.
-    templates[9].Faces[FaceLid].SetVertexCount(48);
-    for (int k = 0; k < 48; ++k) templates[9].Faces[FaceLid].Vertices[size_t(k)].x = float(k);
+    // "Quads:" from 12 to 13 keeps the 50 vertices there were, applied when the edit is finished.
+    templates[9].Faces[FaceLid].SetVertexCount(50);
+    for (int k = 0; k < 50; ++k) templates[9].Faces[FaceLid].Vertices[size_t(k)].x = float(k);
     ClickRow(w.tileside, FaceLid);
     EXPECT_EQ(w.inp_quads->text(), QStringLiteral("12"));
     TypeInto(w.inp_quads, QStringLiteral("13"));
-    EXPECT_EQ(templates[9].Faces[FaceLid].VertexCount(), 48);  // not per keystroke
+    EXPECT_EQ(templates[9].Faces[FaceLid].VertexCount(), 50);  // not per keystroke
     QTest::keyClick(w.inp_quads, Qt::Key_Return);
     ASSERT_EQ(templates[9].Faces[FaceLid].VertexCount(), 52);
-    EXPECT_EQ(templates[9].Faces[FaceLid].Vertices[47].x, 47.0f);
+    EXPECT_EQ(templates[9].Faces[FaceLid].Vertices[49].x, 49.0f);
     EXPECT_EQ(w.facevertices->toPlainText().split(QLatin1Char('\n')).size(), 52);
 
     // A command shows its result at once.
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn13")), Qt::LeftButton);  // Trim shape
     EXPECT_EQ(templates[9].Faces[FaceLid].Vertices[0].x, 0.5f);
     EXPECT_TRUE(w.facevertices->toPlainText().startsWith(QStringLiteral("0.500, ")));
+}
+
+// "Quads:" finishes its edit at every Enter and focus loss; a text left as shown must not cut a face
+// whose last group of vertices is short.
+TEST(SettingsWindow, AnUnchangedQuadCountLeavesTheFaceAlone)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    Settings s(config.path());
+    Twnd_options& w = s.w();
+    auto& templates = s.main().Map.GeometryTemplates;
+    for (const int vertices : {6, 7}) {
+        SCOPED_TRACE(vertices);
+        templates[3].Faces[FaceNorth].SetVertexCount(vertices);
+        for (int k = 0; k < vertices; ++k) templates[3].Faces[FaceNorth].Vertices[size_t(k)].z = float(k);
+        const T3DFace before = templates[3].Faces[FaceNorth];
+        s.main().MapModified = false;
+        s.Show(QStringLiteral("Block Geometry data"));
+        ClickRow(w.box_blocktype, 3);
+        ClickRow(w.tileside, FaceNorth);
+        ASSERT_EQ(w.inp_quads->text(), QStringLiteral("1"));
+
+        QTest::mouseClick(w.inp_quads, Qt::LeftButton, {}, QPoint(5, 5));  // in and out again
+        QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w.inp_quads, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(w.inp_quads, Qt::Key_Return);
+        Activate(s.main());  // the user only switches to the main window
+        EXPECT_EQ(templates[3].Faces[FaceNorth], before);
+        EXPECT_FALSE(s.main().MapModified);
+    }
 }
 
 // The user's whole task: a default tile, a parameter and a template changed through the controls, the
