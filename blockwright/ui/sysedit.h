@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Editor_tools.h"
 #include "Game_Map.h"
@@ -128,6 +129,8 @@ private:
     // when the copy differs, and the face is shown again. Nothing without a template.
     void ChangeTemplate(const std::function<void(TBlockGeometryTemplate&, int32_t side)>& change);
     void ApplyFaceText(const std::u16string& text);
+    // No template is shown: the page's controls emptied and those that act on one disabled.
+    void ClearTemplatePage();
     // A command on the current template and face, then the face shown again.
     void RunCommand(const std::function<void(TBlockGeometryTemplate&, T3DFace&, int32_t side)>& command);
 
@@ -135,7 +138,8 @@ private:
     TTileListModel* tilesetTiles_ = nullptr;  // tiles 0 to 127
     TTemplateListModel* templateList_ = nullptr;
     bool shownOnce_ = false;
-    QString quadsShown_;  // the quad count as the face was last shown
+    QString quadsShown_;
+    std::vector<QWidget*> templateControls_;  // disabled while no template is shown  // the quad count as the face was last shown
 };
 
 extern Twnd_options* wnd_options;

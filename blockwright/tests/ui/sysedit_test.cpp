@@ -340,6 +340,71 @@ TEST(SettingsWindow, AnUnchangedQuadCountLeavesTheFaceAlone)
     }
 }
 
+// The template list is rebuilt at every showing: the commands keep acting on the template shown, and
+// none acts while no template is shown.
+TEST(SettingsWindow, TheTemplateShownIsTheOneTheCommandsActOnAfterTheWindowIsShownAgain)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    TempFolder files;
+    Settings s(config.path());
+    Twnd_options& w = s.w();
+    auto& templates = s.main().Map.GeometryTemplates;
+    const TBlockGeometryTemplate zero = templates[0];
+    QPushButton* copyFace = w.findChild<QPushButton*>(QStringLiteral("BitBtn8"));
+
+    // Nothing picked yet: an empty page whose commands cannot be used.
+    s.Show(QStringLiteral("Block Geometry data"));
+    EXPECT_EQ(w.CurrentTemplate(), -1);
+    EXPECT_FALSE(copyFace->isEnabled());
+    EXPECT_FALSE(w.facevertices->isEnabled());
+    EXPECT_TRUE(w.facevertices->toPlainText().isEmpty());
+
+    ClickRow(w.box_blocktype, 5);
+    ClickRow(w.tileside, FaceWest);
+    templates[5].Faces[FaceWest].Vertices.push_back({0.5f, 0.5f, 0, 1, -1, 1});
+    ClickRow(w.tileside, FaceEast);
+    ClickRow(w.tileside, FaceWest);
+    w.hide();
+    s.Show(QStringLiteral("Block Geometry data"));
+    EXPECT_EQ(w.CurrentTemplate(), 5);
+    EXPECT_TRUE(copyFace->isEnabled());
+    EXPECT_EQ(w.facevertices->toPlainText(), QStringLiteral("1.000, -1.000, 1.000"));
+
+    TypeInto(w.facevertices, QStringLiteral("0.5, -0.25, 1"));
+    EXPECT_EQ(templates[5].Faces[FaceWest].Vertices.at(0).y, -0.25f);
+    QTest::mouseClick(w.cb_southai, Qt::LeftButton, {}, QPoint(8, w.cb_southai->height() / 2));
+    EXPECT_TRUE(TemplateFlag(templates[5], FlagSouthAI));
+    QTest::mouseClick(copyFace, Qt::LeftButton);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("West\r\n1\r\n0.500, -0.250, 1.000")));
+
+    // A map opened meanwhile: the page shows template 5 of that map and the commands act on it.
+    dialogs.AnswerMessage(DialogButton::No);  // "File has changed, save?"
+    ASSERT_TRUE(s.main().loadmap(s.main().Map.FileName));
+    s.w().RefreshFromMap();
+    EXPECT_EQ(w.CurrentTemplate(), 5);
+    EXPECT_TRUE(w.facevertices->toPlainText().isEmpty());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn5")), Qt::LeftButton);  // Paste
+    ASSERT_EQ(templates[5].Faces[FaceWest].VertexCount(), 1);
+    EXPECT_EQ(templates[5].Faces[FaceWest].Vertices[0].y, -0.25f);
+
+    w.hide();
+    s.Show(QStringLiteral("Block Geometry data"));
+    dialogs.AnswerSaveFile((files.path() / "five.obj").u16string());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_obj")), Qt::LeftButton);
+    const std::vector<uint8_t> written = LoadBytesFromFile(files.path() / "five.obj");
+    EXPECT_EQ(std::string(written.begin(), written.end()), TemplateToObj(templates[5]));
+    templates[5].Faces[FaceWest].Vertices.push_back({});
+    templates[5].Faces[FaceWest].Vertices.push_back({});
+    templates[5].Faces[FaceWest].Vertices.push_back({});
+    const std::string quad = "v 0 1 0\nvt 0.5 0.5\no East\nf 1/1 1/1 1/1 1/1\n";
+    SaveBytesToFile(files.path() / "quad.obj", {reinterpret_cast<const uint8_t*>(quad.data()), quad.size()});
+    dialogs.AnswerOpenFile((files.path() / "quad.obj").u16string());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    EXPECT_EQ(templates[5].Faces[FaceEast].VertexCount(), 4);
+    EXPECT_EQ(templates[0], zero);
+}
+
 // The user's whole task: a default tile, a parameter and a template changed through the controls, the
 // window closed, the map saved on the close question, and everything found again in a fresh program.
 TEST(SettingsWindow, ChangesAreKeptInTheMapAndTheDatabase)
