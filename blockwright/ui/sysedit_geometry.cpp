@@ -427,6 +427,7 @@ void Twnd_options::btn_ImportObjClick()
     const auto chosen = CurrentDialogs().OpenFileName(u"Import blender .obj", u"", u"wavefront obj - blender (*.obj)");
     if (!chosen) return;
     TObjImport in;
+    std::u16string refused;
     {
         TEditorProgress progress(this, QStringLiteral("Import blender .obj"));
         progress.Step(0, 1);
@@ -435,10 +436,14 @@ void Twnd_options::btn_ImportObjClick()
             in = ReadObjTemplate({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
                                  std::filesystem::path(*chosen).filename().u16string());
         } catch (const std::exception& e) {
-            TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
-            return;
+            refused = UTF8ToUTF16(e.what());
         }
         progress.Step(1, 1);
+    }
+    // Said once the progress window has gone, so that nothing covers the reason.
+    if (!refused.empty()) {
+        TPxbApplication::ShowException(refused);
+        return;
     }
     {
         const QSignalBlocker quiet(tileside);

@@ -289,7 +289,15 @@ TEST(SettingsWindow, GeometryPageThroughItsControls)
     SaveBytesToFile(files.path() / "roof.obj", {reinterpret_cast<const uint8_t*>(roof.data()), roof.size()});
     dialogs.AnswerOpenFile((files.path() / "roof.obj").u16string()).AnswerMessage(DialogButton::Ok);
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(),
+              u"roof.obj: no face of an object named Ground, West, East, North or South; objects not recognized: Roof");
+    EXPECT_EQ(templates[9], nine);  // a file without a usable face would empty every side
+    const std::string roofAndWest = "v 0 0 0\nvt 0 0\no Roof\nf 1/1 1/1 1/1 1/1\no West\nf 1/1 1/1 1/1 1/1\n";
+    SaveBytesToFile(files.path() / "roof.obj", {reinterpret_cast<const uint8_t*>(roofAndWest.data()), roofAndWest.size()});
+    dialogs.AnswerOpenFile((files.path() / "roof.obj").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
     EXPECT_EQ(dialogs.MessageTexts().back(), u"objects not recognized: Roof\r\n");
+    EXPECT_EQ(templates[9].Faces[FaceWest].VertexCount(), 4);
     EXPECT_TRUE(templates[9].Faces[FaceSouth].Vertices.empty());  // the import replaces every side
 
     // "Quads:" from 12 to 13 keeps the 50 vertices there were, applied when the edit is finished.
