@@ -53,6 +53,8 @@ public:
     void blockzChange();
     // One of the ten other parameter edits changed: writes its own field.
     void ParameterChange(TMapParameter p);
+    // An edit was finished (Enter, focus loss): it shows what its field holds, whatever was typed.
+    void ShowStoredParameter(TMapParameter p);
 
     // ---- the geometry templates (sysedit_geometry.cpp)
     void refreshblocklist();

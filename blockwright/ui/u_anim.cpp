@@ -236,6 +236,14 @@ Twnd_animeditor::Twnd_animeditor(QWidget* parent)
     connect(btn_addanim, &QPushButton::clicked, this, [this] { btn_addanimClick(); });
     connect(btn_delanim, &QPushButton::clicked, this, [this] { btn_delanimClick(); });
     connect(inp_fpf, &QLineEdit::textChanged, this, [this] { inp_tileChange(); });
+    // A finished edit shows the speed kept: a text out of range or not a number leaves it as it was.
+    connect(inp_fpf, &QLineEdit::editingFinished, this, [this] {
+        const int32_t k = SelectedAnimation();
+        if (k < 0) return;
+        AnimationUpdating = true;
+        inp_fpf->setText(QString::number(wnd_cmped->Map.TileAnimations[size_t(k)].CycleTime));
+        AnimationUpdating = false;
+    });
     connect(frames, &QPlainTextEdit::textChanged, this, [this] { framesChange(); });
     connect(btn_addframe, &QPushButton::clicked, this, [this] { btn_addframeClick(); });
     connect(btn_removeframe, &QPushButton::clicked, this, [this] { btn_removeframeClick(); });

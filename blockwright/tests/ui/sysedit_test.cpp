@@ -160,6 +160,41 @@ TEST(SettingsWindow, AParameterEditWritesOnlyItsFieldAndMarksTheMap)
     EXPECT_EQ(data.CubeZHeight, 0.25f);
 }
 
+// Once an edit is finished (Enter, or the focus leaving it) the field shows what its field of the map
+// holds, whatever was typed.
+TEST(SettingsWindow, AFinishedParameterEditShowsTheStoredValue)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    Settings s(config.path());
+    TMapData& data = s.main().Map.MapData;
+    data.ShadowOffsetX = 0.5f;
+    s.Show(QStringLiteral("Environment parameters"));
+    struct Case {
+        TMapParameter p;
+        const char* typed;
+        bool enter;  // else the focus moves on
+        const char* shown;
+    };
+    for (const Case& c : {Case{TMapParameter::ExtraTop, "40000", true, "4000"},
+                          Case{TMapParameter::ExtraLeft, "x7", false, "0"},
+                          Case{TMapParameter::ShadowOffsetX, "abc", true, "0.00"},
+                          Case{TMapParameter::ShadowOffsetY, "0.125", false, "0.13"},
+                          Case{TMapParameter::CubeZHeight, "1e", true, "0.25"}}) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* edit = s.w().ParameterEdits[size_t(c.p)];
+        TypeInto(edit, QString::fromLatin1(c.typed));
+        if (c.enter)
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            QTest::mouseClick(s.w().adb, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(QString::fromStdU16String(MapParameterText(data, c.p)), edit->text());
+    }
+    EXPECT_EQ(data.ExtraViewBlocks[2], 4000);
+    EXPECT_EQ(data.ShadowOffsetX, 0.0f);
+}
+
 TEST(SettingsWindow, DefaultTilesAreRememberedStoredAndKeptOverASmallerPack)
 {
     ScriptedDialogs dialogs;

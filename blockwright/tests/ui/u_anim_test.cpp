@@ -97,6 +97,13 @@ TEST(AnimationWindow, BuildsAnAnimationThroughItsControlsAndTheMapKeepsIt)
     EXPECT_EQ(p.Animations()[0].CycleTime, 250);
     w.inp_fpf->clear();  // a field emptied while typing keeps the speed, without a message
     EXPECT_EQ(p.Animations()[0].CycleTime, 250);
+    // A finished edit shows the speed kept: 70000 is out of range after 7000 was typed.
+    QTest::keyClicks(w.inp_fpf, QStringLiteral("70000"));
+    QTest::keyClick(w.inp_fpf, Qt::Key_Return);
+    EXPECT_EQ(p.Animations()[0].CycleTime, 7000);
+    EXPECT_EQ(w.inp_fpf->text(), QStringLiteral("7000"));
+    w.inp_fpf->selectAll();
+    QTest::keyClicks(w.inp_fpf, QStringLiteral("250"));
 
     // A second animation, selected; coming back to the window keeps it selected.
     QTest::mouseClick(w.btn_addanim, Qt::LeftButton);
