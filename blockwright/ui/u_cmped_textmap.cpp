@@ -91,7 +91,6 @@ void Twnd_cmped::ImportClick()
     }
     MakeUndo(0, 0, 0, Map.MapMaxX, Map.MapMaxY, Map.MapMaxZ);
     Map.Grid.swap(grid);
-    MarkMapChanged();
-    redrawMinimap();
-    AppIdle();
+    CellsChanged(true);
+    newselection();
 }

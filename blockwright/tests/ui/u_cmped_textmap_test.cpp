@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -115,6 +117,45 @@ TEST(TextMapCommands, ADamagedTextMapSaysWhyAndChangesNothing)
     ASSERT_TRUE(ChooseFromFileMenu(w, w.MenuItem3));
     EXPECT_EQ(w.Map.Grid, before);
     EXPECT_FALSE(w.MapModified);
+}
+
+// An import is one step of the history like every other change of cells: the block panel follows it,
+// Ctrl+Z takes it back whole, and a refused import leaves the history as it was.
+TEST(TextMapCommands, AnImportIsOneUndoStepAndTheBlockPanelFollowsIt)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    wnd_cmped = &w;
+    const auto folder = EditorEnvironment::Folder();
+    w.Editor.View.SelStartX = w.Editor.View.SelEndX = 0;
+    w.Editor.View.SelStartY = w.Editor.View.SelEndY = 0;
+    w.Editor.View.SelStartZ = w.Editor.View.SelEndZ = 0;
+    w.newselection();
+    const TCityMapGrid before = w.Map.Grid;
+    ASSERT_EQ(w.SolidState->currentIndex(), 1);
+
+    WriteText(folder / "one.textmap", "MAP 8 8 1\r\n1\r\nB 0 0 0 5 0 2 1\rS 0 2 0 0\r\n");
+    dialogs.AnswerOpenFile((folder / "one.textmap").u16string());
+    ASSERT_TRUE(ChooseFromFileMenu(w, w.Import));
+    EXPECT_EQ(w.SolidState->currentIndex(), 2);
+    EXPECT_EQ(w.box_BlockGeometryShape->currentIndex(), 5);
+    const TCityMapGrid imported = w.Map.Grid;
+
+    WriteText(folder / "cut.textmap", "MAP 8 8 1\r\n2\r\nB 1 1 0 1 0 1 0\r\n");
+    dialogs.AnswerOpenFile((folder / "cut.textmap").u16string()).AnswerMessage(DialogButton::Ok);
+    ASSERT_TRUE(ChooseFromFileMenu(w, w.Import));
+    EXPECT_EQ(w.Map.Grid, imported);
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Panel1->setFocus();
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.Map.Grid, before);
+    EXPECT_EQ(w.SolidState->currentIndex(), 1);
+    EXPECT_FALSE(w.Undo1->isEnabled());
+    dialogs.AnswerMessage(DialogButton::No);  // "File has changed, save?"
+    EXPECT_TRUE(w.close());
 }
 
 TEST(TextMapCommands, BothAreDisabledUntilAMapIsLoaded)
