@@ -404,13 +404,7 @@ void Twnd_options::btn_objClick()
     const auto chosen = CurrentDialogs().SaveFileName(u"Export blender .obj", u"", u"wavefront obj - blender (*.obj)");
     if (!chosen) return;
     const std::filesystem::path name = std::filesystem::path(*chosen).replace_extension(".obj");
-    std::error_code ec;
-    if (name != std::filesystem::path(*chosen) && std::filesystem::exists(name, ec)) {
-        const DialogButton answer =
-            CurrentDialogs().Message(DialogKind::Question, u"", FormatW(u"%s already exists. Replace it?", name.u16string()),
-                                     {DialogButton::Yes, DialogButton::No}, DialogButton::No);
-        if (answer != DialogButton::Yes) return;
-    }
+    if (!ConfirmDerivedFileName(*chosen, name.u16string())) return;
     TEditorProgress progress(this, QStringLiteral("Export blender .obj"));
     progress.Step(0, 1);
     try {

@@ -62,6 +62,16 @@ TEST(TextMapCommands, ExportWritesTheMapAndImportBringsCellsBackIntoTheSavedMap)
     EXPECT_EQ(text.substr(0, 16), "MAP 8 8 1\r\n81\r\nB");
     EXPECT_FALSE(w.MapModified);
 
+    // A name without an extension gets the one the Import dialog lists; an existing file is not
+    // replaced unasked.
+    dialogs.AnswerSaveFile((folder / "town").u16string());
+    ASSERT_TRUE(ChooseFromFileMenu(w, w.MenuItem3));
+    EXPECT_EQ(FileText(folder / "town.textmap"), text);
+    EXPECT_FALSE(std::filesystem::exists(folder / "town"));
+    dialogs.AnswerSaveFile((folder / "town").u16string()).AnswerMessage(DialogButton::No);
+    ASSERT_TRUE(ChooseFromFileMenu(w, w.MenuItem3));
+    EXPECT_EQ(dialogs.MessageTexts().back(), (folder / "town.textmap").u16string() + u" already exists. Replace it?");
+
     // One cell changed in the text: its lid turns blue and it moves up a level.
     const std::string edited = "MAP 8 8 1\r\n2\r\nB 4 4 1 1 0 1 1\rS 0 2 0 0\r\nB 0 0 0 1 0 1 1\rS 0 1 1 3\r\nZONE\r\n0\r\n";
     WriteText(folder / "edited.textmap", edited);
