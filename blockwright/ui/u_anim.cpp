@@ -180,7 +180,7 @@ Twnd_animeditor::Twnd_animeditor(QWidget* parent)
     frames->setReadOnly(true);
     frames->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    Curr_anim = new TTileGrid(2, this);
+    Curr_anim = new TTileGrid(7, this);
     Curr_anim->setObjectName(QStringLiteral("Curr_anim"));
     Curr_anim->setFixedHeight(TTileGrid::CellSize + 20);
     FramePicker = new TTileGrid(7, this);
@@ -347,8 +347,10 @@ void Twnd_animeditor::animationsClick()
         inp_fpf->setText(QString::number(anim.CycleTime));
         frames->setPlainText(Q(FrameLinesText(anim)));
     } else {
+        inp_fpf->clear();
         frames->clear();
     }
+    inp_fpf->setEnabled(k >= 0);
     AnimationUpdating = false;
     Curr_anim->SetShape(k >= 0 ? int32_t(wnd_cmped->Map.TileAnimations[size_t(k)].Frames.size()) : 0, 1);
 }
@@ -380,7 +382,7 @@ void Twnd_animeditor::inp_tileChange()
 {
     if (AnimationUpdating) return;
     const int32_t k = SelectedAnimation();
-    if (k >= 0 && SetAnimationSpeed(wnd_cmped->Map.TileAnimations[size_t(k)], inp_fpf->text().toStdU16String())) Changed();
+    if (k >= 0 && SetAnimationSpeed(wnd_cmped->Map, k, inp_fpf->text().toStdU16String())) Changed();
 }
 
 void Twnd_animeditor::framesChange()

@@ -246,7 +246,8 @@ TEST(SettingsWindow, TileBoxEntriesShowTheTilePictures)
     ScriptedDialogs dialogs;
     TempFolder config;
     Settings s(config.path());
-    if (s.main().TileThumbnail(1, 0, false).isNull()) GTEST_SKIP() << "no tile pictures without the thumbnail cache";
+    if (!ViewHasFramebuffers(s.main())) GTEST_SKIP() << "the view's context has no framebuffers to draw tiles with";
+    ASSERT_FALSE(s.main().TileThumbnail(1, 0, false).isNull());
     s.Show(QStringLiteral("Default tiles"));
     s.w().box_road->showPopup();
     QAbstractItemView* view = s.w().box_road->view();
