@@ -241,6 +241,22 @@ TEST(SettingsWindow, DefaultTilesAreRememberedStoredAndKeptOverASmallerPack)
     EXPECT_EQ(Stored(config.path()), (TDefaultTileNumbers{300, 1, 1, 0, 0, 0}));
 }
 
+// A configuration that cannot be written is said once a run, not at every close of the window.
+TEST(SettingsWindow, AStoreThatFailsIsReportedOnceARun)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    std::filesystem::create_directory(config.path() / "configuration.sqlite3");  // not a file
+    dialogs.AnswerMessage(DialogButton::Ok);
+    Settings s(config.path());
+    for (int k = 0; k < 2; ++k) {
+        s.Show(QStringLiteral("Default tiles"));
+        EXPECT_TRUE(s.w().close());
+    }
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_NE(dialogs.MessageTexts()[0].find(u"not a regular file"), std::u16string::npos);
+}
+
 TEST(SettingsWindow, TileBoxEntriesShowTheTilePictures)
 {
     ScriptedDialogs dialogs;
