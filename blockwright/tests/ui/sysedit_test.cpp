@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -98,6 +99,35 @@ void Activate(QWidget& window)
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
+
+// Passes every dialog on to the scripted ones, noting whether a progress window of the settings window
+// was still there when a message box came.
+class ProgressAtMessage final : public Dialogs {
+public:
+    ProgressAtMessage(ScriptedDialogs& inner, QWidget& window) : inner_(inner), window_(window), previous_(SetDialogs(this)) {}
+    ~ProgressAtMessage() override { SetDialogs(previous_); }
+    DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                         const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
+    {
+        progressSeen = progressSeen || window_.findChild<QProgressDialog*>() != nullptr;
+        return inner_.Message(kind, caption, text, buttons, defaultButton);
+    }
+    std::optional<std::u16string> OpenFileName(const std::u16string& c, const std::u16string& d, const std::u16string& f) override
+    {
+        return inner_.OpenFileName(c, d, f);
+    }
+    std::optional<std::u16string> SaveFileName(const std::u16string& c, const std::u16string& d, const std::u16string& f) override
+    {
+        return inner_.SaveFileName(c, d, f);
+    }
+    std::optional<uint32_t> PickColor(uint32_t initial) override { return inner_.PickColor(initial); }
+    bool progressSeen = false;
+
+private:
+    ScriptedDialogs& inner_;
+    QWidget& window_;
+    Dialogs* previous_;
+};
 
 void ClickRow(QAbstractItemView* view, int row)
 {
@@ -334,7 +364,11 @@ TEST(SettingsWindow, GeometryPageThroughItsControls)
     const std::string damaged = "v 0 0 0\nvt 0 0\no South\nf 1/1 1/1 1/1 2/2\n";
     SaveBytesToFile(files.path() / "bad.obj", {reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size()});
     dialogs.AnswerOpenFile((files.path() / "bad.obj").u16string()).AnswerMessage(DialogButton::Ok);
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    {
+        ProgressAtMessage watch(dialogs, w);
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+        EXPECT_FALSE(watch.progressSeen);  // the reason is not covered by the progress window
+    }
     EXPECT_EQ(dialogs.MessageTexts().back(), u"bad.obj, line 4: the corner \"2/2\" names no vertex of the 1 read so far");
     EXPECT_EQ(templates[9], nine);
     const std::string roof = "v 0 0 0\nvt 0 0\no Roof\nf 1/1 1/1 1/1 1/1\n";
