@@ -160,7 +160,7 @@ void BM_Baseline_ReadPlainFile(benchmark::State& state)
     Fixture& f = Data();
     for (auto _ : state) {
         Tfile file;
-        benchmark::DoNotOptimize(file.LoadFromFile(f.plainFile));
+        benchmark::DoNotOptimize(file.LoadFromFile(f.plainFile, MapFileCap));
     }
     Bytes(state, f.bytes.size());
 }
@@ -175,7 +175,7 @@ void BM_LoadZlibFile(benchmark::State& state)
 void BM_Baseline_InflateContainer(benchmark::State& state)
 {
     Fixture& f = Data();
-    for (auto _ : state) benchmark::DoNotOptimize(ReadZlibContainer(f.container, "packed.cmp"));
+    for (auto _ : state) benchmark::DoNotOptimize(ReadZlibContainer(f.container, "packed.cmp", MapFileCap));
     Bytes(state, f.bytes.size());
 }
 
