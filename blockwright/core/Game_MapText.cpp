@@ -237,19 +237,20 @@ TCityMapGrid ReadTextMapCells(std::span<const uint8_t> bytes, const std::u16stri
     size_t pos = 0;
     int64_t lineNo = 0;  // lines read so far
     std::string_view line;
+    size_t nextReport = 0;
+    // Every line is read here, the cell records of a MAP block too: progress follows them all.
     const auto next = [&] {
         if (!NextLine(text, pos, line)) return false;
         ++lineNo;
-        return true;
-    };
-
-    bool sawMap = false;
-    size_t nextReport = 0;
-    while (next()) {
         if (progress && pos >= nextReport) {
             progress(int64_t(pos), int64_t(text.size()));
             nextReport = pos + (size_t(1) << 20);
         }
+        return true;
+    };
+
+    bool sawMap = false;
+    while (next()) {
         r.Parse(line);
         if (!r.FirstTokenIs(u"MAP")) continue;
         sawMap = true;

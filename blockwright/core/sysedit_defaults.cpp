@@ -37,9 +37,20 @@ TDefaultTileNumbers ReadDefaultTiles(TSQLite3Database& db)
     return tiles;
 }
 
+TDefaultTileNumbers LoadDefaultTiles(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        DebugLog(u"configuration.sqlite3 not found: the default tiles are 0");
+        return {};
+    }
+    TSQLite3Database db;
+    db.Open(file.u16string(), SQLITE_OPEN_READONLY);
+    return ReadDefaultTiles(db);
+}
+
 void StoreDefaultTiles(TSQLite3Database& db, const TDefaultTileNumbers& tiles)
 {
-    db.Execute(u"CREATE TABLE IF NOT EXISTS settings (key TEXT, value);");
     db.Execute(u"BEGIN TRANSACTION;");
     try {
         db.Execute(u"delete from settings;");

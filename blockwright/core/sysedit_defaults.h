@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,13 @@ using TDefaultTileNumbers = std::array<int32_t, DefaultTileBoxCount>;
 // winning, other keys ignored; 0 for a key without a row. A database without the table reads as zeros
 // (a fresh installation; a line goes to the debug log). Any other failure raises ESQLite3Error.
 TDefaultTileNumbers ReadDefaultTiles(TSQLite3Database& db);
+// The same from the database file, opened read-only: zeros when there is no such regular file. Nothing
+// is created or written.
+TDefaultTileNumbers LoadDefaultTiles(const std::filesystem::path& file);
 
-// Replaces the rows of settings by one row per box (the table is created when missing), in one
-// transaction: on failure it is rolled back, the table keeps its previous rows and ESQLite3Error is
-// raised again.
+// Replaces the rows of settings by one row per box, in one transaction: on failure it is rolled back,
+// the table keeps its previous rows and ESQLite3Error is raised again. The table must exist (the
+// configuration database's opening creates it).
 void StoreDefaultTiles(TSQLite3Database& db, const TDefaultTileNumbers& tiles);
 
 // ---- environment parameters

@@ -7,7 +7,6 @@
 #include "sys_format.h"
 #include "sys_lines.h"
 #include "sysedit_templates.h"
-#include "textparser.h"
 
 std::string TemplateToObj(const TBlockGeometryTemplate& t)
 {
@@ -37,60 +36,102 @@ bool LessNoCase(const std::u16string& a, const std::u16string& b)
                                         [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
 }
 
-// The fields of a corner split at "/" by position: vertex, texture, normal (empty when absent).
-std::array<std::u16string_view, 3> CornerFields(std::u16string_view corner)
+// The first tokens of a line split at blank, ";", "," and tab, and how many there are in all: a line
+// of any length costs no allocation.
+struct TObjTokens {
+    std::array<std::string_view, 6> first{};
+    size_t count = 0;
+    std::string_view operator[](size_t n) const { return n < first.size() && n < count ? first[n] : std::string_view(); }
+};
+
+TObjTokens Tokenize(std::string_view line)
 {
-    std::array<std::u16string_view, 3> f{};
+    const auto separator = [](char c) { return c == ' ' || c == ';' || c == ',' || c == '\t'; };
+    TObjTokens t;
+    size_t k = 0;
+    while (k < line.size()) {
+        while (k < line.size() && separator(line[k])) ++k;
+        if (k == line.size()) break;
+        const size_t start = k;
+        while (k < line.size() && !separator(line[k])) ++k;
+        if (t.count < t.first.size()) t.first[t.count] = line.substr(start, k - start);
+        ++t.count;
+    }
+    return t;
+}
+
+float Number(std::string_view token)
+{
+    return StrToFloat32(Win1252ToUTF16(token));
+}
+
+// The fields of a corner split at "/" by position: vertex, texture, normal (empty when absent).
+std::array<std::string_view, 3> CornerFields(std::string_view corner)
+{
+    std::array<std::string_view, 3> f{};
     for (size_t k = 0; k < 3; ++k) {
-        const size_t slash = corner.find(u'/');
+        const size_t slash = corner.find('/');
         f[k] = corner.substr(0, slash);
-        if (slash == std::u16string_view::npos) break;
+        if (slash == std::string_view::npos) break;
         corner.remove_prefix(slash + 1);
     }
     return f;
 }
 
+// A 1-based number of a corner field as a 0-based index, -1 when it is none.
+int64_t CornerIndex(std::string_view field)
+{
+    return int64_t(StrToIntQuiet(Win1252ToUTF16(field))) - 1;
+}
+
+constexpr size_t MaxSideVertices = size_t(MaxTemplateQuads) * 4;
+
 }  // namespace
 
 TObjImport ReadObjTemplate(std::string_view bytes, const std::u16string& fileName)
 {
-    const std::u16string text = Win1252ToUTF16(bytes);
-    std::vector<TGL_T2F_V3F> records;
-    size_t pv = 0, tv = 0;
+    // The k-th "v" line and the k-th "vt" line make vertex record k; corners are kept as numbers and
+    // formatted once at the end, so a file costs what its records and one template's faces take.
+    struct TPosition {
+        float x, y, z;
+    };
+    struct TTexCoord {
+        float s, t;
+    };
+    struct TCorner {
+        uint32_t v, w;
+    };
+    std::vector<TPosition> positions;
+    std::vector<TTexCoord> texcoords;
+    std::array<std::vector<TCorner>, 5> corners;
     std::u16string objectName;
-    std::array<std::vector<std::u16string>, 5> positions, texcoords;
     TObjImport result;
-    TXParser parser;
 
-    const std::vector<std::u16string_view> lines = SplitLines(std::u16string_view(text));
-    for (size_t n = 0; n < lines.size(); ++n) {
+    size_t pos = 0;
+    int64_t lineNo = 0;
+    std::string_view line;
+    while (NextLine(bytes, pos, line)) {
+        ++lineNo;
         const auto refuse = [&](const std::u16string& why) {
-            throw FileFormatError(UTF16ToUTF8(FormatW(u"%s, line %d: %s", fileName, int64_t(n + 1), why)));
+            throw FileFormatError(UTF16ToUTF8(FormatW(u"%s, line %d: %s", fileName, lineNo, why)));
         };
-        parser.Parse(lines[n]);
-        const std::u16string kind = parser.GetToken(0);
+        const TObjTokens tokens = Tokenize(line);
+        const std::string_view kind = tokens[0];
         try {
-            if (kind == u"o") {
-                objectName = parser.GetToken(1);
-            } else if (kind == u"v") {
-                if (records.size() < pv + 1) records.resize(pv + 1);
-                records[pv].x = -parser.GetTokenFloat(1);
-                records[pv].y = parser.GetTokenFloat(3);
-                records[pv].z = parser.GetTokenFloat(2);
-                ++pv;
-            } else if (kind == u"vt") {
-                if (records.size() < tv + 1) records.resize(tv + 1);
-                records[tv].s = parser.GetTokenFloat(1);
-                records[tv].t = parser.GetTokenFloat(2);
-                records[tv].r = 0;
-                ++tv;
+            if (kind == "o") {
+                objectName = Win1252ToUTF16(tokens[1]);
+            } else if (kind == "v") {
+                const float x = Number(tokens[1]), y = Number(tokens[2]), z = Number(tokens[3]);
+                positions.push_back({-x, z, y});
+            } else if (kind == "vt") {
+                const float s = Number(tokens[1]), t = Number(tokens[2]);
+                texcoords.push_back({s, t});
             }
         } catch (const ConversionError& e) {
             refuse(UTF8ToUTF16(e.what()));
         }
-        if (kind != u"f") continue;
+        if (kind != "f") continue;
 
-        DebugLog(FormatW(u"original name is %s", objectName));
         if (const size_t dot = objectName.find(u'.'); dot != std::u16string::npos) objectName.resize(dot);
         const int32_t side = FindTileSide(objectName);
         if (side < 0) {
@@ -99,34 +140,41 @@ TObjImport ReadObjTemplate(std::string_view bytes, const std::u16string& fileNam
                 result.Unrecognised.insert(at, objectName);
             continue;
         }
-        DebugLog(FormatW(u"%d", int64_t(n)));
-        if (parser.Count() != 5) refuse(FormatW(u"a face needs four corners, this one has %d", parser.Count() - 1));
-        for (int32_t c = 1; c < parser.Count(); ++c) {
-            const std::u16string& corner = parser.Tokens()[size_t(c)];
-            DebugLog(FormatW(u"parsed vertex data: %s", corner));
-            const auto f = CornerFields(corner);
-            const int64_t v = int64_t(StrToIntQuiet(f[0])) - 1;
-            const int64_t w = int64_t(StrToIntQuiet(f[1])) - 1;
-            DebugLog(FormatW(u"slidec pieces: vertex %s uv %s normal %s, vertexindex is %d , max %d ", f[0], f[1], f[2], v,
-                             int64_t(records.size()) - 1));
-            if (v < 0 || v >= int64_t(records.size()))
-                refuse(FormatW(u"the corner \"%s\" names no vertex of the %d read so far", corner, int64_t(records.size())));
-            if (w < 0 || w >= int64_t(records.size()))
+        if (tokens.count != 5) refuse(FormatW(u"a face needs four corners, this one has %d", int64_t(tokens.count) - 1));
+        if (corners[side].size() + 4 > MaxSideVertices)
+            refuse(FormatW(u"the side %s gets more than %d vertices (%d quads), the most a face holds", TileSideNames[side],
+                           int64_t(MaxSideVertices), int64_t(MaxTemplateQuads)));
+        for (size_t c = 1; c < 5; ++c) {
+            const auto f = CornerFields(tokens[c]);
+            const int64_t v = CornerIndex(f[0]);
+            const int64_t w = CornerIndex(f[1]);
+            const std::u16string corner = Win1252ToUTF16(tokens[c]);
+            if (v < 0 || v >= int64_t(positions.size()))
+                refuse(FormatW(u"the corner \"%s\" names no vertex of the %d read so far", corner, int64_t(positions.size())));
+            if (w < 0 || w >= int64_t(texcoords.size()))
                 refuse(FormatW(u"the corner \"%s\" names no texture coordinate of the %d read so far", corner,
-                               int64_t(records.size())));
-            const TGL_T2F_V3F& pos = records[size_t(v)];
-            const TGL_T2F_V3F& tex = records[size_t(w)];
-            positions[side].push_back(FormatW(u"%0.5f, %0.5f, %0.5f", pos.x, pos.y, pos.z));
-            texcoords[side].push_back(FormatW(u"%0.5f, %0.5f", tex.s, tex.t));
+                               int64_t(texcoords.size())));
+            corners[side].push_back({uint32_t(v), uint32_t(w)});
         }
+    }
+
+    // A file that gives no face would empty every side of the template: refused instead.
+    if (std::all_of(corners.begin(), corners.end(), [](const auto& c) { return c.empty(); })) {
+        std::u16string why = FormatW(u"%s: no face of an object named Ground, West, East, North or South", fileName);
+        if (!result.Unrecognised.empty()) {
+            why += u"; objects not recognized:";
+            for (const std::u16string& name : result.Unrecognised) why += u" " + name;
+        }
+        throw FileFormatError(UTF16ToUTF8(why));
     }
 
     for (int32_t side = 0; side < 5; ++side) {
         result.FaceText += TileSideNames[side];
-        result.FaceText += FormatW(u"\r\n%d\r\n", int64_t(positions[side].size()));
-        for (size_t j = 0; j < positions[side].size(); ++j) {
-            result.FaceText += positions[side][j] + u"\r\n";
-            result.FaceText += texcoords[side][j] + u"\r\n";
+        result.FaceText += FormatW(u"\r\n%d\r\n", int64_t(corners[side].size()));
+        for (const TCorner& c : corners[side]) {
+            const TPosition& p = positions[c.v];
+            const TTexCoord& t = texcoords[c.w];
+            result.FaceText += FormatW(u"%0.5f, %0.5f, %0.5f\r\n%0.5f, %0.5f\r\n", p.x, p.y, p.z, t.s, t.t);
         }
     }
     return result;

@@ -17,11 +17,13 @@ struct TObjImport {
     std::vector<std::u16string> Unrecognised;  // object names that are no side, once each, sorted
 };
 
-// Reads an OBJ file's text: the k-th "v" and the k-th "vt" line fill vertex record k; "f" lines of an
-// object whose name (cut before its first ".") is a side name append their four corners (vertex and
-// texture numbers, 1-based, read by position within "v/vt/vn") to that side. FileFormatError naming the
-// file, the line and the corner or value for a bad "v" or "vt" line, a face of other than four corners,
-// or a corner without a vertex or texture number in the records read so far.
+// Reads an OBJ file's text line by line: the k-th "v" and the k-th "vt" line make vertex record k; "f"
+// lines of an object whose name (cut before its first ".") is a side name append their four corners
+// (vertex and texture numbers, 1-based, read by position within "v/vt/vn") to that side. FileFormatError
+// naming the file, the line and the corner or value for a bad "v" or "vt" line, a face of other than
+// four corners, a vertex number beyond the "v" lines or a texture number beyond the "vt" lines read so
+// far, or a side of more than 4 x MaxTemplateQuads vertices; and naming the file when no face of a side
+// was found at all.
 TObjImport ReadObjTemplate(std::string_view bytes, const std::u16string& fileName);
 
 // "objects not recognized: " and every name followed by a line break.

@@ -191,28 +191,34 @@ std::u16string TemplateFaceText(const TBlockGeometryTemplate& t)
 
 std::vector<TFaceTextSide> ParseFaceText(std::u16string_view text)
 {
-    std::vector<std::u16string_view> lines = SplitLines(text);
-    while (!lines.empty() && Trimmed(lines.back()).empty()) lines.pop_back();
-    // line is 0-based here; the message counts from 1.
-    const auto refuse = [](size_t line, const std::u16string& why) {
-        throw FileFormatError(UTF16ToUTF8(FormatW(u"The clipboard holds no face text: line %d: %s", int64_t(line + 1), why)));
+    // Blank lines at the end are no side; lines are taken one at a time, so a large text costs nothing
+    // beyond the five sides it can give.
+    while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
+    size_t pos = 0;
+    int64_t lineNo = 0;  // lines read so far; the messages count from 1
+    std::u16string_view line;
+    const auto next = [&] {
+        if (!NextLine(text, pos, line)) return false;
+        ++lineNo;
+        return true;
+    };
+    const auto refuse = [](int64_t at, const std::u16string& why) {
+        throw FileFormatError(UTF16ToUTF8(FormatW(u"The clipboard holds no face text: line %d: %s", at, why)));
     };
     std::vector<TFaceTextSide> sides;
-    size_t i = 0;
-    while (sides.size() < 5 && i < lines.size()) {
+    while (sides.size() < 5 && next()) {
         TFaceTextSide side;
-        side.Side = std::max(0, FindTileSide(Trimmed(lines[i])));
-        ++i;
-        if (i >= lines.size()) refuse(i, u"the text ends before the vertex count");
+        side.Side = std::max(0, FindTileSide(Trimmed(line)));
+        if (!next()) refuse(lineNo + 1, u"the text ends before the vertex count");
         int32_t n = 0;
-        if (!StrictInt(Trimmed(lines[i]), n) || n < 0)
-            refuse(i, FormatW(u"\"%s\" is not a vertex count", Trimmed(lines[i])));
-        ++i;
-        if (uint64_t(n) * 2 > lines.size() - i)
-            refuse(i - 1, FormatW(u"%d vertices announced, the text ends after %d lines", n, int64_t(lines.size())));
-        for (int32_t j = 0; j < n; ++j) {
-            side.Positions.push_back(lines[i++]);
-            side.TexCoords.push_back(lines[i++]);
+        if (!StrictInt(Trimmed(line), n) || n < 0) refuse(lineNo, FormatW(u"\"%s\" is not a vertex count", Trimmed(line)));
+        if (n > MaxTemplateQuads * 4)
+            refuse(lineNo, FormatW(u"%d vertices, more than the %d (%d quads) a face holds", n, MaxTemplateQuads * 4,
+                                   MaxTemplateQuads));
+        const int64_t countLine = lineNo;
+        for (int32_t j = 0; j < 2 * n; ++j) {
+            if (!next()) refuse(countLine, FormatW(u"%d vertices announced, the text ends after %d lines", n, lineNo));
+            (j % 2 == 0 ? side.Positions : side.TexCoords).push_back(line);
         }
         sides.push_back(std::move(side));
     }

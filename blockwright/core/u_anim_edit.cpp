@@ -101,11 +101,14 @@ int32_t DeleteAnimation(TPlexburyCubeMap& map, int32_t k)
     return k < int32_t(map.TileAnimations.size()) ? k : k - 1;
 }
 
-bool SetAnimationSpeed(Tanimation& anim, std::u16string_view text)
+bool SetAnimationSpeed(TPlexburyCubeMap& map, int32_t k, std::u16string_view text)
 {
+    if (!ValidAnimation(map, k)) return false;
+    Tanimation& anim = map.TileAnimations[size_t(k)];
     const std::optional<uint16_t> v = Word(text);
     if (!v || *v == anim.CycleTime) return false;
     anim.CycleTime = *v;
+    if (anim.CycleTime == 0) RestoreTile(map, Base(anim));
     return true;
 }
 
@@ -195,10 +198,4 @@ TPickerCell FramePickerCell(int32_t tile, int32_t rows) noexcept
 TPickerCell FollowFrameCell(int32_t tile, int32_t tileCount, int32_t rows) noexcept
 {
     return FramePickerCell(tile >= tileCount ? 0 : tile, rows);
-}
-
-bool IsBitSet(uint32_t value, int32_t n) noexcept
-{
-    const uint32_t bit = static_cast<uint32_t>(n) & 31u;
-    return ((value >> bit) & 1u) != 0;
 }

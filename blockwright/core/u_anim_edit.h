@@ -22,9 +22,10 @@ int32_t AddAnimation(TPlexburyCubeMap& map);
 // -1 for none). A k outside the list changes nothing and returns k as it was, or -1.
 int32_t DeleteAnimation(TPlexburyCubeMap& map, int32_t k);
 
-// The speed field: an integer 0 to 65535 becomes the cycle time; any other text (the empty text too)
-// leaves it. True when the cycle time changed.
-bool SetAnimationSpeed(Tanimation& anim, std::u16string_view text);
+// The speed field of animation k: an integer 0 to 65535 becomes the cycle time; any other text (the
+// empty text too) leaves it. A speed of 0 stops the animation where it is: its first frame shows its
+// own tile again. True when the cycle time changed.
+bool SetAnimationSpeed(TPlexburyCubeMap& map, int32_t k, std::u16string_view text);
 
 // One decimal tile number per frame, lines separated by "\n".
 std::u16string FrameLinesText(const Tanimation& anim);
@@ -55,5 +56,3 @@ TPickerCell FramePickerCell(int32_t tile, int32_t rows) noexcept;
 // The picker cell that a frame's tile follows to: tile 0's cell when the tile is past the pack's last.
 TPickerCell FollowFrameCell(int32_t tile, int32_t tileCount, int32_t rows) noexcept;
 
-// Bit (n mod 32) of value.
-bool IsBitSet(uint32_t value, int32_t n) noexcept;

@@ -54,16 +54,9 @@ Twnd_options::Twnd_options(QWidget* parent) : QWidget(parent, Qt::Window)
 
 void Twnd_options::FormCreate()
 {
-    // Only a regular file is read, and reading never creates one: a fresh installation keeps zeros.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(ConfigurationFile(), ec)) {
-        DebugLog(u"configuration.sqlite3 not found: the default tiles are 0");
-        return;
-    }
+    // Reading creates nothing: a fresh installation keeps zeros.
     try {
-        TSQLite3Database db;
-        OpenConfigurationDatabase(db, ConfigurationFile());
-        RememberedTiles = ReadDefaultTiles(db);
+        RememberedTiles = LoadDefaultTiles(ConfigurationFile());
     } catch (const std::exception& e) {
         if (wnd_cmped != nullptr) wnd_cmped->ReportConfigurationError(e);
     }
@@ -139,7 +132,8 @@ void Twnd_options::FormClose()
         OpenConfigurationDatabase(db, ConfigurationFile());
         StoreDefaultTiles(db, RememberedTiles);
     } catch (const std::exception& e) {
-        TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
+        // Said once a run, with the recent files' troubles, not at every close.
+        if (wnd_cmped != nullptr) wnd_cmped->ReportConfigurationError(e);
     }
 }
 

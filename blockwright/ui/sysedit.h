@@ -2,12 +2,14 @@
 // start-up and kept for the whole run; its pages are filled in by their own modules.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Editor_tools.h"
 #include "Game_Map.h"
@@ -51,6 +53,8 @@ public:
     void blockzChange();
     // One of the ten other parameter edits changed: writes its own field.
     void ParameterChange(TMapParameter p);
+    // An edit was finished (Enter, focus loss): it shows what its field holds, whatever was typed.
+    void ShowStoredParameter(TMapParameter p);
 
     // ---- the geometry templates (sysedit_geometry.cpp)
     void refreshblocklist();
@@ -127,6 +131,8 @@ private:
     // when the copy differs, and the face is shown again. Nothing without a template.
     void ChangeTemplate(const std::function<void(TBlockGeometryTemplate&, int32_t side)>& change);
     void ApplyFaceText(const std::u16string& text);
+    // No template is shown: the page's controls emptied and those that act on one disabled.
+    void ClearTemplatePage();
     // A command on the current template and face, then the face shown again.
     void RunCommand(const std::function<void(TBlockGeometryTemplate&, T3DFace&, int32_t side)>& command);
 
@@ -134,6 +140,8 @@ private:
     TTileListModel* tilesetTiles_ = nullptr;  // tiles 0 to 127
     TTemplateListModel* templateList_ = nullptr;
     bool shownOnce_ = false;
+    QString quadsShown_;
+    std::vector<QWidget*> templateControls_;  // disabled while no template is shown  // the quad count as the face was last shown
 };
 
 extern Twnd_options* wnd_options;

@@ -216,6 +216,12 @@ void Twnd_options::CreateGeometryPage()
     button("Flip UV", "BitBtn11", &Twnd_options::BitBtn11Click, line++, 1);
     tools->addLayout(commands);
     tools->addStretch(1);
+    // Everything that acts on the template shown; "Mark underslope rendering" acts on all of them.
+    templateControls_ = {facevertices, facetexcoords, blocktextname, inp_quads};
+    for (const TFlagBox& f : kFlagBoxes) templateControls_.push_back(this->*f.box);
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->objectName() != QLatin1String("BitBtn3")) templateControls_.push_back(b);
+    ClearTemplatePage();
     row->addLayout(tools, 0);
     PageControl1->addTab(page, QStringLiteral("Block Geometry data"));
 }
@@ -243,7 +249,31 @@ void Twnd_options::SelectTemplate(int32_t index)
 
 void Twnd_options::refreshblocklist()
 {
+    // The list is rebuilt at every showing and every map open: the template shown before stays the one
+    // the commands act on, or none is, so that no command falls back to another template unseen.
+    const QModelIndex before = box_blocktype->selectionModel()->currentIndex();
+    const int32_t previous = before.isValid() ? before.row() : -1;
     templateList_->SetTemplates(Templates());
+    const std::vector<TBlockGeometryTemplate>* templates = Templates();
+    if (templates != nullptr && previous >= 0 && size_t(previous) < templates->size()) {
+        SelectTemplate(previous);
+        ShowTheBlockFace();
+    } else {
+        ClearTemplatePage();
+    }
+}
+
+void Twnd_options::ClearTemplatePage()
+{
+    VerticesUpdating = TexCoordsUpdating = TemplateUpdating = true;
+    facevertices->clear();
+    facetexcoords->clear();
+    blocktextname->clear();
+    inp_quads->clear();
+    quadsShown_.clear();
+    for (const TFlagBox& f : kFlagBoxes) (this->*f.box)->setChecked(false);
+    VerticesUpdating = TexCoordsUpdating = TemplateUpdating = false;
+    for (QWidget* control : templateControls_) control->setEnabled(false);
 }
 
 void Twnd_options::box_blocktypeClick()
@@ -271,8 +301,10 @@ void Twnd_options::ShowTheBlockFace()
     facetexcoords->setPlainText(QString::fromStdU16String(FaceTexCoordsText(face)));
     facevertices->setPlainText(QString::fromStdU16String(FacePositionsText(face)));
     inp_quads->setText(QString::number(face.VertexCount() / 4));
+    quadsShown_ = inp_quads->text();
     VerticesUpdating = TexCoordsUpdating = false;
     TemplateUpdating = false;
+    for (QWidget* control : templateControls_) control->setEnabled(true);
 }
 
 void Twnd_options::ChangeTemplate(const std::function<void(TBlockGeometryTemplate&, int32_t side)>& change)
@@ -304,7 +336,9 @@ void Twnd_options::cb_altlidClick()
 
 void Twnd_options::inp_quadsChange()
 {
-    if (TemplateUpdating || CurrentTemplate() < 0) return;
+    // Every Enter and focus loss finishes the edit: only a text the user changed may resize the face,
+    // or a face with a short last group would lose it.
+    if (TemplateUpdating || CurrentTemplate() < 0 || inp_quads->text().trimmed() == quadsShown_) return;
     ChangeTemplate([this](TBlockGeometryTemplate& t, int32_t side) {
         ApplyQuadText(t.Faces[size_t(side)], inp_quads->text().toStdU16String());
     });
@@ -329,7 +363,7 @@ void Twnd_options::facetexcoordsChange()
 
 void Twnd_options::BitBtn1Click()
 {
-    if (Templates() == nullptr) return;
+    if (CurrentTemplate() < 0) return;
     ShowTheBlockFace();
     const TBlockGeometryTemplate& t = (*Templates())[size_t(CurrentTemplate())];
     QGuiApplication::clipboard()->setText(QString::fromStdU16String(TemplateFaceText(t)));
@@ -337,7 +371,7 @@ void Twnd_options::BitBtn1Click()
 
 void Twnd_options::BitBtn8Click()
 {
-    if (Templates() == nullptr) return;
+    if (CurrentTemplate() < 0) return;
     ShowTheBlockFace();
     std::u16string text;
     AppendFaceText(text, CurrentSide(), (*Templates())[size_t(CurrentTemplate())].Faces[size_t(CurrentSide())]);
@@ -346,8 +380,7 @@ void Twnd_options::BitBtn8Click()
 
 void Twnd_options::ApplyFaceText(const std::u16string& text)
 {
-    if (Templates() == nullptr) return;
-    if (CurrentTemplate() < 0) ShowTheBlockFace();
+    if (CurrentTemplate() < 0) return;
     try {
         ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t) { ImportObjectFromText(t, text); });
     } catch (const FileFormatError& e) {
@@ -365,19 +398,13 @@ void Twnd_options::BitBtn5Click()
 
 void Twnd_options::btn_objClick()
 {
-    if (Templates() == nullptr) return;
+    if (CurrentTemplate() < 0) return;
     ShowTheBlockFace();
     const std::string obj = TemplateToObj((*Templates())[size_t(CurrentTemplate())]);
     const auto chosen = CurrentDialogs().SaveFileName(u"Export blender .obj", u"", u"wavefront obj - blender (*.obj)");
     if (!chosen) return;
     const std::filesystem::path name = std::filesystem::path(*chosen).replace_extension(".obj");
-    std::error_code ec;
-    if (name != std::filesystem::path(*chosen) && std::filesystem::exists(name, ec)) {
-        const DialogButton answer =
-            CurrentDialogs().Message(DialogKind::Question, u"", FormatW(u"%s already exists. Replace it?", name.u16string()),
-                                     {DialogButton::Yes, DialogButton::No}, DialogButton::No);
-        if (answer != DialogButton::Yes) return;
-    }
+    if (!ConfirmDerivedFileName(*chosen, name.u16string())) return;
     TEditorProgress progress(this, QStringLiteral("Export blender .obj"));
     progress.Step(0, 1);
     try {
@@ -390,10 +417,11 @@ void Twnd_options::btn_objClick()
 
 void Twnd_options::btn_ImportObjClick()
 {
-    if (Templates() == nullptr) return;
+    if (CurrentTemplate() < 0) return;
     const auto chosen = CurrentDialogs().OpenFileName(u"Import blender .obj", u"", u"wavefront obj - blender (*.obj)");
     if (!chosen) return;
     TObjImport in;
+    std::u16string refused;
     {
         TEditorProgress progress(this, QStringLiteral("Import blender .obj"));
         progress.Step(0, 1);
@@ -402,10 +430,14 @@ void Twnd_options::btn_ImportObjClick()
             in = ReadObjTemplate({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
                                  std::filesystem::path(*chosen).filename().u16string());
         } catch (const std::exception& e) {
-            TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
-            return;
+            refused = UTF8ToUTF16(e.what());
         }
         progress.Step(1, 1);
+    }
+    // Said once the progress window has gone, so that nothing covers the reason.
+    if (!refused.empty()) {
+        TPxbApplication::ShowException(refused);
+        return;
     }
     {
         const QSignalBlocker quiet(tileside);
@@ -430,12 +462,12 @@ void Twnd_options::BitBtn3Click()
         wnd_cmped->MarkMapChanged();
         wnd_cmped->AppIdle();
     }
-    ShowTheBlockFace();
+    if (CurrentTemplate() >= 0) ShowTheBlockFace();
 }
 
 void Twnd_options::RunCommand(const std::function<void(TBlockGeometryTemplate&, T3DFace&, int32_t side)>& command)
 {
-    if (VerticesUpdating) return;  // not while the vertex memo is being written
+    if (VerticesUpdating || CurrentTemplate() < 0) return;  // not while the vertex memo is being written
     ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) { command(t, t.Faces[size_t(side)], side); });
     ShowTheBlockFace();
 }

@@ -139,6 +139,7 @@ void Twnd_options::CreateParameterPage()
             connect(e, &QLineEdit::textChanged, this, &Twnd_options::blockzChange);
         else
             connect(e, &QLineEdit::textChanged, this, [this, p] { ParameterChange(p); });
+        connect(e, &QLineEdit::editingFinished, this, [this, p] { ShowStoredParameter(p); });
         return e;
     };
 
@@ -200,4 +201,15 @@ void Twnd_options::ParameterChange(TMapParameter p)
 {
     if (ParametersUpdating) return;
     if (TPlexburyCubeMap* map = OpenMap()) ParameterWritten(*map, p, ParameterEdits[size_t(p)]->text());
+}
+
+void Twnd_options::ShowStoredParameter(TMapParameter p)
+{
+    const TPlexburyCubeMap* map = OpenMap();
+    if (map == nullptr) return;
+    const QString stored = QString::fromStdU16String(MapParameterText(map->MapData, p));
+    if (ParameterEdits[size_t(p)]->text() == stored) return;
+    ParametersUpdating = true;
+    ParameterEdits[size_t(p)]->setText(stored);
+    ParametersUpdating = false;
 }

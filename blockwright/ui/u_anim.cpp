@@ -180,7 +180,7 @@ Twnd_animeditor::Twnd_animeditor(QWidget* parent)
     frames->setReadOnly(true);
     frames->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    Curr_anim = new TTileGrid(2, this);
+    Curr_anim = new TTileGrid(7, this);
     Curr_anim->setObjectName(QStringLiteral("Curr_anim"));
     Curr_anim->setFixedHeight(TTileGrid::CellSize + 20);
     FramePicker = new TTileGrid(7, this);
@@ -236,6 +236,14 @@ Twnd_animeditor::Twnd_animeditor(QWidget* parent)
     connect(btn_addanim, &QPushButton::clicked, this, [this] { btn_addanimClick(); });
     connect(btn_delanim, &QPushButton::clicked, this, [this] { btn_delanimClick(); });
     connect(inp_fpf, &QLineEdit::textChanged, this, [this] { inp_tileChange(); });
+    // A finished edit shows the speed kept: a text out of range or not a number leaves it as it was.
+    connect(inp_fpf, &QLineEdit::editingFinished, this, [this] {
+        const int32_t k = SelectedAnimation();
+        if (k < 0) return;
+        AnimationUpdating = true;
+        inp_fpf->setText(QString::number(wnd_cmped->Map.TileAnimations[size_t(k)].CycleTime));
+        AnimationUpdating = false;
+    });
     connect(frames, &QPlainTextEdit::textChanged, this, [this] { framesChange(); });
     connect(btn_addframe, &QPushButton::clicked, this, [this] { btn_addframeClick(); });
     connect(btn_removeframe, &QPushButton::clicked, this, [this] { btn_removeframeClick(); });
@@ -339,8 +347,10 @@ void Twnd_animeditor::animationsClick()
         inp_fpf->setText(QString::number(anim.CycleTime));
         frames->setPlainText(Q(FrameLinesText(anim)));
     } else {
+        inp_fpf->clear();
         frames->clear();
     }
+    inp_fpf->setEnabled(k >= 0);
     AnimationUpdating = false;
     Curr_anim->SetShape(k >= 0 ? int32_t(wnd_cmped->Map.TileAnimations[size_t(k)].Frames.size()) : 0, 1);
 }
@@ -372,7 +382,7 @@ void Twnd_animeditor::inp_tileChange()
 {
     if (AnimationUpdating) return;
     const int32_t k = SelectedAnimation();
-    if (k >= 0 && SetAnimationSpeed(wnd_cmped->Map.TileAnimations[size_t(k)], inp_fpf->text().toStdU16String())) Changed();
+    if (k >= 0 && SetAnimationSpeed(wnd_cmped->Map, k, inp_fpf->text().toStdU16String())) Changed();
 }
 
 void Twnd_animeditor::framesChange()

@@ -55,10 +55,13 @@ void Twnd_cmped::CreateTextMapCommands(QMenu* file)
 void Twnd_cmped::MenuItem3Click()
 {
     if (!Map.Loaded) return;
-    // The name is used as chosen: no extension is added.
-    const std::optional<std::u16string> name =
+    const std::optional<std::u16string> chosen =
         CurrentDialogs().SaveFileName(u"Export to text", FolderOf(Map.FileName), TextMapFilter);
-    if (!name) return;
+    if (!chosen) return;
+    // A name without an extension gets the one Import lists, so the file can be read back from there.
+    std::filesystem::path file(*chosen);
+    if (!file.has_extension()) file += ".textmap";
+    if (!ConfirmDerivedFileName(*chosen, file.u16string())) return;
     try {
         TWaitCursor wait;
         std::vector<uint8_t> bytes;
@@ -66,7 +69,7 @@ void Twnd_cmped::MenuItem3Click()
             TEditorProgress progress(this, QStringLiteral("Export to text"));
             bytes = TextMapBytes(Map, progress.Callback());
         }
-        SaveBytesToFile(std::filesystem::path(*name), bytes);
+        SaveBytesToFile(file, bytes);
     } catch (const std::exception& e) {
         TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
     }
@@ -91,7 +94,6 @@ void Twnd_cmped::ImportClick()
     }
     MakeUndo(0, 0, 0, Map.MapMaxX, Map.MapMaxY, Map.MapMaxZ);
     Map.Grid.swap(grid);
-    MarkMapChanged();
-    redrawMinimap();
-    AppIdle();
+    CellsChanged(true);
+    newselection();
 }

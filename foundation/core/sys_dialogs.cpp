@@ -3,6 +3,7 @@
 #include "sys_format.h"
 
 #include <atomic>
+#include <filesystem>
 #include <cstdio>
 
 DialogButton DefaultAnswerDialogs::Message(DialogKind, const std::u16string& caption, const std::u16string& text,
@@ -76,4 +77,12 @@ std::u16string DialogLineBreaks(std::u16string_view text)
 void ShowMessageW(const std::u16string& text)
 {
     CurrentDialogs().Message(DialogKind::Information, u"", text, {DialogButton::Ok}, DialogButton::Ok);
+}
+
+bool ConfirmDerivedFileName(const std::u16string& typed, const std::u16string& written)
+{
+    std::error_code ec;
+    if (written == typed || !std::filesystem::exists(std::filesystem::path(written), ec)) return true;
+    return CurrentDialogs().Message(DialogKind::Question, u"", FormatW(u"%s already exists. Replace it?", written),
+                                    {DialogButton::Yes, DialogButton::No}, DialogButton::No) == DialogButton::Yes;
 }

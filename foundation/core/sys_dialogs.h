@@ -56,6 +56,10 @@ Dialogs* SetDialogs(Dialogs* d);
 // The fallback itself: standard error and the default answers.
 Dialogs& StderrDialogs();
 
+// A save dialog confirmed the name typed; when the program writes to another name made of it (an
+// extension added or replaced) and that file exists, the user is asked first. True when it may be written.
+bool ConfirmDerivedFileName(const std::u16string& typed, const std::u16string& written);
+
 // Shorthand for the plain information box with an OK button ("ShowMessage").
 void ShowMessageW(const std::u16string& text);
 

@@ -43,3 +43,8 @@ bool NextLine(std::string_view text, size_t& pos, std::string_view& line)
 {
     return Next(text, pos, line);
 }
+
+bool NextLine(std::u16string_view text, size_t& pos, std::u16string_view& line)
+{
+    return Next(text, pos, line);
+}

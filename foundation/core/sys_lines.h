@@ -14,3 +14,4 @@ std::vector<std::string_view> SplitLines(std::string_view text);  // 8-bit text,
 // The same lines one at a time, for text too large to hold a view of every line: the line that starts at
 // pos (0 for the first) and pos moved past its line end; false after the last line.
 bool NextLine(std::string_view text, size_t& pos, std::string_view& line);
+bool NextLine(std::u16string_view text, size_t& pos, std::u16string_view& line);

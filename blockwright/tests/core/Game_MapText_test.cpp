@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -199,6 +200,28 @@ TEST(TextMap, ADamagedFileIsRefusedNamingTheLine)
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Progress comes from inside a MAP block too: a file that is one block reports as it goes.
+TEST(TextMapImport, ProgressFollowsTheRecordsOfABlock)
+{
+    TPlexburyCubeMap map;
+    MakeRenderMap(map, 7, 7, 1);
+    std::string text = "MAP 7 7 1\r\n200000\r\n";
+    for (int i = 0; i < 200000; ++i) text += "B 1 2 0 1 0 1 1\rS 0 2 0 0\r\n";
+    std::vector<int64_t> reports;
+    ReadTextMapCells({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, u"big.textmap", map,
+                     [&](int64_t done, int64_t total) {
+                         EXPECT_EQ(total, int64_t(text.size()));
+                         reports.push_back(done);
+                     });
+    ASSERT_GE(reports.size(), 5u);  // about one a megabyte
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(reports.back(), int64_t(text.size()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "Editor_recentfiles.h"
 #include "SQLite3Wrap.h"
 #include "temp_folder.h"
 
@@ -55,14 +56,25 @@ TEST_F(DefaultTileStore, ReadsExactKeysTheLastRowWinningAndZeroForMissing)
     EXPECT_EQ(Read(), (TDefaultTileNumbers{7, 4, 0, 300, -1, 12}));  // no DefaultWall row: 0
 }
 
-TEST_F(DefaultTileStore, AMissingDatabaseOrTableReadsAsZerosAndTheStoreCreatesTheTable)
+TEST_F(DefaultTileStore, AMissingDatabaseOrTableReadsAsZerosAndOnlyTheOpeningCreatesTheTable)
 {
-    EXPECT_EQ(Read(), TDefaultTileNumbers{});  // the open creates an empty database
-    Exec(u"CREATE TABLE mru_files (file_name TEXT);");
-    EXPECT_EQ(Read(), TDefaultTileNumbers{});
+    // Loading creates neither the file nor a table.
+    EXPECT_EQ(LoadDefaultTiles(File()), TDefaultTileNumbers{});
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    Exec(u"CREATE TABLE other (x TEXT);");
+    EXPECT_EQ(LoadDefaultTiles(File()), TDefaultTileNumbers{});
+    {
+        TSQLite3Database db;
+        db.Open(File());
+        auto st = db.Prepare(u"select count(*) from sqlite_master;");
+        ASSERT_EQ(st->Step(), SQLITE_ROW);
+        EXPECT_EQ(st->ColumnInt(0), 1);
+        // The store does not make the table either.
+        EXPECT_THROW(StoreDefaultTiles(db, {1, 1, 1, 1, 1, 1}), ESQLite3Error);
+    }
 
     TSQLite3Database db;
-    db.Open(File());
+    OpenConfigurationDatabase(db, File());
     StoreDefaultTiles(db, {1, 2, 3, 300, 5, -1});
     db.Close();
     EXPECT_EQ(Read(), (TDefaultTileNumbers{1, 2, 3, 300, 5, -1}));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "alloc_meter.h"
 #include "sys_code_report.h"
 #include "sys_errors.h"
 #include "sysedit_templates.h"
@@ -92,11 +95,7 @@ TEST(ObjImport, ObjectsBySideNameAndTheRestReported)
               u"1.00000, -1.00000, 1.00000\r\n0.70000, 0.80000\r\n"
               u"West\r\n0\r\nEast\r\n0\r\nNorth\r\n0\r\nSouth\r\n0\r\n");
     EXPECT_EQ(in.Unrecognised, (std::vector<std::u16string>{u"Chimney", u"roof"}));
-    ASSERT_GE(log.lines.size(), 4u);
-    EXPECT_EQ(log.lines[0], u"original name is Ground.001");
-    EXPECT_EQ(log.lines[1], u"11");  // the line's 0-based number
-    EXPECT_EQ(log.lines[2], u"parsed vertex data: 1/1/1");
-    EXPECT_EQ(log.lines[3], u"slidec pieces: vertex 1 uv 1 normal 1, vertexindex is 0 , max 3 ");
+    EXPECT_TRUE(log.lines.empty());  // nothing written per face or corner
     EXPECT_EQ(UnrecognisedObjectsMessage({u"Roof"}), u"objects not recognized: Roof\r\n");
 }
 
@@ -114,6 +113,11 @@ TEST(ObjImport, BadFilesAreRefusedWithTheLine)
         {"o South\nf 1/1 2/2 3/3\n", "q.obj, line 11: a face needs four corners, this one has 3"},
         {"v 1 2\n", "q.obj, line 10: \"\" is an invalid float"},
         {"vt x 2\n", "q.obj, line 10: \"x\" is an invalid float"},
+        // Numbers are checked against the lines of their own kind: one "v" line makes one vertex however
+        // many "vt" lines there are, and the other way round.
+        {"vt 0 0\no South\nf 5/5 5/5 5/5 5/5\n", "q.obj, line 12: the corner \"5/5\" names no vertex of the 4 read so far"},
+        {"v 0 0 0\no South\nf 5/5 5/5 5/5 5/5\n",
+         "q.obj, line 12: the corner \"5/5\" names no texture coordinate of the 4 read so far"},
     };
     DebugLogCapture log;
     for (const Case& c : cases) {
@@ -124,6 +128,92 @@ TEST(ObjImport, BadFilesAreRefusedWithTheLine)
             EXPECT_STREQ(e.what(), c.message);
         }
     }
+    try {
+        ReadObjTemplate("v 0 0 0\nvt 0 0 0\nvt 0 0 0\nvt 0 0 0\nvt 0 0 0\no South\nf 1/1 2/2 3/3 4/4\n", u"q.obj");
+        ADD_FAILURE() << "three vertices no v line defined";
+    } catch (const FileFormatError& e) {
+        EXPECT_STREQ(e.what(), "q.obj, line 7: the corner \"2/2\" names no vertex of the 1 read so far");
+    }
+}
+
+// A file that gives no face of a side would empty the template: refused, saying why.
+TEST(ObjImport, AFileWithoutAFaceOfASideIsRefused)
+{
+    struct Case {
+        std::string file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "n.obj: no face of an object named Ground, West, East, North or South"},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "n.obj: no face of an object named Ground, West, East, North or South"},
+        {std::string(kQuad) + "o Ground\ns off\n", "n.obj: no face of an object named Ground, West, East, North or South"},
+        {std::string(kQuad) + "o Roof\nf 1/1 2/2 3/3 4/4\no Chimney\nf 1/1 2/2 3/3 4/4\n",
+         "n.obj: no face of an object named Ground, West, East, North or South; objects not recognized: Chimney Roof"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadObjTemplate(c.file, u"n.obj");
+            ADD_FAILURE() << c.file;
+        } catch (const FileFormatError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+// 9 MB files that once took gigabytes: faces without end for one side, and nothing but line ends. The
+// peak counts the file itself, as the import holds it.
+TEST(ObjImport, LargeFilesStayWithinASmallBudget)
+{
+    const size_t size = size_t{9} << 20;
+    const auto repeated = [&](std::string head, const std::string& line) {
+        head.reserve(size + line.size());
+        while (head.size() < size) head += line;
+        return head;
+    };
+    struct Case {
+        std::function<std::string()> file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { return repeated("v 0 0 0\nvt 0 0\no Ground\n", "f 1/1 1/1 1/1 1/1\n"); },
+         "big.obj, line 4100: the side Ground gets more than 16384 vertices (4096 quads), the most a face holds"},
+        {[&] { return std::string(size, '\n'); }, "big.obj: no face of an object named Ground, West, East, North or South"},
+        {[&] { return std::string(size, ' '); }, "big.obj: no face of an object named Ground, West, East, North or South"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = c.file();
+        AllocMeter::Reset();
+        try {
+            ReadObjTemplate(file, u"big.obj");
+            ADD_FAILURE() << "read";
+        } catch (const FileFormatError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_LT(AllocMeter::PeakBytes(), size_t{64} << 20);
+    }
+
+    // A file of many vertices and one face per side is read whole, within the same budget.
+    const std::string vertices = repeated("", "v 0.25 1 -0.5\nvt 0.5 0.75\n") + "o South\nf 1/1 2/2 3/3 4/4\n";
+    AllocMeter::Reset();
+    const TObjImport in = ReadObjTemplate(vertices, u"big.obj");
+    EXPECT_LT(AllocMeter::PeakBytes(), size_t{64} << 20);
+    EXPECT_NE(in.FaceText.find(u"South\r\n4\r\n-0.25000, -0.50000, 1.00000\r\n0.50000, 0.75000\r\n"), std::u16string::npos);
+}
+
+// The paste takes no side larger than a face can be.
+TEST(ObjImport, AFaceTextOfTooManyVerticesIsRefused)
+{
+    TBlockGeometryTemplate t;
+    const TBlockGeometryTemplate before = t;
+    std::u16string text = u"West\r\n16388\r\n";
+    for (int k = 0; k < 16388; ++k) text += u"0, 0, 0\r\n0, 0\r\n";
+    try {
+        ImportObjectFromText(t, text);
+        ADD_FAILURE() << "pasted";
+    } catch (const FileFormatError& e) {
+        EXPECT_STREQ(e.what(), "The clipboard holds no face text: line 2: 16388 vertices, more than the 16384 (4096 quads) a face holds");
+    }
+    EXPECT_EQ(t, before);
 }
 
 }  // namespace

@@ -40,14 +40,16 @@ TEST(AnimationEdit, EntryTextFollowsTheFirstFrame)
 
 TEST(AnimationEdit, SpeedTakesOnlyAWord)
 {
-    Tanimation anim;
+    TPlexburyCubeMap map;
+    map.TileAnimations.resize(1);
+    const Tanimation& anim = map.TileAnimations[0];
     struct Case {
         std::u16string text;
         uint16_t cycle;
     } cases[] = {{u"2", 2}, {u"25", 25}, {u"250", 250}, {u"70000", 250}, {u"", 250},   {u"abc", 250},
                  {u"-1", 250}, {u"65535", 65535}, {u"$10", 16}, {u" 7", 7}, {u"0", 0}, {u"7 ", 0}};
     for (const Case& c : cases) {
-        SetAnimationSpeed(anim, c.text);
+        SetAnimationSpeed(map, 0, c.text);
         EXPECT_EQ(anim.CycleTime, c.cycle) << std::string(c.text.begin(), c.text.end());
     }
 }
@@ -105,6 +107,14 @@ TEST(AnimationEdit, AnAnimationThatStopsGivesItsTileItsOwnPictureBack)
     AnimateTiles(map, 60);
     EXPECT_TRUE(RemoveAnimationFrame(map, 2, 0));
     EXPECT_EQ(map.TileRemap[10], 10);
+    // A speed of 0 stops the animation on the frame it showed: its first frame gets its own tile back.
+    AnimateTiles(map, 60);
+    ASSERT_EQ(map.TileAnimations[2].Frames, Frames{7});
+    map.TileAnimations[2].Frames.push_back(2);
+    AnimateTiles(map, 60);
+    ASSERT_EQ(map.TileRemap[7], 2);
+    EXPECT_TRUE(SetAnimationSpeed(map, 2, u"0"));
+    EXPECT_EQ(map.TileRemap[7], 7);
     // A first frame past the remap table has nothing to give back.
     EXPECT_EQ(DeleteAnimation(map, 0), 0);
     EXPECT_EQ(map.TileRemap.size(), size_t(TileInfoCount));
@@ -125,16 +135,6 @@ TEST(AnimationEdit, FramePickerCells)
     // A frame past the pack's last tile follows to tile 0.
     EXPECT_EQ(FollowFrameCell(12, 12, 5), (TPickerCell{0, 0}));
     EXPECT_EQ(FollowFrameCell(11, 12, 5), (TPickerCell{2, 1}));
-}
-
-TEST(AnimationEdit, IsBitSetCountsModulo32)
-{
-    EXPECT_TRUE(IsBitSet(1, 0));
-    EXPECT_FALSE(IsBitSet(2, 0));
-    EXPECT_TRUE(IsBitSet(0x80000000u, 31));
-    EXPECT_TRUE(IsBitSet(1, 32));
-    EXPECT_TRUE(IsBitSet(0x80000000u, 63));
-    EXPECT_FALSE(IsBitSet(0x7FFFFFFFu, 63));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -93,6 +94,41 @@ TDefaultTileNumbers Stored(const std::filesystem::path& folder)
     return ReadDefaultTiles(db);
 }
 
+void Activate(QWidget& window)
+{
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// Passes every dialog on to the scripted ones, noting whether a progress window of the settings window
+// was still there when a message box came.
+class ProgressAtMessage final : public Dialogs {
+public:
+    ProgressAtMessage(ScriptedDialogs& inner, QWidget& window) : inner_(inner), window_(window), previous_(SetDialogs(this)) {}
+    ~ProgressAtMessage() override { SetDialogs(previous_); }
+    DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                         const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
+    {
+        progressSeen = progressSeen || window_.findChild<QProgressDialog*>() != nullptr;
+        return inner_.Message(kind, caption, text, buttons, defaultButton);
+    }
+    std::optional<std::u16string> OpenFileName(const std::u16string& c, const std::u16string& d, const std::u16string& f) override
+    {
+        return inner_.OpenFileName(c, d, f);
+    }
+    std::optional<std::u16string> SaveFileName(const std::u16string& c, const std::u16string& d, const std::u16string& f) override
+    {
+        return inner_.SaveFileName(c, d, f);
+    }
+    std::optional<uint32_t> PickColor(uint32_t initial) override { return inner_.PickColor(initial); }
+    bool progressSeen = false;
+
+private:
+    ScriptedDialogs& inner_;
+    QWidget& window_;
+    Dialogs* previous_;
+};
+
 void ClickRow(QAbstractItemView* view, int row)
 {
     const QModelIndex index = view->model()->index(row, 0);
@@ -154,6 +190,41 @@ TEST(SettingsWindow, AParameterEditWritesOnlyItsFieldAndMarksTheMap)
     EXPECT_EQ(data.CubeZHeight, 0.25f);
 }
 
+// Once an edit is finished (Enter, or the focus leaving it) the field shows what its field of the map
+// holds, whatever was typed.
+TEST(SettingsWindow, AFinishedParameterEditShowsTheStoredValue)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    Settings s(config.path());
+    TMapData& data = s.main().Map.MapData;
+    data.ShadowOffsetX = 0.5f;
+    s.Show(QStringLiteral("Environment parameters"));
+    struct Case {
+        TMapParameter p;
+        const char* typed;
+        bool enter;  // else the focus moves on
+        const char* shown;
+    };
+    for (const Case& c : {Case{TMapParameter::ExtraTop, "40000", true, "4000"},
+                          Case{TMapParameter::ExtraLeft, "x7", false, "0"},
+                          Case{TMapParameter::ShadowOffsetX, "abc", true, "0.00"},
+                          Case{TMapParameter::ShadowOffsetY, "0.125", false, "0.13"},
+                          Case{TMapParameter::CubeZHeight, "1e", true, "0.25"}}) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* edit = s.w().ParameterEdits[size_t(c.p)];
+        TypeInto(edit, QString::fromLatin1(c.typed));
+        if (c.enter)
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            QTest::mouseClick(s.w().adb, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(QString::fromStdU16String(MapParameterText(data, c.p)), edit->text());
+    }
+    EXPECT_EQ(data.ExtraViewBlocks[2], 4000);
+    EXPECT_EQ(data.ShadowOffsetX, 0.0f);
+}
+
 TEST(SettingsWindow, DefaultTilesAreRememberedStoredAndKeptOverASmallerPack)
 {
     ScriptedDialogs dialogs;
@@ -200,12 +271,29 @@ TEST(SettingsWindow, DefaultTilesAreRememberedStoredAndKeptOverASmallerPack)
     EXPECT_EQ(Stored(config.path()), (TDefaultTileNumbers{300, 1, 1, 0, 0, 0}));
 }
 
+// A configuration that cannot be written is said once a run, not at every close of the window.
+TEST(SettingsWindow, AStoreThatFailsIsReportedOnceARun)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    std::filesystem::create_directory(config.path() / "configuration.sqlite3");  // not a file
+    dialogs.AnswerMessage(DialogButton::Ok);
+    Settings s(config.path());
+    for (int k = 0; k < 2; ++k) {
+        s.Show(QStringLiteral("Default tiles"));
+        EXPECT_TRUE(s.w().close());
+    }
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_NE(dialogs.MessageTexts()[0].find(u"not a regular file"), std::u16string::npos);
+}
+
 TEST(SettingsWindow, TileBoxEntriesShowTheTilePictures)
 {
     ScriptedDialogs dialogs;
     TempFolder config;
     Settings s(config.path());
-    if (s.main().TileThumbnail(1, 0, false).isNull()) GTEST_SKIP() << "no tile pictures without the thumbnail cache";
+    if (!ViewHasFramebuffers(s.main())) GTEST_SKIP() << "the view's context has no framebuffers to draw tiles with";
+    ASSERT_FALSE(s.main().TileThumbnail(1, 0, false).isNull());
     s.Show(QStringLiteral("Default tiles"));
     s.w().box_road->showPopup();
     QAbstractItemView* view = s.w().box_road->view();
@@ -276,32 +364,139 @@ TEST(SettingsWindow, GeometryPageThroughItsControls)
     const std::string damaged = "v 0 0 0\nvt 0 0\no South\nf 1/1 1/1 1/1 2/2\n";
     SaveBytesToFile(files.path() / "bad.obj", {reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size()});
     dialogs.AnswerOpenFile((files.path() / "bad.obj").u16string()).AnswerMessage(DialogButton::Ok);
-    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    {
+        ProgressAtMessage watch(dialogs, w);
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+        EXPECT_FALSE(watch.progressSeen);  // the reason is not covered by the progress window
+    }
     EXPECT_EQ(dialogs.MessageTexts().back(), u"bad.obj, line 4: the corner \"2/2\" names no vertex of the 1 read so far");
     EXPECT_EQ(templates[9], nine);
     const std::string roof = "v 0 0 0\nvt 0 0\no Roof\nf 1/1 1/1 1/1 1/1\n";
     SaveBytesToFile(files.path() / "roof.obj", {reinterpret_cast<const uint8_t*>(roof.data()), roof.size()});
     dialogs.AnswerOpenFile((files.path() / "roof.obj").u16string()).AnswerMessage(DialogButton::Ok);
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts().back(),
+              u"roof.obj: no face of an object named Ground, West, East, North or South; objects not recognized: Roof");
+    EXPECT_EQ(templates[9], nine);  // a file without a usable face would empty every side
+    const std::string roofAndWest = "v 0 0 0\nvt 0 0\no Roof\nf 1/1 1/1 1/1 1/1\no West\nf 1/1 1/1 1/1 1/1\n";
+    SaveBytesToFile(files.path() / "roof.obj", {reinterpret_cast<const uint8_t*>(roofAndWest.data()), roofAndWest.size()});
+    dialogs.AnswerOpenFile((files.path() / "roof.obj").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
     EXPECT_EQ(dialogs.MessageTexts().back(), u"objects not recognized: Roof\r\n");
+    EXPECT_EQ(templates[9].Faces[FaceWest].VertexCount(), 4);
     EXPECT_TRUE(templates[9].Faces[FaceSouth].Vertices.empty());  // the import replaces every side
 
-    // "Quads:" from 12 to 13 keeps the 48 vertices there were, applied when the edit is finished.
-    templates[9].Faces[FaceLid].SetVertexCount(48);
-    for (int k = 0; k < 48; ++k) templates[9].Faces[FaceLid].Vertices[size_t(k)].x = float(k);
+    // "Quads:" from 12 to 13 keeps the 50 vertices there were, applied when the edit is finished.
+    templates[9].Faces[FaceLid].SetVertexCount(50);
+    for (int k = 0; k < 50; ++k) templates[9].Faces[FaceLid].Vertices[size_t(k)].x = float(k);
     ClickRow(w.tileside, FaceLid);
     EXPECT_EQ(w.inp_quads->text(), QStringLiteral("12"));
     TypeInto(w.inp_quads, QStringLiteral("13"));
-    EXPECT_EQ(templates[9].Faces[FaceLid].VertexCount(), 48);  // not per keystroke
+    EXPECT_EQ(templates[9].Faces[FaceLid].VertexCount(), 50);  // not per keystroke
     QTest::keyClick(w.inp_quads, Qt::Key_Return);
     ASSERT_EQ(templates[9].Faces[FaceLid].VertexCount(), 52);
-    EXPECT_EQ(templates[9].Faces[FaceLid].Vertices[47].x, 47.0f);
+    EXPECT_EQ(templates[9].Faces[FaceLid].Vertices[49].x, 49.0f);
     EXPECT_EQ(w.facevertices->toPlainText().split(QLatin1Char('\n')).size(), 52);
 
     // A command shows its result at once.
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn13")), Qt::LeftButton);  // Trim shape
     EXPECT_EQ(templates[9].Faces[FaceLid].Vertices[0].x, 0.5f);
     EXPECT_TRUE(w.facevertices->toPlainText().startsWith(QStringLiteral("0.500, ")));
+}
+
+// "Quads:" finishes its edit at every Enter and focus loss; a text left as shown must not cut a face
+// whose last group of vertices is short.
+TEST(SettingsWindow, AnUnchangedQuadCountLeavesTheFaceAlone)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    Settings s(config.path());
+    Twnd_options& w = s.w();
+    auto& templates = s.main().Map.GeometryTemplates;
+    for (const int vertices : {6, 7}) {
+        SCOPED_TRACE(vertices);
+        templates[3].Faces[FaceNorth].SetVertexCount(vertices);
+        for (int k = 0; k < vertices; ++k) templates[3].Faces[FaceNorth].Vertices[size_t(k)].z = float(k);
+        const T3DFace before = templates[3].Faces[FaceNorth];
+        s.main().MapModified = false;
+        s.Show(QStringLiteral("Block Geometry data"));
+        ClickRow(w.box_blocktype, 3);
+        ClickRow(w.tileside, FaceNorth);
+        ASSERT_EQ(w.inp_quads->text(), QStringLiteral("1"));
+
+        QTest::mouseClick(w.inp_quads, Qt::LeftButton, {}, QPoint(5, 5));  // in and out again
+        QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(w.inp_quads, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(w.inp_quads, Qt::Key_Return);
+        Activate(s.main());  // the user only switches to the main window
+        EXPECT_EQ(templates[3].Faces[FaceNorth], before);
+        EXPECT_FALSE(s.main().MapModified);
+    }
+}
+
+// The template list is rebuilt at every showing: the commands keep acting on the template shown, and
+// none acts while no template is shown.
+TEST(SettingsWindow, TheTemplateShownIsTheOneTheCommandsActOnAfterTheWindowIsShownAgain)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    TempFolder files;
+    Settings s(config.path());
+    Twnd_options& w = s.w();
+    auto& templates = s.main().Map.GeometryTemplates;
+    const TBlockGeometryTemplate zero = templates[0];
+    QPushButton* copyFace = w.findChild<QPushButton*>(QStringLiteral("BitBtn8"));
+
+    // Nothing picked yet: an empty page whose commands cannot be used.
+    s.Show(QStringLiteral("Block Geometry data"));
+    EXPECT_EQ(w.CurrentTemplate(), -1);
+    EXPECT_FALSE(copyFace->isEnabled());
+    EXPECT_FALSE(w.facevertices->isEnabled());
+    EXPECT_TRUE(w.facevertices->toPlainText().isEmpty());
+
+    ClickRow(w.box_blocktype, 5);
+    ClickRow(w.tileside, FaceWest);
+    templates[5].Faces[FaceWest].Vertices.push_back({0.5f, 0.5f, 0, 1, -1, 1});
+    ClickRow(w.tileside, FaceEast);
+    ClickRow(w.tileside, FaceWest);
+    w.hide();
+    s.Show(QStringLiteral("Block Geometry data"));
+    EXPECT_EQ(w.CurrentTemplate(), 5);
+    EXPECT_TRUE(copyFace->isEnabled());
+    EXPECT_EQ(w.facevertices->toPlainText(), QStringLiteral("1.000, -1.000, 1.000"));
+
+    TypeInto(w.facevertices, QStringLiteral("0.5, -0.25, 1"));
+    EXPECT_EQ(templates[5].Faces[FaceWest].Vertices.at(0).y, -0.25f);
+    QTest::mouseClick(w.cb_southai, Qt::LeftButton, {}, QPoint(8, w.cb_southai->height() / 2));
+    EXPECT_TRUE(TemplateFlag(templates[5], FlagSouthAI));
+    QTest::mouseClick(copyFace, Qt::LeftButton);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("West\r\n1\r\n0.500, -0.250, 1.000")));
+
+    // A map opened meanwhile: the page shows template 5 of that map and the commands act on it.
+    dialogs.AnswerMessage(DialogButton::No);  // "File has changed, save?"
+    ASSERT_TRUE(s.main().loadmap(s.main().Map.FileName));
+    s.w().RefreshFromMap();
+    EXPECT_EQ(w.CurrentTemplate(), 5);
+    EXPECT_TRUE(w.facevertices->toPlainText().isEmpty());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn5")), Qt::LeftButton);  // Paste
+    ASSERT_EQ(templates[5].Faces[FaceWest].VertexCount(), 1);
+    EXPECT_EQ(templates[5].Faces[FaceWest].Vertices[0].y, -0.25f);
+
+    w.hide();
+    s.Show(QStringLiteral("Block Geometry data"));
+    dialogs.AnswerSaveFile((files.path() / "five.obj").u16string());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_obj")), Qt::LeftButton);
+    const std::vector<uint8_t> written = LoadBytesFromFile(files.path() / "five.obj");
+    EXPECT_EQ(std::string(written.begin(), written.end()), TemplateToObj(templates[5]));
+    templates[5].Faces[FaceWest].Vertices.push_back({});
+    templates[5].Faces[FaceWest].Vertices.push_back({});
+    templates[5].Faces[FaceWest].Vertices.push_back({});
+    const std::string quad = "v 0 1 0\nvt 0.5 0.5\no East\nf 1/1 1/1 1/1 1/1\n";
+    SaveBytesToFile(files.path() / "quad.obj", {reinterpret_cast<const uint8_t*>(quad.data()), quad.size()});
+    dialogs.AnswerOpenFile((files.path() / "quad.obj").u16string());
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_ImportObj")), Qt::LeftButton);
+    EXPECT_EQ(templates[5].Faces[FaceEast].VertexCount(), 4);
+    EXPECT_EQ(templates[0], zero);
 }
 
 // The user's whole task: a default tile, a parameter and a template changed through the controls, the

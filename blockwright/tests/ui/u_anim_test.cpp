@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "scripted_dialogs.h"
+#include "temp_folder.h"
 #include "support/cmped_fixture.h"
 
 namespace {
@@ -97,6 +98,13 @@ TEST(AnimationWindow, BuildsAnAnimationThroughItsControlsAndTheMapKeepsIt)
     EXPECT_EQ(p.Animations()[0].CycleTime, 250);
     w.inp_fpf->clear();  // a field emptied while typing keeps the speed, without a message
     EXPECT_EQ(p.Animations()[0].CycleTime, 250);
+    // A finished edit shows the speed kept: 70000 is out of range after 7000 was typed.
+    QTest::keyClicks(w.inp_fpf, QStringLiteral("70000"));
+    QTest::keyClick(w.inp_fpf, Qt::Key_Return);
+    EXPECT_EQ(p.Animations()[0].CycleTime, 7000);
+    EXPECT_EQ(w.inp_fpf->text(), QStringLiteral("7000"));
+    w.inp_fpf->selectAll();
+    QTest::keyClicks(w.inp_fpf, QStringLiteral("250"));
 
     // A second animation, selected; coming back to the window keeps it selected.
     QTest::mouseClick(w.btn_addanim, Qt::LeftButton);
@@ -136,24 +144,63 @@ TEST(AnimationWindow, PickerCellsShowTheirTileAndTheSelectedOneItsFrame)
     const QRect other = picker->CellRect(0, 2);
     EXPECT_NE(shot.pixelColor(other.left(), other.center().y()), frame);
     // The middle of each cell is the tile's picture.
+    if (!ViewHasFramebuffers(p.main)) GTEST_SKIP() << "the view's context has no framebuffers to draw tiles with";
     for (int32_t row = 0; row < 3; ++row) {
         const QImage tile = p.main.TileThumbnail(row, 0, false);
-        if (tile.isNull()) continue;  // no picture to draw
+        ASSERT_FALSE(tile.isNull()) << row;
         EXPECT_EQ(shot.pixelColor(picker->CellRect(0, row).center()), tile.pixelColor(32, 32)) << row;
     }
+    EXPECT_EQ(shot.pixelColor(picker->CellRect(0, 1).center()), QColor(RedTile[0], RedTile[1], RedTile[2]));
+}
+
+// The frame strip marks its selected frame as the picker does; with no animation there is no speed to edit.
+TEST(AnimationWindow, TheSelectedFrameHasThePickersFrameAndNoAnimationNoSpeed)
+{
+    AnimProgram p;
+    Twnd_animeditor& w = p.anim;
+    EXPECT_FALSE(w.inp_fpf->isEnabled());
+    EXPECT_TRUE(w.inp_fpf->text().isEmpty());
+    p.main.Map.TileAnimations = {{100, 0, {1, 2}}};
+    w.RefreshFromMap();
+    EXPECT_TRUE(w.inp_fpf->isEnabled());
+    EXPECT_EQ(w.inp_fpf->text(), QStringLiteral("100"));
+    p.ClickCell(w.Curr_anim, 1, 0);
+    const QImage shot = w.Curr_anim->viewport()->grab().toImage();
+    const QRect cell = w.Curr_anim->CellRect(1, 0);
+    const QColor frame = w.Curr_anim->palette().color(QPalette::Highlight);
+    EXPECT_EQ(shot.pixelColor(cell.left() + 6, cell.center().y()), frame);
+    EXPECT_NE(shot.pixelColor(cell.left() + 7, cell.center().y()), frame);
+    p.main.Map.TileAnimations.clear();
+    p.main.MapModified = false;
 }
 
 TEST(AnimationWindow, AMapOpenedWhileTheWindowIsOpenRebuildsItsList)
 {
     ScriptedDialogs dialogs;
+    TempFolder other;
+    WriteTown(other.path());
+    const std::u16string otherTown = (other.path() / "town.cmp").u16string();
+    {
+        TPlexburyCubeMap map;
+        TMapViewState view;
+        map.LoadFromFile(otherTown, view);
+        map.TileAnimations = {{50, 0, {2}}, {60, 0, {1, 2}}, {70, 0, {}}};
+        map.SaveToFile(otherTown, view);
+    }
     AnimProgram p;
     p.main.Map.TileAnimations = {{100, 0, {1, 2}}};
     p.anim.RefreshFromMap();
     ASSERT_EQ(p.anim.animations->count(), 1);
     EXPECT_EQ(p.anim.animations->item(0)->text(), QStringLiteral("Texture base - 1"));
-    EXPECT_TRUE(p.main.loadmap(p.main.Map.FileName));  // the file has no animations
-    EXPECT_EQ(p.anim.animations->count(), 0);
-    EXPECT_EQ(p.anim.SelectedAnimation(), -1);
+    p.main.MapModified = false;
+    EXPECT_TRUE(p.main.loadmap(otherTown));
+    ASSERT_EQ(p.anim.animations->count(), 3);
+    EXPECT_EQ(p.anim.animations->item(0)->text(), QStringLiteral("Texture base - 2"));
+    EXPECT_EQ(p.anim.animations->item(1)->text(), QStringLiteral("Texture base - 1"));
+    EXPECT_EQ(p.anim.animations->item(2)->text(), QStringLiteral("No texture base"));
+    EXPECT_EQ(p.anim.SelectedAnimation(), 0);
+    EXPECT_EQ(p.anim.inp_fpf->text(), QStringLiteral("50"));
+    EXPECT_EQ(p.anim.frames->toPlainText(), QStringLiteral("2"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -60,6 +62,16 @@ TEST(TextMapCommands, ExportWritesTheMapAndImportBringsCellsBackIntoTheSavedMap)
     EXPECT_EQ(text.substr(0, 16), "MAP 8 8 1\r\n81\r\nB");
     EXPECT_FALSE(w.MapModified);
 
+    // A name without an extension gets the one the Import dialog lists; an existing file is not
+    // replaced unasked.
+    dialogs.AnswerSaveFile((folder / "town").u16string());
+    ASSERT_TRUE(ChooseFromFileMenu(w, w.MenuItem3));
+    EXPECT_EQ(FileText(folder / "town.textmap"), text);
+    EXPECT_FALSE(std::filesystem::exists(folder / "town"));
+    dialogs.AnswerSaveFile((folder / "town").u16string()).AnswerMessage(DialogButton::No);
+    ASSERT_TRUE(ChooseFromFileMenu(w, w.MenuItem3));
+    EXPECT_EQ(dialogs.MessageTexts().back(), (folder / "town.textmap").u16string() + u" already exists. Replace it?");
+
     // One cell changed in the text: its lid turns blue and it moves up a level.
     const std::string edited = "MAP 8 8 1\r\n2\r\nB 4 4 1 1 0 1 1\rS 0 2 0 0\r\nB 0 0 0 1 0 1 1\rS 0 1 1 3\r\nZONE\r\n0\r\n";
     WriteText(folder / "edited.textmap", edited);
@@ -115,6 +127,45 @@ TEST(TextMapCommands, ADamagedTextMapSaysWhyAndChangesNothing)
     ASSERT_TRUE(ChooseFromFileMenu(w, w.MenuItem3));
     EXPECT_EQ(w.Map.Grid, before);
     EXPECT_FALSE(w.MapModified);
+}
+
+// An import is one step of the history like every other change of cells: the block panel follows it,
+// Ctrl+Z takes it back whole, and a refused import leaves the history as it was.
+TEST(TextMapCommands, AnImportIsOneUndoStepAndTheBlockPanelFollowsIt)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    wnd_cmped = &w;
+    const auto folder = EditorEnvironment::Folder();
+    w.Editor.View.SelStartX = w.Editor.View.SelEndX = 0;
+    w.Editor.View.SelStartY = w.Editor.View.SelEndY = 0;
+    w.Editor.View.SelStartZ = w.Editor.View.SelEndZ = 0;
+    w.newselection();
+    const TCityMapGrid before = w.Map.Grid;
+    ASSERT_EQ(w.SolidState->currentIndex(), 1);
+
+    WriteText(folder / "one.textmap", "MAP 8 8 1\r\n1\r\nB 0 0 0 5 0 2 1\rS 0 2 0 0\r\n");
+    dialogs.AnswerOpenFile((folder / "one.textmap").u16string());
+    ASSERT_TRUE(ChooseFromFileMenu(w, w.Import));
+    EXPECT_EQ(w.SolidState->currentIndex(), 2);
+    EXPECT_EQ(w.box_BlockGeometryShape->currentIndex(), 5);
+    const TCityMapGrid imported = w.Map.Grid;
+
+    WriteText(folder / "cut.textmap", "MAP 8 8 1\r\n2\r\nB 1 1 0 1 0 1 0\r\n");
+    dialogs.AnswerOpenFile((folder / "cut.textmap").u16string()).AnswerMessage(DialogButton::Ok);
+    ASSERT_TRUE(ChooseFromFileMenu(w, w.Import));
+    EXPECT_EQ(w.Map.Grid, imported);
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Panel1->setFocus();
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.Map.Grid, before);
+    EXPECT_EQ(w.SolidState->currentIndex(), 1);
+    EXPECT_FALSE(w.Undo1->isEnabled());
+    dialogs.AnswerMessage(DialogButton::No);  // "File has changed, save?"
+    EXPECT_TRUE(w.close());
 }
 
 TEST(TextMapCommands, BothAreDisabledUntilAMapIsLoaded)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QTest>
 #include <QTimer>
 
@@ -84,6 +86,14 @@ inline EditorEnvironment* EditorEnvironment::instance = nullptr;
 // Each test program that includes this header starts the application once.
 inline const auto* const kEditorEnvironment =
     ::testing::AddGlobalTestEnvironment(EditorEnvironment::instance = new EditorEnvironment);
+
+// Tile pictures are drawn through a framebuffer of the view's context: without one there are none.
+inline bool ViewHasFramebuffers(Twnd_cmped& main)
+{
+    main.Panel1->makeCurrent();
+    const QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context != nullptr && context->functions()->hasOpenGLFeature(QOpenGLFunctions::Framebuffers);
+}
 
 // The three windows as the program makes them, the main one shown with its view ready and the
 // command-line map opened.
