@@ -57,6 +57,11 @@ int main(int argc, char** argv)
         u"CREATE TABLE weapons (id TEXT, name TEXT);"
         u"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000) "
         u"INSERT INTO weapons SELECT n, 'w' || n FROM c;",
+        u"CREATE TABLE vehicles (internal_id TEXT, sprite_filename TEXT, is_object TEXT);"
+        u"CREATE TABLE log (n);"
+        u"CREATE TRIGGER grow AFTER INSERT ON log BEGIN INSERT INTO log SELECT n + 1 FROM log WHERE n < 50; END;"
+        u"INSERT INTO vehicles VALUES ('1', 'taxi', '0'), ('2', 'bus', 'yes');"
+        u"CREATE TABLE weapons (id TEXT, name TEXT);",
     };
     for (const std::u16string& schema : hostile) {
         const std::filesystem::path file = corpus / ("seed-" + std::to_string(n++) + ".sqlite3");

@@ -35,6 +35,15 @@ int main(int argc, char** argv)
          "# hand-made\nmtllib x.mtl\nv -0.25 1 -0.5\nv 0 0 0\nv -1 0 0\nv -1 1 -1\nvt 0.1 0.2\nvt 0.3 0.4\n"
          "vt 0.5 0.6\nvt 0.7 0.8\nvn 0 1 0\no Ground.001\nusemtl a\ns 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n"
          "o Roof\nf 4/4 3/3 2/2 1/1\ng West\no west\nf 1/4/ 2/3/ 3/2/ 4/1/\n");
+    // Long faces: one side of 4096 corners, and a face text of as many vertices.
+    std::string longObj = "o West\n";
+    for (int i = 1; i <= 4096; ++i) longObj += "v " + std::to_string(i % 7) + " 0 " + std::to_string(i % 5) + "\nvt 0.5 0.5\n";
+    longObj += "f";
+    for (int i = 1; i <= 4096; ++i) longObj += " " + std::to_string(i) + "/" + std::to_string(i);
+    Seed(folder, "long.obj", 0, longObj + "\n");
+    std::string longText = "west\n1024\n";
+    for (int i = 0; i < 4096; ++i) longText += std::to_string(i % 3) + ", 0.5, 1\n0.25, 0.75\n";
+    Seed(folder, "long.txt", 1, longText);
     Seed(folder, "short.txt", 1, "west\n2\n0.5, -0.25, 1\n0.25 , 0.75\n0, 0, 0\n0 , 0\nRoof\n0\n\n");
     return 0;
 }

@@ -42,5 +42,11 @@ int main(int argc, char** argv)
     Save(dir / "before.textmap", "notes\r\nB 1 1 1 1 1 1 1\r\nMAP 5 4 2\r\n1\r\nB 300 2 1 5 0 1 1\rS 2 8195 3 5\r\n");
     Save(dir / "two.textmap", "MAP\n1\nB 0 0 0 0 0 0 1\nS 1 5 0 0\nZONE\n0\nMAP\n$2\nB $3 1 0 7 0 0 1\nS 4 $10 1 2\nB 0 0 0 1 0 0 0\n");
     Save(dir / "short.textmap", "MAP 5 4 2\r\n3\r\nB 0 0 0 1 0 0 0\r\n");
+    // A long file: many cell records in one block, so the reader's progress and line handling run long.
+    std::string text = "MAP 63 63 3\r\n4096\r\n";
+    for (int i = 0; i < 4096; ++i)
+        text += "B " + std::to_string(i % 64) + " " + std::to_string(i / 64) + " " + std::to_string(i % 4) +
+                " 1 0 0 1\r\nS 1 " + std::to_string(i) + " 0 0\r\n";
+    Save(dir / "long.textmap", text);
     return 0;
 }
