@@ -20,6 +20,13 @@ int CompressedStorageSize(int width, int height, uint8_t mode);
 // transparent index.
 std::vector<uint8_t> CompressImageData(uint8_t mode, const TImage32& bitmap);
 
+// Rows of 4 x 4 blocks of a picture of this height (a partial top row counted whole).
+int CompressedBlockRows(int height);
+// The blocks of block rows first .. first + count - 1 (block row 0 holds the bottom four pixel rows), as
+// the same rows of CompressImageData: a picture can be compressed in parts on several threads and the
+// parts joined in order. Each block goes to libsquish alone, so its OpenMP threads never start here.
+std::vector<uint8_t> CompressImageBlockRows(uint8_t mode, const TImage32& bitmap, int first, int count);
+
 // The properties dialog's compression items "none", "DXT1", "DXT3" (0, 1, 2) and the modes 0, 1, 3.
 uint8_t CompressionModeOfItem(int item);
 int CompressionItemOfMode(uint8_t mode);
