@@ -281,13 +281,18 @@ void TMapRenderer::DrawLayerCache()
     gl.glDisable(GL_LIGHTING);
     SortLayerCache(cache_);
     if (!batchedFaces_) {
-        for (int32_t i : cache_.DrawOrder) DrawBuiltFace(cache_.Faces[size_t(i)]);
+        for (int32_t i : cache_.DrawOrder) {
+            const TBuiltFace& face = cache_.Faces[size_t(i)];
+            lastFaceState_ = FaceState(face.Tile, face.Cull);
+            DrawBuiltFace(face);
+        }
         return;
     }
     for (int32_t i : cache_.DrawOrder) {
         const TBuiltFace& face = cache_.Faces[size_t(i)];
+        lastFaceState_ = FaceState(face.Tile, face.Cull);
         const TRGB colour = FaceColour(face);
-        const TFaceState state = FaceState(face.Tile, face.Cull);
+        const TFaceState& state = *lastFaceState_;
         if (runs_.empty() || runs_.back().State != state) runs_.push_back({batch_.VertexCount(), 0, state});
         batch_.Append(face, colour);
         runs_.back().VertexCount += 4;
@@ -335,6 +340,7 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
     const TTileAlphaFlags alpha = AlphaFlags();
     const bool picking = flags_.PickingPass;
     if (picking) gl.glDisable(GL_DITHER);
+    lastFaceState_.reset();
 
     for (int32_t y = r.Top; y <= r.Bottom; ++y)
         for (int32_t x = r.Left; x <= r.Right; ++x) {
@@ -357,6 +363,9 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
             DrawLayerCache();
         }
     FlushBatch();
+    // What follows (the selection box) is drawn in the state of the level's last face in building order,
+    // as one call a face leaves it, whatever order the runs were drawn in.
+    if (lastFaceState_) ApplyFaceState(*lastFaceState_);
     glState_.reset();
 
     if (picking) {

@@ -141,6 +141,7 @@ private:
     TQuadBatch grouped_;
     std::vector<TFaceRun> groupedRuns_;
     std::optional<TFaceState> glState_;      // what the GL holds, while nothing else changed it
+    std::optional<TFaceState> lastFaceState_;  // of the level's last face in building order
     TRGB batchColour_{255, 255, 255};       // colour of the last face put into the batch
     TShadowVolumeBuffer shadows_;
     bool shadowsBuilt_ = false;
