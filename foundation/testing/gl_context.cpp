@@ -6,6 +6,7 @@
 #include <QOpenGLFramebufferObject>
 
 #include "GL_Qt.h"
+#include "pooled_threads.h"
 #include "sys_format.h"
 
 struct GLTestContext::Qt {
@@ -24,6 +25,7 @@ void EnsureApplication()
     static char* argv[] = {name, nullptr};
     // Lives until the process ends: destroying it at exit races Qt's own clean-up.
     new QApplication(argc, argv);
+    JoinPooledThreadsAtExit();
 }
 
 }  // namespace

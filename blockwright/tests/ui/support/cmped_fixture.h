@@ -19,6 +19,7 @@
 #include "Editor_recentfiles.h"
 #include "sys_file.h"
 #include "sysedit.h"
+#include "pooled_threads.h"
 #include "temp_folder.h"
 #include "u_anim.h"
 #include "u_cmped.h"
@@ -65,6 +66,7 @@ public:
         // The application lives until the process ends, as in the GL tests: destroying it unloads the
         // GL driver before the leak check could name the driver's own allocations.
         app_.release();
+        JoinPooledThreadsAtExit();
         folder_.reset();
     }
     static std::filesystem::path Folder() { return instance->folder_->path(); }

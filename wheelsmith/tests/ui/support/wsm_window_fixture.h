@@ -20,6 +20,7 @@
 #include "GL_Lib.h"
 #include "img_codecs.h"
 #include "sys_file.h"
+#include "pooled_threads.h"
 #include "temp_folder.h"
 #include "u_wsm.h"
 #include "u_wsm_showroom.h"
@@ -58,6 +59,7 @@ public:
         // Kept until the process ends: unloading the GL driver first would hide its allocations from
         // the leak check's suppressions.
         app_.release();
+        JoinPooledThreadsAtExit();
         folder_.reset();
     }
     static std::filesystem::path Folder() { return instance->folder_->path(); }
