@@ -1,9 +1,11 @@
 #include "u_forge_compress.h"
 
 #include "sys_errors.h"
+#include "u_forge_workers.h"
 
 #include <squish.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -19,12 +21,33 @@ int CompressedStorageSize(int width, int height, uint8_t mode)
 
 std::vector<uint8_t> CompressImageData(uint8_t mode, const TImage32& bitmap)
 {
-    return CompressImageBlockRows(mode, bitmap, 0, CompressedBlockRows(bitmap.Height()));
+    // libsquish never starts its own threads here (it gets one block at a time), so a large picture is
+    // spread over the workers in parts, joined in order.
+    const int blockRows = CompressedBlockRows(bitmap.Height());
+    const int rowsPerPart = CompressedBlockRowsPerPart(bitmap.Width());
+    std::vector<uint8_t> blocks;
+    blocks.reserve(size_t(CompressedStorageSize(bitmap.Width(), bitmap.Height(), mode)));
+    RunInOrderOnWorkers<std::vector<uint8_t>>(
+        std::max(1, (blockRows + rowsPerPart - 1) / rowsPerPart), 0,
+        [&](int part) {
+            const int first = part * rowsPerPart;
+            return CompressImageBlockRows(mode, bitmap, first, std::min(rowsPerPart, blockRows - first));
+        },
+        [&](int, std::vector<uint8_t>& part) { blocks.insert(blocks.end(), part.begin(), part.end()); });
+    return blocks;
 }
 
 int CompressedBlockRows(int height)
 {
     return (height + 3) / 4;
+}
+
+int CompressedBlockRowsPerPart(int width)
+{
+    // About a thousand blocks a part: small enough that a large picture among small ones keeps every
+    // worker busy to the end, large enough that handing parts out costs nothing in comparison.
+    constexpr int BlocksPerPart = 1024;
+    return std::max(1, BlocksPerPart / std::max(1, (width + 3) / 4));
 }
 
 std::vector<uint8_t> CompressImageBlockRows(uint8_t mode, const TImage32& bitmap, int first, int count)

@@ -98,16 +98,14 @@ void TForgePack::CompressAllImages(const TPackProgress& progress, unsigned threa
     } mark{Modified};
     const int count = ImageCount();
     auto modeOf = [this](int i) { return Images[i].alpha ? CompressionDXT3 : CompressionDXT1; };
-    // The work goes out in parts of about the same number of blocks (a few block rows of one image), so a
-    // large picture among small ones keeps every worker busy to the end.
-    constexpr int BlocksPerPart = 1024;
+    // The work goes out in parts of a few block rows of one image each.
     struct Part {
         int image, first, rows;
     };
     std::vector<Part> parts;
     for (int i = 0; i < count; ++i) {
         const int blockRows = CompressedBlockRows(Images[i].bitmap.Height());
-        const int rowsPerPart = std::max(1, BlocksPerPart / std::max(1, (Images[i].bitmap.Width() + 3) / 4));
+        const int rowsPerPart = CompressedBlockRowsPerPart(Images[i].bitmap.Width());
         int first = 0;
         do {
             const int rows = std::min(rowsPerPart, blockRows - first);
