@@ -91,7 +91,7 @@ void BM_PlainRead(benchmark::State& state)
     for (auto _ : state) {
         for (const fs::path& p : f.files) {
             Tfile file;
-            file.LoadFromFile(p);
+            file.LoadFromFile(p, SpriteFileCap);
             benchmark::DoNotOptimize(file.Memory());
         }
     }

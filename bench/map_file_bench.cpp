@@ -161,7 +161,7 @@ void BM_Baseline_ReadPlainFile(benchmark::State& state)
     Fixture& f = Data();
     for (auto _ : state) {
         Tfile file;
-        benchmark::DoNotOptimize(file.LoadFromFile(f.plainFile));
+        benchmark::DoNotOptimize(file.LoadFromFile(f.plainFile, MapFileCap));
     }
     Bytes(state, f.bytes.size());
 }
@@ -178,7 +178,7 @@ void BM_Baseline_ReadAndInflateContainer(benchmark::State& state)
     Fixture& f = Data();
     for (auto _ : state) {
         const std::vector<uint8_t> container = LoadBytesFromFile(f.zlibFile);
-        benchmark::DoNotOptimize(ReadZlibContainer(container, "packed.cmp"));
+        benchmark::DoNotOptimize(ReadZlibContainer(container, "packed.cmp", MapFileCap));
     }
     Bytes(state, f.bytes.size());
 }

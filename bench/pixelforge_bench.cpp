@@ -146,7 +146,7 @@ void BM_Baseline_ReadFile(benchmark::State& state)
     const fs::path& file = LargePackFile();
     for (auto _ : state) {
         Tfile f;
-        f.LoadFromFile(file);
+        f.LoadFromFile(file, PackFileCap);
         benchmark::DoNotOptimize(f.Memory());
     }
     state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(file)));
@@ -168,7 +168,7 @@ BENCHMARK(BM_LoadTexturePack)->Unit(benchmark::kMillisecond);
 void BM_Baseline_WriteFile(benchmark::State& state)
 {
     Tfile f;
-    f.LoadFromFile(LargePackFile());
+    f.LoadFromFile(LargePackFile(), PackFileCap);
     const fs::path out = BenchFolder() / "plain.gl2d";
     for (auto _ : state) SaveBytesToFile(out, f.Bytes());
     state.SetBytesProcessed(state.iterations() * int64_t(f.Size()));

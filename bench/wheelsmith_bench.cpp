@@ -115,7 +115,7 @@ void BM_PlainSpriteRead(benchmark::State& state)
     const SpriteFile& s = Sprite();
     for (auto _ : state) {
         Tfile file;
-        file.LoadFromFile(s.file);
+        file.LoadFromFile(s.file, SpriteFileCap);
         benchmark::DoNotOptimize(file.Memory());
     }
     state.SetBytesProcessed(state.iterations() * s.bytes);

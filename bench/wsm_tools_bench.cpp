@@ -84,7 +84,10 @@ void BM_ImportGeneratedSheet(benchmark::State& state)
     const int side = int(state.range(0));
     TVehicleModel m = Vehicle(side);
     const TImage32 sheet = GenerateDoorSheet(m, Door(side));
-    for (auto _ : state) benchmark::DoNotOptimize(m.ImportSheetImage(sheet, true, "bench.png"));
+    for (auto _ : state) {
+        m.ImportSheetImage(sheet, true, "bench.png");
+        benchmark::DoNotOptimize(m.DeltaPixels);
+    }
 }
 BENCHMARK(BM_ImportGeneratedSheet)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
 
@@ -95,7 +98,8 @@ void BM_GenerateDoors(benchmark::State& state)
     const TDoorGenInput in = Door(side);
     for (auto _ : state) {
         TImage32 sheet = GenerateDoorSheet(m, in);
-        benchmark::DoNotOptimize(m.ImportSheetImage(std::move(sheet), true, "bench.png"));
+        m.ImportSheetImage(std::move(sheet), true, "bench.png");
+        benchmark::DoNotOptimize(m.DeltaPixels);
     }
 }
 BENCHMARK(BM_GenerateDoors)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Writes a few small pictures of each type into the folder given as the argument, each behind the byte
-// that tells image_fuzz its type: the fuzzer's starting corpus.
+// that tells image_fuzz its type, and the inputs of its past findings: the fuzzer's starting corpus.
+#include "image_fuzz_findings.h"
 #include "img_codecs.h"
 #include "sys_file.h"
 
@@ -24,5 +25,6 @@ int main(int argc, char** argv)
         file.insert(file.end(), encoded.begin(), encoded.end());
         SaveBytesToFile(folder / ("seed" + std::to_string(n++) + ".img"), file);
     }
+    SaveBytesToFile(folder / "finding-ihdr-not-first.img", ImageFindingIhdrNotFirst);
     return 0;
 }

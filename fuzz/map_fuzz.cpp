@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TMapViewState view;
     try {
         if (IsZlibContainer(input))
-            map.LoadFromMemory(ReadZlibContainer(input, "fuzz.cmp"), u"fuzz.cmp", view);
+            map.LoadFromMemory(ReadZlibContainer(input, "fuzz.cmp", MapFileCap), u"fuzz.cmp", view);
         else
             map.LoadFromMemory(input, u"fuzz.cmp", view);
     } catch (const FileFormatError&) {

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> inflated;
     if (IsZlibContainer(input)) {
         try {
-            inflated = ReadZlibContainer(input, "fuzz.gl2d");
+            inflated = ReadZlibContainer(input, "fuzz.gl2d", PackFileCap);
         } catch (const FileFormatError&) {
             return 0;
         }

@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Snapshot before = Take(m);
         bool accepted = false;
         try {
-            accepted = m.ImportStreamImage(bytes, false, "fuzz.png");
+            m.ImportStreamImage(bytes, false, "fuzz.png");
+            accepted = true;
         } catch (const FileFormatError&) {
         }
         if (accepted)

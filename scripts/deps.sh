@@ -1,7 +1,7 @@
 # Installs the Debian packages the build and the tests need, only when some are missing.
 PXB_PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libgl-dev zlib1g-dev
   libsqlite3-0 libsqlite3-dev shared-mime-info desktop-file-utils libsquish-dev libpng-dev libstb-dev libgtest-dev libgmock-dev
-  libbenchmark-dev xvfb xauth libgl1-mesa-dri locales"
+  libbenchmark-dev libxtst-dev xvfb xauth libgl1-mesa-dri locales"
 
 pxb_ensure_packages() {
   local missing=()

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "Editor_view.h"
 #include "Game_Map.h"
@@ -10,10 +12,19 @@ namespace {
 
 constexpr double DegToRad = 0.017453292519943295;
 
-// Nearest integer, ties to even (as the selection test of the model rounds).
+// Nearest integer, ties to even (as the selection test of the model rounds); 0 for a value that is not
+// finite (a camera read from a file may hold any float), so no NaN or infinity is ever made an int.
 int32_t RoundEven(double v)
 {
-    return static_cast<int32_t>(std::nearbyint(v));
+    const double r = std::nearbyint(v);
+    return std::isfinite(r) && r >= INT32_MIN && r <= INT32_MAX ? static_cast<int32_t>(r) : 0;
+}
+
+// A selection corner moved by a step; computed in 64 bits and kept within int32, so a corner read from
+// a file at the extremes never overflows before the selection is clamped to the map.
+void StepCorner(int32_t& corner, int32_t step)
+{
+    corner = int32_t(std::clamp<int64_t>(int64_t(corner) + step, INT32_MIN, INT32_MAX));
 }
 
 double Distance(const Vector& a, const Vector& b)
@@ -25,11 +36,12 @@ double Distance(const Vector& a, const Vector& b)
 template <class List, class Position>
 int32_t FindNearest(const List& list, const Vector& point, Position position)
 {
+    // A position that is not finite is never the nearest, and never hides the entries after it.
     int32_t best = -1;
-    double bestDistance = 0;
+    double bestDistance = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < list.size(); ++i) {
         const double d = Distance(position(list[i]), point);
-        if (best == -1 || d < bestDistance) {
+        if (std::isfinite(d) && d < bestDistance) {
             best = int32_t(i);
             bestDistance = d;
         }
@@ -71,23 +83,25 @@ bool movebykey(TEditorView& editor, const TPlexburyCubeMap& map, int32_t key, bo
     if (angle >= 0) {
         if (shift) {
             const int32_t a = ctrl ? 1 : -1, b = -a;  // grow with Shift, shrink with Shift+Ctrl
-            if (ix > 0) v.SelEndX += b;
-            if (ix < 0) v.SelStartX += a;
-            if (iy < 0) v.SelEndY += b;
-            if (iy > 0) v.SelStartY += a;
+            if (ix > 0) StepCorner(v.SelEndX, b);
+            if (ix < 0) StepCorner(v.SelStartX, a);
+            if (iy < 0) StepCorner(v.SelEndY, b);
+            if (iy > 0) StepCorner(v.SelStartY, a);
         } else if (ctrl) {
-            v.SetSelectionStart(v.SelStartX + ix, v.SelStartY - iy, v.SelStartZ);
-            v.SetSelectionEnd(v.SelEndX + ix, v.SelEndY - iy, v.SelEndZ);
+            StepCorner(v.SelStartX, ix);
+            StepCorner(v.SelEndX, ix);
+            StepCorner(v.SelStartY, -iy);
+            StepCorner(v.SelEndY, -iy);
         }
     } else if (ctrl && !shift) {
-        v.SelStartZ += level;
-        v.SelEndZ += level;
+        StepCorner(v.SelStartZ, level);
+        StepCorner(v.SelEndZ, level);
     } else if (shift && !ctrl) {
-        if (level > 0) ++v.SelEndZ;
-        else --v.SelStartZ;
+        if (level > 0) StepCorner(v.SelEndZ, 1);
+        else StepCorner(v.SelStartZ, -1);
     } else if (shift && ctrl) {
-        if (level > 0) --v.SelEndZ;
-        else ++v.SelStartZ;
+        if (level > 0) StepCorner(v.SelEndZ, -1);
+        else StepCorner(v.SelStartZ, 1);
     }
     v.ClampSelection(map);
     return true;

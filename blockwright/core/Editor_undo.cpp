@@ -14,11 +14,20 @@ int32_t ClampTo(int32_t v, int32_t hi)
     return std::clamp(v, int32_t(0), hi);
 }
 
-// The part of the box inside the map (the box must touch the map).
-TCellBox ClampBox(const TCellBox& b, const TPlexburyCubeMap& map)
+// The part of an ordered box inside the map; none when the box lies wholly outside it.
+std::optional<TCellBox> PartInsideMap(const TCellBox& b, const TPlexburyCubeMap& map)
 {
-    return {ClampTo(b.x1, map.MapMaxX), ClampTo(b.y1, map.MapMaxY), ClampTo(b.z1, map.MapMaxZ),
-            ClampTo(b.x2, map.MapMaxX), ClampTo(b.y2, map.MapMaxY), ClampTo(b.z2, map.MapMaxZ)};
+    if (b.x1 > b.x2 || b.y1 > b.y2 || b.z1 > b.z2 || b.x2 < 0 || b.y2 < 0 || b.z2 < 0 || b.x1 > map.MapMaxX ||
+        b.y1 > map.MapMaxY || b.z1 > map.MapMaxZ)
+        return std::nullopt;
+    return TCellBox{ClampTo(b.x1, map.MapMaxX), ClampTo(b.y1, map.MapMaxY), ClampTo(b.z1, map.MapMaxZ),
+                    ClampTo(b.x2, map.MapMaxX), ClampTo(b.y2, map.MapMaxY), ClampTo(b.z2, map.MapMaxZ)};
+}
+
+// A corner plus an extent in 64 bits, kept within int32.
+int32_t Offset(int32_t corner, int64_t delta)
+{
+    return int32_t(std::clamp<int64_t>(corner + delta, INT32_MIN, INT32_MAX));
 }
 
 void CopyBox(const TPlexburyCubeMap& map, const TCellBox& b, TUndoRecord& record)
@@ -44,8 +53,11 @@ void PasteBack(TPlexburyCubeMap& map, TUndoRecord& record)
 std::optional<TCellBox> SelectionBox(TMapViewState& view, const TPlexburyCubeMap& map)
 {
     if (!map.Loaded || map.Grid.empty()) return std::nullopt;
+    // The view keeps the box it works on: a selection read from a file, or left from a larger map, is
+    // in range from the first command on.
     view.NormalizeSelection();
-    return ClampBox({view.SelStartX, view.SelStartY, view.SelStartZ, view.SelEndX, view.SelEndY, view.SelEndZ}, map);
+    view.ClampSelection(map);
+    return TCellBox{view.SelStartX, view.SelStartY, view.SelStartZ, view.SelEndX, view.SelEndY, view.SelEndZ};
 }
 
 // ---- stale caches
@@ -166,21 +178,26 @@ bool TBlockClipboard::Copy(TMapViewState& view, const TPlexburyCubeMap& map)
     return true;
 }
 
-std::optional<TCellBox> TBlockClipboard::PasteBox(TMapViewState& view) const
+std::optional<TCellBox> TBlockClipboard::PasteBox(TMapViewState& view, const TPlexburyCubeMap& map) const
 {
     if (!BlockClipboard) return std::nullopt;
-    view.NormalizeSelection();
-    const int32_t dx = ClipX2 - ClipX1, dy = ClipY2 - ClipY1, dz = ClipZ2 - ClipZ1;
-    return TCellBox{view.SelStartX, view.SelStartY, view.SelEndZ - dz, view.SelStartX + dx, view.SelStartY + dy,
-                    view.SelEndZ};
+    const std::optional<TCellBox> selection = SelectionBox(view, map);
+    if (!selection) return std::nullopt;
+    const int64_t dx = int64_t(ClipX2) - ClipX1, dy = int64_t(ClipY2) - ClipY1, dz = int64_t(ClipZ2) - ClipZ1;
+    return TCellBox{selection->x1, selection->y1, Offset(selection->z2, -dz), Offset(selection->x1, dx),
+                    Offset(selection->y1, dy), selection->z2};
 }
 
 std::optional<TCellBox> TBlockClipboard::Paste(TMapViewState& view, TPlexburyCubeMap& map, TUndoHistory& history)
 {
-    if (!BlockClipboard || !SelectionBox(view, map)) return std::nullopt;
-    const TCellBox target = *PasteBox(view);
-    // The part inside the map is what changes, and what Undo restores.
-    history.MakeUndo(map, ClampBox(target, map));
+    const std::optional<TCellBox> box = PasteBox(view, map);
+    if (!box) return std::nullopt;
+    const TCellBox& target = *box;
+    // The part inside the map is what changes, and what Undo restores; a target wholly outside changes
+    // nothing and records nothing.
+    const std::optional<TCellBox> inside = PartInsideMap(target, map);
+    if (!inside) return std::nullopt;
+    history.MakeUndo(map, *inside);
     BlockClipboard->Seek(0, 0);
     map.PasteBlocksFromStream(target.x1, target.y1, target.x2 - target.x1, target.y2 - target.y1, target.z1,
                               target.z2 - target.z1, *BlockClipboard);

@@ -25,7 +25,7 @@ struct TCellBox {
     friend bool operator==(const TCellBox&, const TCellBox&) = default;
 };
 
-// The selection normalised in the view, then clamped to the map: the box every command works on. None
+// The selection normalised and clamped to the map in the view: the box every command works on. None
 // while no map is loaded.
 std::optional<TCellBox> SelectionBox(TMapViewState& view, const TPlexburyCubeMap& map);
 
@@ -85,8 +85,9 @@ public:
 
     // Copies the selection (normalised first). False without a loaded map.
     bool Copy(TMapViewState& view, const TPlexburyCubeMap& map);
-    // The box a paste writes: lowest x and y at the selection start, top level at SelEndZ.
-    std::optional<TCellBox> PasteBox(TMapViewState& view) const;
+    // The box a paste writes: lowest x and y at the selection start, top level at SelEndZ, the selection
+    // taken as SelectionBox gives it. None when nothing was copied or no map is loaded.
+    std::optional<TCellBox> PasteBox(TMapViewState& view, const TPlexburyCubeMap& map) const;
     // Writes the copied cells into that box after recording it; cells outside the map are dropped and
     // the selection stays. The box written, none when nothing was copied or no map is loaded.
     std::optional<TCellBox> Paste(TMapViewState& view, TPlexburyCubeMap& map, TUndoHistory& history);

@@ -18,6 +18,8 @@
 #include "sys_calc.h"
 #include "sys_errors.h"
 #include "sys_file.h"
+#include "sys_limits.h"
+#include "sys_zlib.h"
 
 class TMapViewState;
 
@@ -44,6 +46,13 @@ struct Tblock {
     friend bool operator==(const Tblock&, const Tblock&) = default;
 };
 static_assert(sizeof(Tblock) == 12);
+
+// The largest map file a load takes, and so what a compressed one may inflate to: the file header, the
+// GRID chunk of the most cells the reader accepts (MapMaxZ, X and Y, then MaxMapCells cells), and as
+// much again for all the other chunks together, which on a real map hold a fraction of its cells' bytes.
+inline constexpr uint64_t MaxMapGridChunkBytes = 8 + 3 * 4 + MaxMapCells * sizeof(Tblock);
+inline constexpr uint64_t MaxMapFileBytes = 8 + 2 * MaxMapGridChunkBytes;
+inline constexpr ZlibOutputCap MapFileCap{MaxMapFileBytes, "a map"};
 
 inline int32_t FaceTile(uint16_t word) noexcept { return word & 0x1FFF; }
 inline bool FaceMirror(uint16_t word) noexcept { return (word & 0x2000) != 0; }

@@ -556,7 +556,7 @@ void TPlexburyCubeMap::LoadFromFile(const std::u16string& name, TMapViewState& v
 {
     const std::filesystem::path path(name);
     Tfile file;
-    if (!file.LoadFromFile(path))
+    if (!file.LoadFromFile(path, MapFileCap))
         throw FileIOError("Cannot open map file \"" + UTF16ToUTF8(name) + "\": " + file.LastError());
     LoadFromMemory(file.Bytes(), name, view);
     LoadTexturePack(path);

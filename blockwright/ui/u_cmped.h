@@ -170,6 +170,8 @@ public:
     // The block panel and the clipboard:
     // Puts btn_draw down and runs btn_selectClick for it.
     void ChooseDrawTool();
+    // Puts a tool button down and runs its click handler.
+    void ChooseTool(QToolButton* button);
     // Refills the shape box from the map just opened.
     void RefreshShapeBox();
     // The size in bytes of the block clipboard, none while nothing was copied.
@@ -190,8 +192,8 @@ public:
     // button: ButtonLeft, ButtonRight or ButtonMiddle; x and y in widget pixels.
     void Panel1MouseDown(int32_t button, bool shift, int32_t x, int32_t y);
     void Panel1MouseUp(int32_t button, bool shift, int32_t x, int32_t y);
-    // The wheel over widget `over` of this window: true when it zoomed (over a control that keeps the
-    // wheel nothing happens).
+    // The wheel with the pointer over widget `over` of this window: true when it zoomed (over a control
+    // that keeps the wheel, or the scrolling block panel, nothing happens).
     bool FormMouseWheel(QWidget* over, int32_t wheelDelta);
     // The application-wide key handler: camera and selection keys while this is the active window.
     void MyInputHandler(const QKeyEvent& key);
@@ -220,6 +222,8 @@ public:
     void refreshblocktilesClick(bool fromButton);
     void TileEditBlockFaceClick(int32_t face);
     void ClearTileFace(int32_t face);
+    // The frame of PanelFace red, the others black.
+    void FramePanelFace();
     static int32_t component2index(const QObject* image);
     void rot11Click(int32_t tag);
     void box_flipClick();

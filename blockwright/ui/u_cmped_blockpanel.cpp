@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -38,12 +39,8 @@ public:
         if (role != Qt::DisplayRole || !index.isValid()) return {};
         return QString::fromStdU16String(ItemText(index.row()));
     }
-    std::u16string ItemText(int row) const
-    {
-        if (map_.GeometryTemplates.empty() && row < int(StandardShapeNames.size()))
-            return std::u16string(StandardShapeNames[size_t(row)]);
-        return ShapeItemText(map_, row);
-    }
+    // The closed box shows what the open list draws.
+    std::u16string ItemText(int row) const { return ShapeItemText(map_, row); }
     void Refill()
     {
         beginResetModel();
@@ -89,7 +86,8 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
             const int face = Twnd_cmped::component2index(watched);
-            if (face < 0) return false;
+            // Only the left button edits: a right or middle click is no paint stroke.
+            if (face < 0 || static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
             if (type == QEvent::MouseButtonPress) w_.TileEditBlockFaceClick(face);
             else w_.ClearTileFace(face);  // after the click of its first press
             return true;
@@ -385,6 +383,7 @@ void Twnd_cmped::TileEditBlockFaceClick(int32_t face)
     const std::optional<TCellBox> box = SelectionBox(Editor.View, Map);
     if (!box || face < FaceLid || face > FaceSouth) return;
     Editor.PanelFace = face;
+    FramePanelFace();
     const uint8_t tool = Editor.EditTool;
     if (tool == ToolDraw) {
         // One undo step for the whole click: the start cell's new word goes to every selected cell.
@@ -401,12 +400,6 @@ void Twnd_cmped::TileEditBlockFaceClick(int32_t face)
     const uint16_t w = Editor.BlockPanelFaces[size_t(face)];
     settexturepicker(uint16_t(FaceTile(w)), FaceRotation(w), FaceMirror(w));
     if (QAbstractButton* b = RotGroup->button(FaceRotation(w))) b->setChecked(true);
-    const QLabel* images[5] = {lidtile, westtile, easttile, northtile, southtile};
-    for (QFrame* frame : FacePanels) {
-        QPalette p = frame->palette();
-        p.setColor(QPalette::Window, frame == images[face]->parentWidget() ? Qt::red : Qt::black);
-        frame->setPalette(p);
-    }
     box_flip->setChecked(FaceMirror(w));
     const TMapGLTexturePack* pack = MapGLTextures(Map);
     const int32_t tile = FaceTile(w);
@@ -414,6 +407,17 @@ void Twnd_cmped::TileEditBlockFaceClick(int32_t face)
     QToolButton* next = tool == ToolTexturePicker ? btn_draw : btn_select;
     next->setChecked(true);
     btn_selectClick(next);
+}
+
+void Twnd_cmped::FramePanelFace()
+{
+    const QLabel* images[5] = {lidtile, westtile, easttile, northtile, southtile};
+    const int32_t face = std::clamp(Editor.PanelFace, int32_t(FaceLid), int32_t(FaceSouth));
+    for (QFrame* frame : FacePanels) {
+        QPalette p = frame->palette();
+        p.setColor(QPalette::Window, frame == images[face]->parentWidget() ? Qt::red : Qt::black);
+        frame->setPalette(p);
+    }
 }
 
 void Twnd_cmped::ClearTileFace(int32_t face)
@@ -425,9 +429,8 @@ void Twnd_cmped::ClearTileFace(int32_t face)
     Editor.EditTool = ToolDraw;
     Editor.EditSubTool = SubToolPaint;
     TileEditBlockFaceClick(face);
-    Editor.EditTool = tool;
-    Editor.EditSubTool = subTool;
-    if (QToolButton* b = ToolButtonOf(tool, subTool)) b->setChecked(true);
+    // Back through the tool's own button, so its cursor comes back with it.
+    if (QToolButton* b = ToolButtonOf(tool, subTool)) ChooseTool(b);
 }
 
 template <class Proc>

@@ -154,6 +154,8 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
             QApplication::setOverrideCursor(Qt::WaitCursor);
             return false;
         }
+        // A file may hold any selection; the editor works within the map.
+        Editor.View.ClampSelection(Map);
         // Nothing of the previous map may be undone into this one, whatever happens below.
         ResetUndoHistory();
         RefreshShapeBox();

@@ -1,6 +1,7 @@
 // The minimap at the top of the block panel: the map from above, shrunk by a factor of 1 to 5.
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -20,6 +21,29 @@ void PlaceRadar(QLabel* radar, int32_t factor)
     radar->setFixedSize(std::max(1, size.width() / factor), std::max(1, size.height() / factor));
 }
 
+// A press of any button on the minimap image: the point in the image's own pixels.
+class TRadarFilter final : public QObject {
+public:
+    explicit TRadarFilter(Twnd_cmped& w) : QObject(&w), w_(w) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The type first: the window may be half destroyed when its children hide.
+        if (event->type() != QEvent::MouseButtonPress || watched != w_.radar) return false;
+        const auto& press = static_cast<const QMouseEvent&>(*event);
+        const QPoint at = press.position().toPoint();
+        const int32_t button = press.button() == Qt::LeftButton    ? ButtonLeft
+                               : press.button() == Qt::RightButton ? ButtonRight
+                                                                   : ButtonMiddle;
+        w_.radarMouseDown(button, press.modifiers().testFlag(Qt::ShiftModifier), at.x(), at.y());
+        return true;
+    }
+
+private:
+    Twnd_cmped& w_;
+};
+
 }  // namespace
 
 void Twnd_cmped::CreateMinimap()
@@ -36,6 +60,7 @@ void Twnd_cmped::CreateMinimap()
     radar->setObjectName(QStringLiteral("radar"));
     radar->setScaledContents(true);
     radar->setFixedSize(256, 256);
+    radar->installEventFilter(new TRadarFilter(*this));
     radarBox->setWidget(radar);
     v->addWidget(radarBox, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;

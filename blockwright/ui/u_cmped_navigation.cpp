@@ -7,11 +7,13 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
 
+#include "Map_minimap.h"
 #include "u_cmped.h"
 #include "u_cmped_view.h"
 
@@ -69,7 +71,13 @@ protected:
         if (event->type() == QEvent::Wheel) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget == nullptr || widget->window() != &w_) return false;
-            return w_.FormMouseWheel(widget, static_cast<const QWheelEvent*>(event)->angleDelta().y());
+            // Decided from the control under the pointer, not from the widget this delivery reached: a
+            // turn that a control keeps but ignores (disabled, at the end of its range) climbs to its
+            // parents, and must not zoom there.
+            const auto& wheel = static_cast<const QWheelEvent&>(*event);
+            QWidget* under = w_.ControlUnderCursor();
+            if (under == nullptr) under = w_.childAt(w_.mapFromGlobal(wheel.globalPosition().toPoint()));
+            return under != nullptr && w_.FormMouseWheel(under, wheel.angleDelta().y());
         }
         return false;
     }
@@ -186,6 +194,8 @@ bool Twnd_cmped::KeepsWheelAndKeys(const QWidget* widget)
 bool Twnd_cmped::FormMouseWheel(QWidget* over, int32_t wheelDelta)
 {
     if (KeepsWheelAndKeys(over)) return false;
+    // The block panel scrolls: it is taller than a small window.
+    if (EditBarScroll != nullptr && (over == EditBarScroll || EditBarScroll->isAncestorOf(over))) return false;
     // No edit box may keep receiving the wheel or the keys.
     if (CoolBar1 != nullptr && !CoolBar1->hasFocus()) CoolBar1->setFocus();
     Editor.View.CameraDistance = WheelCameraDistance(Editor.View.CameraDistance, wheelDelta);
@@ -214,10 +224,6 @@ void Twnd_cmped::FormKeyDown(const QKeyEvent& key)
     const Qt::KeyboardModifiers m = key.modifiers();
     const TKeyCommand command =
         KeyCommand(VirtualKey(key), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier), EditModeOf(Editor));
-    auto choose = [](QToolButton* b) {
-        b->setChecked(true);
-        b->click();
-    };
     switch (command) {
     case TKeyCommand::None: return;
     case TKeyCommand::ClearSelection:
@@ -233,10 +239,10 @@ void Twnd_cmped::FormKeyDown(const QKeyEvent& key)
     case TKeyCommand::ToggleOverlays: ToggleRenderOverlays(); break;
     case TKeyCommand::AlignNode: Alignnode1Click(); break;
     case TKeyCommand::ConnectTo: ConnectTo1Click(); break;
-    case TKeyCommand::DrawTool: choose(btn_draw); break;
-    case TKeyCommand::MoveTool: choose(btn_moveobject); break;
-    case TKeyCommand::RotateTool: choose(btn_rotate); break;
-    case TKeyCommand::SelectTool: choose(btn_select); break;
+    case TKeyCommand::DrawTool: ChooseTool(btn_draw); break;
+    case TKeyCommand::MoveTool: ChooseTool(btn_moveobject); break;
+    case TKeyCommand::RotateTool: ChooseTool(btn_rotate); break;
+    case TKeyCommand::SelectTool: ChooseTool(btn_select); break;
     case TKeyCommand::CreateNode: CreatePoint1Click(); break;
     }
     AppIdle();
@@ -244,8 +250,6 @@ void Twnd_cmped::FormKeyDown(const QKeyEvent& key)
 
 void Twnd_cmped::radarMouseDown(int32_t, bool, int32_t x, int32_t y)
 {
-    QWidget* radar = findChild<QWidget*>(QStringLiteral("radar"));
-    const int32_t factor = radar != nullptr && radar->property("Tag").isValid() ? radar->property("Tag").toInt() : 1;
-    RadarClick(Editor.View, x, y, std::clamp(factor, 1, 5));
+    RadarClick(Editor.View, x, y, std::clamp(RadarFactor, MinimapMinFactor, MinimapMaxFactor));
     AppIdle();
 }

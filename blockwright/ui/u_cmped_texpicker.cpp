@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -154,6 +155,7 @@ void Twnd_cmped::CreateTilePanels()
     auto* gridFilter = new TTileGridFilter(*this);
     DrawGrid2->installEventFilter(gridFilter);
     DrawGrid2->viewport()->installEventFilter(gridFilter);
+    DrawGrid2->horizontalScrollBar()->installEventFilter(gridFilter);  // its wheel as the cells' wheel
     v->addWidget(DrawGrid2, 1);
 
     v->addWidget(new QLabel(QStringLiteral("Selected Texture for painting:"), pnl_texselector));

@@ -189,6 +189,12 @@ void Twnd_cmped::ChooseDrawTool()
     btn_selectClick(btn_draw);
 }
 
+void Twnd_cmped::ChooseTool(QToolButton* button)
+{
+    button->setChecked(true);
+    button->click();  // the group is exclusive: a click keeps the button down
+}
+
 // ---- commands over the selection
 
 void Twnd_cmped::RunSelectionCommand(TSelectionCommand command)

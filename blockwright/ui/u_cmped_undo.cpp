@@ -96,7 +96,9 @@ void Twnd_cmped::CellsChanged(bool minimap)
     MarkMapChanged();
     UpdateUndoActions();
     if (minimap) redrawMinimap();
-    updatestatusbar();  // the cache probe sees the deleted caches
+    // The slice caches may have changed with the cells: the status bar looks for them again.
+    RefreshStatusCacheProbe();
+    updatestatusbar();
     AppIdle();
 }
 

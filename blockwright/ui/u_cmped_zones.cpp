@@ -47,6 +47,7 @@ void Twnd_cmped::CreateZonePanel()
 
     list_map_zones = new QListWidget(panel_zones_editor);
     list_map_zones->setObjectName(QStringLiteral("list_map_zones"));
+    list_map_zones->setProperty("keepsWheelAndKeys", false);  // a check list: the wheel zooms over it
     layout->addWidget(list_map_zones, 1);
     connect(list_map_zones, &QListWidget::currentRowChanged, this, [this] {
         if (!zoneListGuard_) list_map_zonesClick();

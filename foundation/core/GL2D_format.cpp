@@ -244,7 +244,7 @@ GL2DPackFile LoadGL2DFile(const std::filesystem::path& fileName, GL2DReader read
 {
     GL2DPackFile pack;
     try {
-        if (!pack.file.LoadFromFile(fileName)) {
+        if (!pack.file.LoadFromFile(fileName, PackFileCap)) {
             pack.parsed.error = pack.file.LastError();
             return pack;
         }

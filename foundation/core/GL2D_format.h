@@ -27,6 +27,8 @@
 
 #include "sys_calc.h"  // IOffsettedRect
 #include "sys_file.h"
+#include "sys_limits.h"
+#include "sys_zlib.h"
 
 inline constexpr size_t GL2DFileHeaderSize = 36;
 inline constexpr size_t GL2DImageHeaderSize = 58;
@@ -34,6 +36,13 @@ inline constexpr size_t GL2DAtlasRectSize = 32;
 inline constexpr size_t GL2DNameSize = 20;
 // Pixelforge holds at most this many images.
 inline constexpr int32_t GL2DMaxPixelforgeImages = 2048;
+// The largest pack file a load takes, and so what a compressed one may inflate to: the pixels of a
+// whole pack (stored raw or as DXT they take no more than decoded) and the records of the most images
+// Pixelforge holds, each with its header and an atlas of a 32 x 32 grid of cells.
+inline constexpr uint64_t MaxPackFileBytes =
+    MaxPackPixelBytes + GL2DFileHeaderSize +
+    uint64_t(GL2DMaxPixelforgeImages) * (GL2DImageHeaderSize + 32 * 32 * GL2DAtlasRectSize);
+inline constexpr ZlibOutputCap PackFileCap{MaxPackFileBytes, "a pack"};
 
 struct GL2DFileHeader {
     std::array<char, 4> tag{'G', 'L', '2', 'D'};

@@ -98,7 +98,7 @@ Tdeltainfo MakeDeltaInfo(Tfile& file, const std::u16string& name)
 int32_t TDeltaStorage::LoadDelta(const std::filesystem::path& fileName, bool makeTexture)
 {
     Tfile file;
-    if (!file.LoadFromFile(FindFileIgnoringCase(fileName)))
+    if (!file.LoadFromFile(FindFileIgnoringCase(fileName), SpriteFileCap))
         throw FileIOError("Cannot read the sprite \"" + fileName.string() + "\": " + file.LastError());
     Tdeltainfo info = MakeDeltaInfo(file, ExtractBareFileName(fileName.u16string()));
     if (makeTexture) {

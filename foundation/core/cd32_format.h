@@ -20,6 +20,8 @@
 
 #include "sys_calc.h"
 #include "sys_file.h"
+#include "sys_limits.h"
+#include "sys_zlib.h"
 
 inline constexpr int Cd32SlotCount = 28;
 // The extra block that the writer stores: VertexCount, ShapeType, ShapeHeight.
@@ -28,6 +30,13 @@ inline constexpr uint32_t Cd32DummyExtraSize = 12;
 inline constexpr int64_t Cd32DummyFixedSize = 19;
 // Slot number, rectangle and byte count of a slot block.
 inline constexpr int64_t Cd32SlotHeaderSize = 24;
+// The largest sprite file a load takes, and so what a compressed one may inflate to: the ACAR header,
+// one picture's budget for the pixels of all its slots (every block lies in the clean image's cell),
+// the 28 block headers, the DUMM header and room for 1024 dummies of 1024 shape points each (Wheelsmith
+// edits 40).
+inline constexpr uint64_t MaxSpriteFileBytes = 32 + Cd32SlotCount * Cd32SlotHeaderSize + MaxPicturePixels * 4 + 12 +
+                                               1024 * (Cd32DummyFixedSize + Cd32DummyExtraSize + 1024 * 8);
+inline constexpr ZlibOutputCap SpriteFileCap{MaxSpriteFileBytes, "a sprite"};
 
 // Slot names as Wheelsmith shows them.
 inline constexpr std::array<std::u16string_view, Cd32SlotCount> Cd32SlotNames = {

@@ -162,6 +162,17 @@ bool ReadPng(PngState& st, TImage32& image, std::vector<png_bytep>& rows)
     return true;
 }
 
+// The size in the IHDR chunk right after the signature, where a PNG must have it. The probe and the
+// decoder both read this one: libpng would pass over ancillary chunks before IHDR, and then decode a
+// picture whose size nobody checked from its header.
+std::optional<TImageSize> PngHeaderSize(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 24 || png_sig_cmp(bytes.data(), 0, 8) != 0 || png_get_uint_32(bytes.data() + 8) != 13 ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    return TImageSize{png_get_uint_32(bytes.data() + 16), png_get_uint_32(bytes.data() + 20)};
+}
+
 TImage32 DecodePng(std::span<const uint8_t> bytes, const std::string& sourceName)
 {
     PngState st;
@@ -169,6 +180,7 @@ TImage32 DecodePng(std::span<const uint8_t> bytes, const std::string& sourceName
     st.size = bytes.size();
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         ThrowDamaged(sourceName, TImageFileType::Png, "no PNG signature");
+    if (!PngHeaderSize(bytes)) ThrowDamaged(sourceName, TImageFileType::Png, "no IHDR chunk right after the signature");
     TImage32 image;
     std::vector<png_bytep> rows;
     if (!ReadPng(st, image, rows)) ThrowDamaged(sourceName, TImageFileType::Png, st.message);
@@ -351,11 +363,8 @@ std::optional<TImageFileType> ImageFileTypeOf(const std::filesystem::path& name)
 std::optional<TImageSize> ProbeImageSize(std::span<const uint8_t> bytes, TImageFileType type)
 {
     if (type != TImageFileType::Png) return ProbeWithStb(bytes, type);
-    // The signature, then the IHDR chunk: length, type, big-endian width and height.
-    if (bytes.size() < 24 || png_sig_cmp(bytes.data(), 0, 8) != 0 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
-        return std::nullopt;
-    const TImageSize size{png_get_uint_32(bytes.data() + 16), png_get_uint_32(bytes.data() + 20)};
-    if (size.Width == 0 || size.Height == 0) return std::nullopt;
+    const auto size = PngHeaderSize(bytes);
+    if (!size || size->Width == 0 || size->Height == 0) return std::nullopt;
     return size;
 }
 

@@ -226,7 +226,7 @@ std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name)
     return bytes;
 }
 
-bool Tfile::LoadFromFile(const std::filesystem::path& name)
+bool Tfile::LoadFromFile(const std::filesystem::path& name, const ZlibOutputCap& cap)
 {
     Clear();
     fileName_ = name;
@@ -238,7 +238,7 @@ bool Tfile::LoadFromFile(const std::filesystem::path& name)
     }
     if (IsZlibContainer(bytes)) {
         DebugLog(u"Decompressing Zlib stream.");
-        data_ = ReadZlibContainer(bytes, name.string());
+        data_ = ReadZlibContainer(bytes, name.string(), cap);
     } else {
         data_ = std::move(bytes);
     }

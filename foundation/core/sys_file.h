@@ -23,6 +23,8 @@
 
 static_assert(std::endian::native == std::endian::little, "file formats are read and written as little-endian");
 
+struct ZlibOutputCap;
+
 class Tfile {
 public:
     static constexpr int64_t MaxSize = 0x7FFFFFFF;
@@ -90,9 +92,10 @@ public:
     int32_t Seek(uint32_t offset, int origin);
 
     // Replaces the contents with the file's bytes and sets Position 0; a ZLIB container (see sys_zlib.h)
-    // is inflated. When the system refuses to open or read the file the buffer is left empty, false is
-    // returned and LastError() says why. A damaged container throws FileFormatError (buffer empty).
-    bool LoadFromFile(const std::filesystem::path& name);
+    // is inflated, to at most cap.bytes (the largest file of the caller's kind). When the system refuses
+    // to open or read the file the buffer is left empty, false is returned and LastError() says why. A
+    // damaged container, or one stating more than the cap, throws FileFormatError (buffer empty).
+    bool LoadFromFile(const std::filesystem::path& name, const ZlibOutputCap& cap);
     // Writes the Size bytes, uncompressed, atomically (see SaveBytesToFile). FileIOError on failure.
     void SaveToFile(const std::filesystem::path& name) const;
     // The system's reason for the last failed LoadFromFile ("No such file or directory"); empty after

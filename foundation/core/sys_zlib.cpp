@@ -123,7 +123,8 @@ bool IsZlibContainer(std::span<const uint8_t> file) noexcept
     return file.size() >= ZlibContainerMinSize && std::memcmp(file.data(), ZlibTag, sizeof ZlibTag) == 0;
 }
 
-std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName)
+std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName,
+                                       const ZlibOutputCap& cap)
 {
     const auto fail = [&](const std::string& what) -> FileFormatError {
         return FileFormatError("File \"" + fileName + "\", ZLIB container: " + what);
@@ -133,6 +134,9 @@ std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std:
     std::memcpy(&stated, file.data() + 4, sizeof stated);
     const std::span<const uint8_t> stream = file.subspan(ZlibContainerHeaderSize);
     if (stated < 0) throw fail("negative uncompressed size " + std::to_string(stated));
+    if (static_cast<uint64_t>(stated) > cap.bytes)
+        throw FileFormatError(fileName + ": the compressed data states " + std::to_string(stated) +
+                              " bytes, more than the " + std::to_string(cap.bytes) + " " + cap.kind + " may hold");
     if (static_cast<uint64_t>(stated) > MaxInflateRatio * stream.size() + InflateSlack)
         throw fail("uncompressed size " + std::to_string(stated) + " is implausible for a stream of " +
                    std::to_string(stream.size()) + " bytes");

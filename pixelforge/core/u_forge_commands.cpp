@@ -40,16 +40,6 @@ TDropPlan PlanDrop(const std::vector<std::filesystem::path>& names)
     return plan;
 }
 
-std::optional<std::filesystem::path> ImportFileToRead(const std::filesystem::path& chosen)
-{
-    std::error_code ec;
-    if (std::filesystem::exists(chosen, ec)) return chosen;
-    std::filesystem::path png = chosen;
-    png.replace_extension(".png");
-    if (std::filesystem::exists(png, ec)) return png;
-    return std::nullopt;
-}
-
 std::filesystem::path ExportFileName(const std::filesystem::path& chosen)
 {
     if (chosen.has_extension()) return chosen;

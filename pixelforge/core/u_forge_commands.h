@@ -39,9 +39,6 @@ struct TDropPlan {
 };
 TDropPlan PlanDrop(const std::vector<std::filesystem::path>& names);
 
-// Import: the chosen file, or when it does not exist the same name with ".png"; nothing when neither
-// exists.
-std::optional<std::filesystem::path> ImportFileToRead(const std::filesystem::path& chosen);
 // Export PNG: ".png" appended to a name without extension.
 std::filesystem::path ExportFileName(const std::filesystem::path& chosen);
 // Save as: the extension replaced by ".gl2d".

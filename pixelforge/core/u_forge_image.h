@@ -74,10 +74,10 @@ public:
     // Decodes the blocks into the picture (first decoded row = bottom row); nothing when uncompressed.
     void Decompress();
 
+    // Makes next the picture, recompressing first when the image is compressed (when that fails the
+    // image stays as it was).
+    void ReplacePicture(TImage32 next);
+
     // A name the user typed: stored as Windows-1252 text, cut to the 20 bytes a file keeps.
     void SetNameFromUser(std::u16string_view typed);
-
-private:
-    // Makes next the picture, recompressing first when the image is compressed.
-    void ReplacePicture(TImage32 next);
 };

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include "u_forge_workers.h"
 
+#include "GL_caps.h"
 #include "sys_errors.h"
+#include "sys_format.h"
+#include "sys_limits.h"
 #include "sys_file.h"
 #include "u_forge_compress.h"
 
@@ -53,7 +56,7 @@ void TForgePack::LoadTexturePack(const std::filesystem::path& fileName, const TP
     LoadingScope scope(Loading);
     Tfile file;
     try {
-        if (!file.LoadFromFile(fileName))
+        if (!file.LoadFromFile(fileName, PackFileCap))
             throw FileIOError("Cannot read \"" + fileName.string() + "\": " + file.LastError());
     } catch (const FileFormatError& e) {
         ThrowDamagedPack(fileName, e.what());  // a damaged ZLIB container
@@ -81,9 +84,41 @@ std::vector<uint8_t> WriteTexturePack(std::span<const TTeximagepack> images, con
     return bytes;
 }
 
+std::string PackSaveProblem(std::span<const TTeximagepack> images, uint64_t pixelBudget)
+{
+    uint64_t pixels = 0;
+    for (size_t i = 0; i < images.size(); ++i) {
+        pixels += PictureBytes(images[i].bitmap);
+        if (images[i].atlas.size() > MaxAtlasRects)
+            return "Image " + std::to_string(i) + " \"" + UTF16ToUTF8(Win1252ToUTF16(images[i].name)) + "\" has " +
+                   std::to_string(images[i].atlas.size()) + " atlas rectangles; a pack stores at most " +
+                   std::to_string(MaxAtlasRects) + " an image. Nothing was written.";
+    }
+    if (pixels > pixelBudget)
+        return "The pictures hold " + MiBText(pixels) + " of pixels; a pack opens again only up to " +
+               MiBText(pixelBudget) + ". Nothing was written.";
+    return {};
+}
+
+std::u16string MapEditorWarning(std::span<const TTeximagepack> images)
+{
+    std::u16string lines;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const TImage32& picture = images[i].bitmap;
+        if (IsPowerOfTwoSide(picture.Width()) && IsPowerOfTwoSide(picture.Height())) continue;
+        lines += u"\r" + UTF8ToUTF16(std::to_string(i)) + u" \"" + Win1252ToUTF16(images[i].name) + u"\" " +
+                 UTF8ToUTF16(std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()));
+    }
+    if (lines.empty()) return {};
+    return u"The map editor cannot load images whose sides are not powers of two, nor any image after "
+           u"the first of them:" + lines;
+}
+
 void TForgePack::SaveTexturePack(const std::filesystem::path& fileName, const TPackProgress& progress)
 {
     LoadingScope scope(Loading);
+    if (const std::string problem = PackSaveProblem(Images, PixelBudget); !problem.empty())
+        throw TPackNotSavedError(problem);
     const std::vector<uint8_t> bytes = WriteTexturePack(Images, progress);
     SaveBytesToFile(fileName, bytes);
     PackFileName = fileName;

@@ -1,5 +1,7 @@
 #include "imageprop.h"
 
+#include "GL2D_format.h"
+#include "sys_dialogs.h"
 #include "u_forge_compress.h"
 
 #include <QCheckBox>
@@ -42,7 +44,7 @@ Twnd_texproperties::Twnd_texproperties(QWidget* parent) : QDialog(parent)
     icon->setGeometry(8, 8, 32, 32);
     nameedit = new QLineEdit(this);
     nameedit->setGeometry(48, 8, 172, 22);
-    nameedit->setMaxLength(32);
+    nameedit->setMaxLength(int(GL2DNameSize));  // what a pack stores of a name
     nameedit->installEventFilter(this);
     alphabox = new QCheckBox(QStringLiteral("Alpha"), this);
     alphabox->move(48, 34);
@@ -95,11 +97,28 @@ void Twnd_texproperties::btn_compressedClick()
     FormShow();
 }
 
-int Twnd_texproperties::NumberOf(const QLineEdit* edit)
+std::optional<int> Twnd_texproperties::NumberOf(const QLineEdit* edit)
 {
+    if (edit->text().isEmpty()) return 0;
     bool ok = false;
     const int value = edit->text().toInt(&ok);
-    return ok && value >= 0 && value <= 65535 ? value : 0;
+    if (!ok || value < 0 || value > 65535) return std::nullopt;
+    return value;
+}
+
+void Twnd_texproperties::accept()
+{
+    const std::pair<QLineEdit*, const char16_t*> fields[] = {
+        {Edit1, u"Columns"}, {Edit2, u"Rows"}, {Edit3, u"Maximum index"}};
+    for (const auto& [edit, label] : fields) {
+        if (NumberOf(edit)) continue;
+        // Ok stays open: the number is refused, not stored as something else.
+        ShowMessageW(std::u16string(label) + u" must be a whole number from 0 to 65535.");
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 bool Twnd_texproperties::eventFilter(QObject* watched, QEvent* event)

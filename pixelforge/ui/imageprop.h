@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,8 +29,10 @@ public:
 
     void FormShow();
     void btn_compressedClick();
-    // The number of Edit1, Edit2 or Edit3: 0 to 65535, empty reading 0.
-    static int NumberOf(const QLineEdit* edit);
+    // The number of Edit1, Edit2 or Edit3: 0 to 65535, empty reading 0; nothing for other text.
+    static std::optional<int> NumberOf(const QLineEdit* edit);
+    // Ok: closes only when every number is one the pack stores; otherwise says so at the field.
+    void accept() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

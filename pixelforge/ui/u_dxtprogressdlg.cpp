@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 Twnd_progress::Twnd_progress(QWidget* parent) : QDialog(parent)
 {
@@ -36,21 +37,37 @@ void Twnd_progress::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+namespace {
+
+// The user's input is processed too while the work runs: it reaches a disabled window and busy
+// handlers, so it is dropped. Held back, it would be delivered once the window is enabled again and
+// run the commands the user could not see happen.
+void ProcessEventsDroppingInput()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace
+
 TLongWork::TLongWork(Twnd_forge& window, const QString& text, int count) : window_(window)
 {
     window_.busy_ = true;
     window_.setEnabled(false);
+    // A single click's wait on Export ends here, without its menu.
+    window_.ExportTimer->stop();
+    window_.ExportClick.WaitEnded();
     if (wnd_progress != nullptr) {
         wnd_progress->Label1->setText(text);
         wnd_progress->progress_loadsave->setRange(0, std::max(count, 1));
         wnd_progress->progress_loadsave->setValue(0);
         wnd_progress->show();
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessEventsDroppingInput();
 }
 
 TLongWork::~TLongWork()
 {
+    ProcessEventsDroppingInput();  // what arrived since the last step
     if (wnd_progress != nullptr) wnd_progress->hide();
     window_.setEnabled(true);
     window_.busy_ = false;
@@ -63,7 +80,7 @@ void TLongWork::Step(int index, int count)
         wnd_progress->progress_loadsave->setMaximum(std::max(count, 1));
         wnd_progress->progress_loadsave->setValue(index + 1);
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ProcessEventsDroppingInput();
 }
 
 TPackProgress TLongWork::Callback()

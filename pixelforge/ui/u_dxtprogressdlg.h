@@ -26,7 +26,8 @@ protected:
 
 // Disables the window and shows the progress window with a text and a count (without taking the
 // focus); however the work ends, hides it and gives the window back, active again. While it runs, the
-// window is busy: close requests, drops and commands do nothing.
+// window is busy: close requests, drops and commands do nothing, and the user's input is dropped, never
+// kept for later. A single click's wait on Export ends without its menu.
 class TLongWork {
 public:
     TLongWork(Twnd_forge& window, const QString& text, int count);
@@ -34,7 +35,7 @@ public:
     TLongWork(const TLongWork&) = delete;
     TLongWork& operator=(const TLongWork&) = delete;
 
-    // After image index of count: the bar moves and pending events (no user input) are processed.
+    // After image index of count: the bar moves and pending events are processed.
     void Step(int index, int count);
     TPackProgress Callback();
 

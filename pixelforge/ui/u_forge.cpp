@@ -75,6 +75,7 @@ Twnd_forge::Twnd_forge(QString commandLineFile) : commandLineFile_(std::move(com
                                 .convertToFormat(QImage::Format_ARGB32));
     BuildLayout();
     BuildMenus();
+    ExportClock.start();
     ExportTimer = new QTimer(this);
     ExportTimer->setSingleShot(true);
     ExportTimer->setInterval(int(TExportClick::WaitMs));
@@ -159,6 +160,9 @@ void Twnd_forge::BuildLayout()
     Memo1 = new QPlainTextEdit;
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->installEventFilter(this);
+    // A dropped file is the window's to open or import, never a "file://" line of the atlas.
+    Memo1->setAcceptDrops(false);
+    Memo1->viewport()->setAcceptDrops(false);
     PageControl1->addTab(Memo1, QStringLiteral("Atlas"));
     PageControl1->addTab(new QWidget, QStringLiteral("Shader"));
     PageControl1->setTabEnabled(2, false);

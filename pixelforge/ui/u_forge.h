@@ -5,6 +5,7 @@
 #include "u_forge_commands.h"
 #include "u_forge_pack.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMainWindow>
 
@@ -38,6 +39,7 @@ public:
 
     TForgePack Pack;
     TExportClick ExportClick;
+    QElapsedTimer ExportClock;  // steady: the double click is timed on it, not on the wall clock
 
     // Runs one of the program's own dialogs modally and gives its result; tests replace it with one
     // that drives the dialog's controls and closes it.
@@ -139,6 +141,8 @@ private:
     void ChangeSelectedPicture(const std::function<void(TTeximagepack&)>& change);
     bool AskReplace(const std::filesystem::path& name, const std::filesystem::path& chosen);
     void MoveSelected(int delta);
+    // Adds an image made by the pack at its end and tells the list, once the image exists.
+    void AppendToList(TTeximagepack image);
     void ResetThumbnails();
 
     friend class TLongWork;

@@ -73,6 +73,7 @@ bool Twnd_forge::SaveTexturePack(const std::filesystem::path& fileName)
         Pack.SaveTexturePack(fileName, work.Callback());
     }
     setWindowTitle(QStringLiteral("Pixelforge: ") + QString::fromStdString(fileName.filename().string()));
+    if (const std::u16string warning = MapEditorWarning(Pack.Images); !warning.empty()) ShowMessageW(warning);
     return true;
 }
 
@@ -97,6 +98,9 @@ bool Twnd_forge::btn_saveClick()
     if (Pack.PackFileName.empty()) return Savetxdas1Click();
     try {
         return SaveTexturePack(Pack.PackFileName);
+    } catch (const TPackNotSavedError& e) {
+        ShowError(e);  // another name would not help
+        return false;
     } catch (const std::exception& e) {
         ShowError(e);  // why, before the other name is asked for
     }
@@ -149,26 +153,22 @@ void Twnd_forge::FormDropFiles(const std::vector<std::filesystem::path>& names)
     }
     const int s = Selected();
     if (plan.kind == TDropPlan::Kind::Nothing || s < 0) return;  // images need an open pack
-    std::u16string failed;
+    std::u16string failed, full;
     int added = 0, leftOut = 0;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         for (const auto& file : plan.files) {
             try {
                 if (plan.kind == TDropPlan::Kind::ImportIntoSelected) {
-                    Pack.Images[s].ImportFromFile(file);
+                    Pack.ImportImage(s, file);
                     ImageChanged(s);
-                } else if (Pack.ImageCount() >= MaxPackImages) {
-                    ++leftOut;
-                    continue;
                 } else {
-                    TTeximagepack copy = Pack.Images[s];
-                    copy.ImportFromFile(file);  // the copy joins the pack only when its file was read
-                    ListModel->BeginInsert(Pack.ImageCount());
-                    Pack.Images.push_back(std::move(copy));
-                    ListModel->EndInsert();
+                    AppendToList(Pack.ImportedCopyOf(s, file));  // joins the pack only when it was read and fits
                 }
                 ++added;
+            } catch (const TPackFullError& e) {
+                ++leftOut;
+                full = UTF8ToUTF16(e.what());
             } catch (const std::exception& e) {
                 failed += (failed.empty() ? u"" : u"\r") + UTF8ToUTF16(e.what());
             }
@@ -181,7 +181,7 @@ void Twnd_forge::FormDropFiles(const std::vector<std::filesystem::path>& names)
         ListBox1Click();
     }
     if (leftOut > 0)
-        failed += (failed.empty() ? u"" : u"\r") + UTF8ToUTF16(TPackFullError().what()) + u" " +
-                  UTF8ToUTF16(std::to_string(leftOut)) + u" file(s) were not added.";
+        failed += (failed.empty() ? u"" : u"\r") + full + u" " + UTF8ToUTF16(std::to_string(leftOut)) +
+                  u" file(s) were not added.";
     if (!failed.empty()) ShowMessageW(failed);
 }

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -65,25 +64,24 @@ void Twnd_forge::ChangeSelectedPicture(const std::function<void(TTeximagepack&)>
     });
 }
 
+void Twnd_forge::AppendToList(TTeximagepack image)
+{
+    ListModel->BeginInsert(Pack.ImageCount());
+    Pack.AppendImage(std::move(image));
+    ListModel->EndInsert();
+}
+
 void Twnd_forge::New1Click()
 {
     Safely([&] {
         if (Pack.ImageCount() == 0) return;
-        Pack.CheckRoomFor(1);
-        ListModel->BeginInsert(Pack.ImageCount());
-        Pack.AddNewImage(ToImage32(newimages[2]));
-        ListModel->EndInsert();
+        AppendToList(Pack.NewImageToAdd(ToImage32(newimages[2])));
     });
 }
 
 void Twnd_forge::btn_duplicateClick()
 {
-    OnSelected([&](int s) {
-        Pack.CheckRoomFor(1);
-        ListModel->BeginInsert(Pack.ImageCount());
-        Pack.DuplicateImage(s);
-        ListModel->EndInsert();
-    });
+    OnSelected([&](int s) { AppendToList(Pack.CopyOfImage(s)); });
 }
 
 void Twnd_forge::btn_deleteClick()
@@ -146,18 +144,20 @@ void Twnd_forge::btn_import1Click()
     if (busy_ || Selected() < 0) return;
     const auto chosen = CurrentDialogs().OpenFileName(u"", u"", u"*.png (*.png);;*.bmp *.tga (*.bmp *.tga)");
     if (!chosen) return;
-    const auto file = ImportFileToRead(std::filesystem::path(*chosen));
-    if (!file) {
-        ShowMessageW(u"file doesn't exist!");
-        return;
-    }
-    ChangeSelectedPicture([&](TTeximagepack& image) { image.ImportFromFile(*file); });
+    OnSelected([&](int s) {
+        {
+            TWaitCursor wait;
+            Pack.ImportImage(s, std::filesystem::path(*chosen));
+        }
+        ImageChanged(s);
+        ListBox1Click();
+    });
 }
 
 void Twnd_forge::btn_export1Click()
 {
     if (busy_ || Selected() < 0) return;
-    const auto action = ExportClick.Click(QDateTime::currentMSecsSinceEpoch());
+    const auto action = ExportClick.Click(ExportClock.elapsed());
     if (action == TExportClick::Action::StartWait)
         ExportTimer->start();
     else if (action == TExportClick::Action::ExportPNG)
@@ -166,12 +166,13 @@ void Twnd_forge::btn_export1Click()
 
 void Twnd_forge::ExportWaitEnded()
 {
-    if (ExportClick.WaitEnded() == TExportClick::Action::PopUpMenu)
+    if (ExportClick.WaitEnded() == TExportClick::Action::PopUpMenu && !busy_)
         exportmenu->popup(btn_export1->mapToGlobal(btn_export1->rect().bottomLeft()));
 }
 
 void Twnd_forge::TGA1Click()
 {
+    if (busy_) return;
     ExportClick.ExportRan();
     OnSelected([&](int s) {
         const auto chosen = CurrentDialogs().SaveFileName(u"", Win1252ToUTF16(Pack.Images[s].name),
@@ -185,6 +186,7 @@ void Twnd_forge::TGA1Click()
 
 void Twnd_forge::Exportalltexturestotga1Click()
 {
+    if (busy_) return;
     ExportClick.ExportRan();
     Safely([&] {
         if (Pack.ImageCount() == 0) return;
@@ -220,9 +222,9 @@ void Twnd_forge::btn_propertiesClick()
             Pack.Modified = true;
             image.SetNameFromUser(d.nameedit->text().toStdU16String());
             image.alpha = d.alphabox->isChecked();
-            image.columns = Twnd_texproperties::NumberOf(d.Edit1);
-            image.rows = Twnd_texproperties::NumberOf(d.Edit2);
-            image.maxIndex = Twnd_texproperties::NumberOf(d.Edit3);
+            image.columns = Twnd_texproperties::NumberOf(d.Edit1).value_or(0);  // Ok closed on numbers only
+            image.rows = Twnd_texproperties::NumberOf(d.Edit2).value_or(0);
+            image.maxIndex = Twnd_texproperties::NumberOf(d.Edit3).value_or(0);
             TWaitCursor wait;
             ApplyCompressionMode(image, CompressionModeOfItem(d.compressiontype->currentIndex()));
         }

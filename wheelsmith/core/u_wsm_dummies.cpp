@@ -64,9 +64,9 @@ bool ValidIndex(const std::vector<Tdummy>& dummies, int index)
 TDummyCount DummyCountOfText(std::u16string_view text)
 {
     const std::optional<int64_t> n = ParseNumber<int64_t>(text);
-    if (!n) return {MaxDummies, std::nullopt};
+    const std::u16string most = UTF8ToUTF16(std::to_string(MaxDummies));
+    if (!n || *n > MaxDummies) return {MaxDummies, most};
     if (*n < 0) return {0, u"0"};
-    if (*n > MaxDummies) return {MaxDummies, u"40"};
     return {int32_t(*n), std::nullopt};
 }
 

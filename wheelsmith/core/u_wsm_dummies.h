@@ -13,7 +13,8 @@
 #include <vector>
 
 // The count edit's text read: Count is what the list gets; NewText, when set, replaces the edit's text
-// (a count below 0 or above MaxDummies). Text that is not a number counts as MaxDummies.
+// (a count below 0 or above MaxDummies, and text that is not a number, which counts as MaxDummies), so
+// that the edit always shows the count applied and "+" and "-" step from it.
 struct TDummyCount {
     int32_t Count = 0;
     std::optional<std::u16string> NewText;

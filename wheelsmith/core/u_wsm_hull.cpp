@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -22,6 +23,41 @@ void ScalePoints(TShapePointArray& points, float scale)
         p.x = float(p.x * (1.0 / 64) / scale);
         p.y = float(p.y * (1.0 / 64) / scale);
     }
+}
+
+// Every point (x, y) as (|x|, y) and (-|x|, y).
+TShapePointArray Mirrored(const TShapePointArray& points)
+{
+    TShapePointArray doubled;
+    doubled.reserve(points.size() * 2);
+    for (const Vector2& p : points) {
+        doubled.push_back({std::fabs(p.x), p.y});
+        doubled.push_back({-std::fabs(p.x), p.y});
+    }
+    return doubled;
+}
+
+// Andrew's monotone chain over n >= 2 sorted points, into hull (room for 2n); the chain ends on the
+// point it began with, which is not counted.
+int MonotoneChain(TShapePointArray& hull, const TShapePointArray& points)
+{
+    const int n = int(points.size());
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        while (k >= 2 && Cross2D(hull[size_t(k - 2)], hull[size_t(k - 1)], points[size_t(i)]) <= 0) --k;
+        hull[size_t(k++)] = points[size_t(i)];
+    }
+    const int t = k + 1;
+    for (int i = n - 2; i >= 0; --i) {
+        while (k >= t && Cross2D(hull[size_t(k - 2)], hull[size_t(k - 1)], points[size_t(i)]) <= 0) --k;
+        hull[size_t(k++)] = points[size_t(i)];
+    }
+    return k - 1;
+}
+
+void SortAll(TShapePointArray& points)
+{
+    if (!points.empty()) SortPoints(points, 0, int(points.size()) - 1, ComparePoints);
 }
 
 }  // namespace
@@ -103,23 +139,13 @@ int ConvexHull(TShapePointArray& hull, const TShapePointArray& points)
         std::copy(points.begin(), points.end(), hull.begin());
         return n;
     }
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-        while (k >= 2 && Cross2D(hull[size_t(k - 2)], hull[size_t(k - 1)], points[size_t(i)]) <= 0) --k;
-        hull[size_t(k++)] = points[size_t(i)];
-    }
-    const int t = k + 1;
-    for (int i = n - 2; i >= 0; --i) {
-        while (k >= t && Cross2D(hull[size_t(k - 2)], hull[size_t(k - 1)], points[size_t(i)]) <= 0) --k;
-        hull[size_t(k++)] = points[size_t(i)];
-    }
-    return k - 1;
+    return MonotoneChain(hull, points);
 }
 
 void optimizedummyhull(Tdummy& dummy)
 {
     TShapePointArray& points = dummy.Points;
-    if (!points.empty()) SortPoints(points, 0, int(points.size()) - 1, ComparePoints);
+    SortAll(points);
     TShapePointArray work;
     const int n = ConvexHull(work, points);
     work.resize(size_t(n));
@@ -128,39 +154,41 @@ void optimizedummyhull(Tdummy& dummy)
 
 void MirrorHull(Tdummy& dummy)
 {
-    TShapePointArray doubled;
-    doubled.reserve(dummy.Points.size() * 2);
-    for (const Vector2& p : dummy.Points) {
-        doubled.push_back({std::fabs(p.x), p.y});
-        doubled.push_back({-std::fabs(p.x), p.y});
-    }
-    dummy.Points = std::move(doubled);
+    dummy.Points = Mirrored(dummy.Points);
     optimizedummyhull(dummy);
+}
+
+TShapePointArray ShapeFromPoints(TShapePointArray points, float scale, bool mirrored)
+{
+    ScalePoints(points, scale);
+    if (mirrored) points = Mirrored(points);
+    // Repeats dropped first: the hull of fewer than four points would keep them (a sprite of two pixels
+    // in one grid cell gave the point twice), and of all points it gave a lone point twice.
+    SortAll(points);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 2) return points;
+    TShapePointArray hull(points.size() * 2);
+    hull.resize(size_t(MonotoneChain(hull, points)));
+    return hull;
 }
 
 bool CalcShapes(std::vector<Tdummy>& dummies, int count, const TImage32& clean, float scale, bool mirrored)
 {
     count = std::clamp<int>(count, 0, int(dummies.size()));
     bool found = false;
-    TShapePointArray points;
-    bool pointsMade = false;
+    std::optional<TShapePointArray> shape;
     for (int i = 0; i < count; ++i) {
         Tdummy& d = dummies[size_t(i)];
         if (d.Type != DummyPhysicsShape) continue;
         found = true;
-        if (!pointsMade) {
-            // The columns' ends give the same hull as every opaque pixel, mirrored or not.
+        if (!shape) {
+            TShapePointArray points;
             OpaqueOutlinePoints(clean, points);
-            ScalePoints(points, scale);
-            pointsMade = true;
+            shape = ShapeFromPoints(std::move(points), scale, mirrored);
         }
         d.X = 0;
         d.Y = 0;
-        d.Points = points;
-        if (mirrored)
-            MirrorHull(d);
-        else
-            optimizedummyhull(d);
+        d.Points = *shape;
     }
     return found;
 }

@@ -32,8 +32,14 @@ void optimizedummyhull(Tdummy& dummy);
 // Every point (x, y) doubled as (|x|, y) and (-|x|, y), then the hull: symmetric about x = 0.
 void MirrorHull(Tdummy& dummy);
 
-// "Calculate Shape" over the first count dummies: every physics shape goes to (0, 0) and gets the hull
-// of the clean image's opaque pixels in world units (mirrored when asked). False when there is none.
+// The shape "Calculate Shape" makes of a sprite's grid points (pixel offsets): in world units at scale,
+// mirrored when asked, and reduced to the corners of their hull, counter-clockwise with y up from the
+// smallest x; a single point when they all coincide. The repeats of a point and the points inside the
+// hull do not change it, so every opaque pixel (OpaquePixelsToPoints) and only the ends of the grid
+// columns (OpaqueOutlinePoints) give the same shape, however few pixels the sprite has.
+TShapePointArray ShapeFromPoints(TShapePointArray points, float scale, bool mirrored);
+// "Calculate Shape" over the first count dummies: every physics shape goes to (0, 0) and gets the
+// ShapeFromPoints of the clean image's opaque pixels. False when there is none.
 bool CalcShapes(std::vector<Tdummy>& dummies, int count, const TImage32& clean, float scale, bool mirrored);
 // "Calculate Box size": every physics shape among the first count goes to (0, 0) and gets the box of
 // w x h world units with its corners cut by 0.07. False when there is none.

@@ -1,5 +1,6 @@
 #include "u_wsm_model.h"
 
+#include "GL_caps.h"
 #include "img_codecs.h"
 #include "sys_dialogs.h"
 #include "sys_errors.h"
@@ -32,10 +33,10 @@ void CheckSheetLimit(int64_t w, int64_t h, const std::string& sourceName)
                                SizeText(MaxSheetSize.Width, MaxSheetSize.Height) + ")");
 }
 
-Tfile LoadWholeFile(const std::filesystem::path& fileName)
+Tfile LoadSpriteFile(const std::filesystem::path& fileName)
 {
     Tfile file;
-    if (!file.LoadFromFile(fileName))
+    if (!file.LoadFromFile(fileName, SpriteFileCap))
         throw FileIOError("Cannot read \"" + fileName.string() + "\": " + file.LastError());
     return file;
 }
@@ -73,20 +74,26 @@ void TVehicleModel::TakeDeltaSet(TDeltaSet&& set) noexcept
     static_cast<TDeltaSet&>(*this) = std::move(set);
 }
 
-bool TVehicleModel::ImportSheetImage(TImage32 picture, bool rebuilt, const std::string& sourceName,
+void TVehicleModel::ImportSheetImage(TImage32 picture, bool rebuilt, const std::string& sourceName,
                                      const TWorkProgress& progress)
 {
     CheckSheetLimit(picture.Width(), picture.Height(), sourceName);
+    bool declined = false;  // asked, and the picture is taken as it is
     if (!rebuilt && !IsDeltaSheet(picture)) {
         const DialogButton answer =
             CurrentDialogs().Message(DialogKind::Information, u"", std::u16string(EmptyDeltaSetQuestion),
                                      {DialogButton::Ok, DialogButton::Cancel}, DialogButton::Ok);
-        if (answer != DialogButton::Ok) return false;
-        if (picture.Width() > MaxCellSide || picture.Height() > MaxCellSide)
-            Refuse(sourceName, "a picture of " + SizeText(picture.Width(), picture.Height()) +
-                                   " pixels is too large for a cell (at most " + SizeText(MaxCellSide, MaxCellSide) +
-                                   " pixels)");
-        picture = MakeEmptyDeltaSet(picture, progress);
+        // Cancel takes the picture as a sheet as it is: a real sheet can fail the test (a white pixel on
+        // a cell's top row).
+        if (answer == DialogButton::Ok) {
+            if (picture.Width() > MaxCellSide || picture.Height() > MaxCellSide)
+                Refuse(sourceName, "a picture of " + SizeText(picture.Width(), picture.Height()) +
+                                       " pixels is too large for a cell (at most " + SizeText(MaxCellSide, MaxCellSide) +
+                                       " pixels)");
+            picture = MakeEmptyDeltaSet(picture, sourceName, progress);
+        } else {
+            declined = true;
+        }
     }
     const TIntSize cell = SheetCellSize({picture.Width(), picture.Height()});
     if (cell.Width < 1 || cell.Height < 1) {
@@ -94,28 +101,27 @@ bool TVehicleModel::ImportSheetImage(TImage32 picture, bool rebuilt, const std::
         Refuse(sourceName, "a picture of " + SizeText(picture.Width(), picture.Height()) +
                                " pixels is too small for a sheet: its cells would be " +
                                SizeText(cell.Width, cell.Height) + " pixels (a sheet is at least " +
-                               SizeText(least.Width, least.Height) + " pixels)");
+                               SizeText(least.Width, least.Height) + " pixels" +
+                               (declined ? "; OK to the question copies it into the cells of a new sheet)" : ")"));
     }
     TakeDeltaSet(CutDeltaSheet(std::move(picture), progress));
     Modified = true;
-    return true;
 }
 
-bool TVehicleModel::ImportStreamImage(std::span<const uint8_t> png, bool rebuilt, const std::string& sourceName,
+void TVehicleModel::ImportStreamImage(std::span<const uint8_t> png, bool rebuilt, const std::string& sourceName,
                                       const TWorkProgress& progress)
 {
     // A huge picture is refused before it is decoded.
     if (const auto size = ProbeImageSize(png, TImageFileType::Png))
         CheckSheetLimit(size->Width, size->Height, sourceName);
-    return ImportSheetImage(DecodeImage(png, TImageFileType::Png, sourceName), rebuilt, sourceName, progress);
+    ImportSheetImage(DecodeImage(png, TImageFileType::Png, sourceName), rebuilt, sourceName, progress);
 }
 
-bool TVehicleModel::importpic(const std::filesystem::path& fileName, bool rebuilt, const TWorkProgress& progress)
+void TVehicleModel::importpic(const std::filesystem::path& fileName, bool rebuilt, const TWorkProgress& progress)
 {
-    const Tfile file = LoadWholeFile(fileName);
-    if (!ImportStreamImage(file.Bytes(), rebuilt, fileName.string(), progress)) return false;
+    // A picture is read as it is stored: it is never a ZLIB container, which could inflate past its budget.
+    ImportStreamImage(LoadBytesFromFile(fileName), rebuilt, fileName.string(), progress);
     SheetFileName = fileName;
-    return true;
 }
 
 TImage32 RebuildDeltaSheet(const Cd32Sprite& sprite, const std::string& sourceName)
@@ -130,10 +136,8 @@ TImage32 RebuildDeltaSheet(const Cd32Sprite& sprite, const std::string& sourceNa
                                SizeText(MaxCellSide, MaxCellSide));
 
     const TIntSize cell{r.Right, r.Bottom};
+    CheckSheetBudget(cell, sourceName);
     const TIntSize size = SheetSizeForCell(cell);
-    // The sheet holds the cell twenty times over, so a cell well within the limit can still ask too much.
-    if (const std::string problem = PictureBudgetProblem(uint64_t(size.Width), uint64_t(size.Height)); !problem.empty())
-        Refuse(sourceName, "the sheet of a cell of " + SizeText(r.Right, r.Bottom) + " pixels: " + problem);
     TImage32 sheet(size.Width, size.Height);
     sheet.Fill(SheetWhite);
     for (int i = 0; i < SheetCellCount; ++i) {
@@ -150,7 +154,7 @@ TImage32 RebuildDeltaSheet(const Cd32Sprite& sprite, const std::string& sourceNa
 
 std::u16string TVehicleModel::ImportCD32(const std::filesystem::path& fileName, const TWorkProgress& progress)
 {
-    Tfile file = LoadWholeFile(fileName);
+    Tfile file = LoadSpriteFile(fileName);
     Cd32File parsed = ReadCd32(file);
     if (!parsed.Info.AcarTagOk) ShowMessageW(std::u16string(NotACarFileWarning));
     std::vector<Tdummy>& dummies = parsed.Sprite.Dummies;
@@ -200,9 +204,16 @@ void TVehicleModel::SaveDeltaToFile(const std::filesystem::path& fileName, std::
 
 std::filesystem::path TVehicleModel::SheetExportProposal() const
 {
-    std::error_code ec;
-    if (SheetFileName.empty() || !std::filesystem::is_regular_file(SheetFileName, ec)) return {};
-    return SheetFileName.filename();
+    return SheetFileName;
+}
+
+std::u16string TVehicleModel::MapEditorSizeWarning() const
+{
+    if (!DeltaSlots[0].Used || (IsPowerOfTwoSide(CellWidth) && IsPowerOfTwoSide(CellHeight))) return {};
+    return FormatW(u"The map editor cannot load this sprite: its cells are %d x %d pixels, and it takes only sprites "
+                   u"whose width and height are powers of two (16, 32, 64, 128, 256, ...). The sprite is saved; "
+                   u"render the vehicle at such a cell size for the map editor.",
+                   CellWidth, CellHeight);
 }
 
 void TVehicleModel::ExportDeltaSheet(const std::filesystem::path& fileName) const

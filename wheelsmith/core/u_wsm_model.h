@@ -51,17 +51,18 @@ public:
     int32_t DummyListCount() const noexcept;
 
     // Imports a picture as the new sheet (the dummies stay). A picture that is not a sheet leads to
-    // EmptyDeltaSetQuestion (OK/Cancel): OK copies it into all 20 cells of a new sheet; Cancel leaves
-    // the model as it was and returns false. A picture the program built itself (rebuilt) is used as a
-    // sheet without asking. A picture whose cells would be smaller than 1 x 1 or larger than
-    // MaxCellSide is refused. sourceName names the picture in messages.
-    bool ImportSheetImage(TImage32 picture, bool rebuilt, const std::string& sourceName,
+    // EmptyDeltaSetQuestion (OK/Cancel): OK copies it into all 20 cells of a new sheet; Cancel takes it
+    // as a sheet as it is. A picture the program built itself (rebuilt) is used as a sheet without
+    // asking. A picture whose cells would be smaller than 1 x 1 or larger than MaxCellSide, or whose
+    // sheet would be beyond the picture budget, is refused (FileFormatError naming sourceName and why)
+    // with the model unchanged.
+    void ImportSheetImage(TImage32 picture, bool rebuilt, const std::string& sourceName,
                           const TWorkProgress& progress = {});
     // The same for a PNG held in memory; a picture larger than MaxSheetSize is refused before decoding.
-    bool ImportStreamImage(std::span<const uint8_t> png, bool rebuilt, const std::string& sourceName,
+    void ImportStreamImage(std::span<const uint8_t> png, bool rebuilt, const std::string& sourceName,
                            const TWorkProgress& progress = {});
     // The same for a PNG file; on success SheetFileName becomes fileName.
-    bool importpic(const std::filesystem::path& fileName, bool rebuilt, const TWorkProgress& progress = {});
+    void importpic(const std::filesystem::path& fileName, bool rebuilt, const TWorkProgress& progress = {});
 
     // Reads a sprite file: its images are painted back into a sheet that is imported as one (so every
     // slot, the mirrored doors 20 to 27 and the opaque box are found anew; blocks of slots 20 to 27
@@ -79,8 +80,12 @@ public:
     // refused or failed save leaves the old file and the model as they were.
     void SaveDeltaToFile(const std::filesystem::path& fileName, std::u16string_view scaleText);
 
-    // The proposal of "Export image": SheetFileName without folder when that file exists, else empty.
+    // The proposal of "Export image": SheetFileName with its folder, so that the dialog opens beside
+    // the sheet (or beside the sprite whose sheet it is); empty before any was opened.
     std::filesystem::path SheetExportProposal() const;
+    // The warning Save Sprite shows when the map editor will refuse the sprite: its loader takes only
+    // cells whose sides are powers of two. Empty when it will load it (or there are no images).
+    std::u16string MapEditorSizeWarning() const;
     // Saves DeltaSheet (with its white gaps) as PNG under fileName with the extension ".png",
     // atomically. FileFormatError before any sheet was imported.
     void ExportDeltaSheet(const std::filesystem::path& fileName) const;

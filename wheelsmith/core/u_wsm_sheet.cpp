@@ -2,6 +2,7 @@
 
 #include "sys_errors.h"
 #include "sys_format.h"
+#include "sys_limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,11 +66,20 @@ bool IsDeltaSheet(const TImage32& image)
     return true;
 }
 
-TImage32 MakeEmptyDeltaSet(const TImage32& picture, const TWorkProgress& progress)
+void CheckSheetBudget(TIntSize cell, const std::string& sourceName)
+{
+    const TIntSize size = SheetSizeForCell(cell);
+    if (const std::string problem = PictureBudgetProblem(uint64_t(size.Width), uint64_t(size.Height)); !problem.empty())
+        throw FileFormatError("\"" + sourceName + "\": the sheet of a cell of " + std::to_string(cell.Width) + " x " +
+                              std::to_string(cell.Height) + " pixels: " + problem);
+}
+
+TImage32 MakeEmptyDeltaSet(const TImage32& picture, const std::string& sourceName, const TWorkProgress& progress)
 {
     const TIntSize cell{picture.Width(), picture.Height()};
     PXB_ASSERT(cell.Width >= 1 && cell.Height >= 1 && cell.Width <= MaxCellSide && cell.Height <= MaxCellSide,
                "picture size outside the cell limits.");
+    CheckSheetBudget(cell, sourceName);
     Report(progress, u"Creating delta sets..");
     const TIntSize size = SheetSizeForCell(cell);
     TImage32 sheet(size.Width, size.Height);
@@ -164,6 +174,14 @@ std::vector<uint8_t> StoreDelta(const TImage32& image, const Cd32Rect& rect)
     for (int y = rect.Top; y < rect.Bottom; ++y)
         std::memcpy(pixels.data() + size_t(y - rect.Top) * rowBytes, image.Row(y) + size_t(rect.Left) * 4, rowBytes);
     return pixels;
+}
+
+std::u16string SheetLabelText(const TDeltaSet& set, int cell)
+{
+    PXB_ASSERT(cell >= 0 && cell < SheetCellCount, "no such sheet cell.");
+    std::u16string text(Cd32SlotNames[size_t(cell)]);
+    if (cell > 0 && set.DeltaSlots[size_t(cell)].Used) text += u" ( Modified )";
+    return text + u" ";
 }
 
 TDeltaSet CutDeltaSheet(TImage32 sheet, const TWorkProgress& progress)

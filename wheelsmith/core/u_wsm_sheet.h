@@ -42,8 +42,13 @@ bool IsDeltaSheet(const TImage32& image);
 // The progress texts of a long import, for the window's working panel.
 using TWorkProgress = std::function<void(const std::u16string&)>;
 
+// Refuses (FileFormatError naming sourceName) the sheet of a cell of this size when it is beyond the
+// picture budget: it holds the cell twenty times over, so a cell well within its limit can ask too much.
+void CheckSheetBudget(TIntSize cell, const std::string& sourceName);
+
 // The sheet of an empty delta set: the picture copied into all 20 cells (gaps left for CutDeltaSheet).
-TImage32 MakeEmptyDeltaSet(const TImage32& picture, const TWorkProgress& progress = {});
+// The picture must be 1 x 1 to MaxCellSide; a sheet beyond the budget is refused (CheckSheetBudget).
+TImage32 MakeEmptyDeltaSet(const TImage32& picture, const std::string& sourceName, const TWorkProgress& progress = {});
 
 // Paints the gap columns and strips of a sheet with cells of cell size white.
 void PaintSheetGaps(TImage32& sheet, TIntSize cell);
@@ -79,6 +84,10 @@ struct TDeltaSet {
     std::array<std::vector<uint8_t>, Cd32SlotCount> DeltaPixels;  // used slots' cropped pixels
     Cd32Rect OpaqueBox;  // FindOpaqueBox of the clean image
 };
+
+// The label the sheet view writes below cell i: the slot's name, " ( Modified )" when a slot of 1 to 19
+// is used (slot 0, the clean vehicle, always is), then a blank.
+std::u16string SheetLabelText(const TDeltaSet& set, int cell);
 
 // Cuts a sheet into the 28 slots: slot i of 1 to 27 is used when its image differs from the clean one
 // (the turret only when it also has a visible pixel) and keeps the rectangle of the change; slot 0,

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSlider>
@@ -26,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <type_traits>
 
 #include "GL_Lib.h"
 #include "GL_Qt.h"
@@ -38,6 +41,49 @@
 Twnd_wheelsmith* wnd_wheelsmith = nullptr;
 
 namespace {
+
+// The dialogs while long work runs: a question waits for the user with the working panel hidden and the
+// normal cursor; the work's look comes back when it is answered.
+class TPausingDialogs final : public Dialogs {
+public:
+    TPausingDialogs(Dialogs& inner, std::function<void(bool)> busy) : inner_(inner), busy_(std::move(busy)) {}
+
+    DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                         const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
+    {
+        return Paused([&] { return inner_.Message(kind, caption, text, buttons, defaultButton); });
+    }
+    std::optional<std::u16string> OpenFileName(const std::u16string& caption, const std::u16string& dir,
+                                               const std::u16string& filter) override
+    {
+        return Paused([&] { return inner_.OpenFileName(caption, dir, filter); });
+    }
+    std::optional<std::u16string> SaveFileName(const std::u16string& caption, const std::u16string& dir,
+                                               const std::u16string& filter) override
+    {
+        return Paused([&] { return inner_.SaveFileName(caption, dir, filter); });
+    }
+    std::optional<uint32_t> PickColor(uint32_t initial) override
+    {
+        return Paused([&] { return inner_.PickColor(initial); });
+    }
+
+private:
+    template <class F>
+    std::invoke_result_t<F> Paused(F ask)
+    {
+        struct Resume {
+            const std::function<void(bool)>& busy;
+            ~Resume() { busy(true); }
+        };
+        busy_(false);
+        const Resume resume{busy_};
+        return ask();
+    }
+
+    Dialogs& inner_;
+    std::function<void(bool)> busy_;
+};
 
 QSlider* DoorBar(const char* name, QWidget* parent)
 {
@@ -360,32 +406,45 @@ void Twnd_wheelsmith::BitBtn7Click()
 
 void Twnd_wheelsmith::inp_scaleChange()
 {
-    if (SpriteScaleTextNeedsReset(inp_scale->text().toStdU16String())) {
-        inp_scale->setText(QStringLiteral("1"));  // runs this handler again
-        return;
-    }
     const float scale = SpriteScaleOf(inp_scale->text().toStdU16String());
     const TIntSize size = Model.HasSheet() ? DummyPictureSize({Model.CellWidth, Model.CellHeight}, scale) : TIntSize{1, 1};
     Panel4->SetPicture(CellImage(Model.DeltaImages[0]), size.Width, size.Height);
     rebuildgldisplaytexture();
 }
 
+void Twnd_wheelsmith::inp_scaleEditingFinished()
+{
+    if (!SpriteScaleTextNeedsReset(inp_scale->text().toStdU16String())) return;
+    inp_scale->setText(QStringLiteral("1"));  // runs inp_scaleChange
+    inp_scale->selectAll();
+}
+
 // ---- shared steps
 
 void Twnd_wheelsmith::WithWorkPanel(const std::function<void(const TWorkProgress&)>& work)
 {
-    struct Guard {
-        QLabel* panel;
-        ~Guard()
-        {
-            panel->hide();
+    const auto busy = [this](bool on) {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            pnl_workdetail->move((width() - pnl_workdetail->width()) / 2, (height() - pnl_workdetail->height()) / 2);
+            pnl_workdetail->show();
+            pnl_workdetail->raise();
+        } else {
+            pnl_workdetail->hide();
             QApplication::restoreOverrideCursor();
         }
-    } guard{pnl_workdetail};
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    pnl_workdetail->move((width() - pnl_workdetail->width()) / 2, (height() - pnl_workdetail->height()) / 2);
-    pnl_workdetail->show();
-    pnl_workdetail->raise();
+    };
+    TPausingDialogs dialogs(CurrentDialogs(), busy);
+    struct Guard {
+        std::function<void(bool)> busy;
+        Dialogs* previous;
+        ~Guard()
+        {
+            SetDialogs(previous);
+            busy(false);
+        }
+    } guard{busy, SetDialogs(&dialogs)};
+    busy(true);
     const TWorkProgress progress = [this](const std::u16string& text) {
         pnl_workdetail->setText(QString::fromStdU16String(text));
         pnl_workdetail->repaint();
@@ -403,7 +462,9 @@ void Twnd_wheelsmith::SheetChanged()
 {
     ViewZoom = 1;
     main_delta_render->Refresh();
+    ScrollBox1->horizontalScrollBar()->setValue(0);
     PaintBox1->SetPicture(CellImage(Model.DeltaImages[0]));
+    inp_scaleEditingFinished();
     inp_scaleChange();
     UpdateCommandStates();
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "u_wsm_dummies.h"
@@ -114,6 +115,7 @@ public:
     QComboBox* shapetype = nullptr;
     QLineEdit* inp_shapeheight = nullptr;
     QListWidget* listbox_shapevert = nullptr;
+    QScrollArea* LeftScroll = nullptr;  // the count, list, type and sub-panels
     QScrollArea* Panel4Scroll = nullptr;
     TDummyPanel* Panel4 = nullptr;  // dummypic with PaintBox2 over it
 
@@ -143,7 +145,7 @@ public:
     void loadcartgaClick();
     void AlignSpeedButton1Click();
     void FormDropFiles(const std::filesystem::path& file);
-    // Opening a sheet or a sprite; false (nothing changed) when refused or cancelled.
+    // Opening a sheet or a sprite; false (nothing changed, the reason shown) when refused.
     bool OpenSheet(const std::filesystem::path& file);
     bool OpenSprite(const std::filesystem::path& file);
 
@@ -161,10 +163,14 @@ public:
     void setviewzoom(int level);
     void BitBtn6Click();
     void BitBtn7Click();
+    // While typing: the preview and the dummy picture follow the text, 1 for text not yet a number.
     void inp_scaleChange();
+    // Enter or focus lost: text that is not a number becomes "1", selected.
+    void inp_scaleEditingFinished();
 
     // ---- "Geometry + dummies"
     int SelectedDummy() const;  // -1 without one
+    int SelectedVertex() const;  // the vertex list's selected item; -1 without one
     TDummyPicturePlace DummyPicturePlace() const;
     void inpdoorsChange();
     void btn_adddummyClick();
@@ -217,7 +223,13 @@ private:
 
     // "File has changed, save?" while Modified: false when the command must end.
     bool ConfirmDiscard();
-    // Runs work with the working panel shown, a busy cursor and its texts; always hidden again.
+    // The save dialog, then the name with extension; a file the extension rule made that exists is
+    // asked about ("Replace it?"), the dialog having asked only about the name confirmed in it.
+    std::optional<std::filesystem::path> ChooseSaveName(const std::u16string& caption,
+                                                        const std::filesystem::path& proposal,
+                                                        const std::u16string& filter, const char* extension);
+    // Runs work with the working panel shown, a busy cursor and its texts; always hidden again. A
+    // question the work asks is shown with the panel hidden and the normal cursor.
     void WithWorkPanel(const std::function<void(const TWorkProgress&)>& work);
     // Shows a failure's message; false.
     bool Refuse(const std::exception& e);
@@ -229,6 +241,7 @@ private:
     // Appends a physics-shape dummy and selects it; false (with the message) when the list is full.
     bool AddShapeDummyToList();
     void RefreshDummyViews();
+    void ClearVertexSelection();
     void UpdateCommandStates();
     std::vector<std::u16string> ListItems(const QListWidget* list) const;
 

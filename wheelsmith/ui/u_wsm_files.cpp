@@ -35,13 +35,11 @@ bool Twnd_wheelsmith::ConfirmDiscard()
 
 bool Twnd_wheelsmith::OpenSheet(const std::filesystem::path& file)
 {
-    bool done = false;
     try {
-        WithWorkPanel([&](const TWorkProgress& progress) { done = Model.importpic(file, false, progress); });
+        WithWorkPanel([&](const TWorkProgress& progress) { Model.importpic(file, false, progress); });
     } catch (const std::exception& e) {
         return Refuse(e);
     }
-    if (!done) return false;
     SheetChanged();
     RebuildDummyList(true);
     return true;
@@ -72,26 +70,40 @@ void Twnd_wheelsmith::btn_import1Click()
     if (name) OpenSprite(*name);
 }
 
-bool Twnd_wheelsmith::savedeltaClick()
+std::optional<std::filesystem::path> Twnd_wheelsmith::ChooseSaveName(const std::u16string& caption,
+                                                                    const std::filesystem::path& proposal,
+                                                                    const std::u16string& filter,
+                                                                    const char* extension)
 {
-    const auto chosen = CurrentDialogs().SaveFileName(u"Save Sprite", SpriteFileName.u16string(), SpriteFilter);
-    if (!chosen) return false;
+    const auto chosen = CurrentDialogs().SaveFileName(caption, proposal.u16string(), filter);
+    if (!chosen) return std::nullopt;
     const std::filesystem::path confirmed(*chosen);
-    const std::filesystem::path file = std::filesystem::path(confirmed).replace_extension(".cd32");
+    const std::filesystem::path file = std::filesystem::path(confirmed).replace_extension(extension);
     std::error_code ec;
     // The dialog asked about the name the user confirmed, not about the one the extension rule made.
     if (file != confirmed && std::filesystem::exists(file, ec)) {
         const DialogButton answer = CurrentDialogs().Message(
-            DialogKind::Question, u"Save Sprite", FormatW(u"\"%s\" already exists. Replace it?", file.u16string()),
+            DialogKind::Question, caption, FormatW(u"\"%s\" already exists. Replace it?", file.u16string()),
             {DialogButton::Yes, DialogButton::No}, DialogButton::No);
-        if (answer != DialogButton::Yes) return false;
+        if (answer != DialogButton::Yes) return std::nullopt;
     }
+    return file;
+}
+
+bool Twnd_wheelsmith::savedeltaClick()
+{
+    // The scale edit's own rule first, so that the edit shows the scale the file gets.
+    inp_scaleEditingFinished();
+    const auto file = ChooseSaveName(u"Save Sprite", SpriteFileName, SpriteFilter, ".cd32");
+    if (!file) return false;
     try {
-        Model.SaveDeltaToFile(file, inp_scale->text().toStdU16String());
+        Model.SaveDeltaToFile(*file, inp_scale->text().toStdU16String());
     } catch (const std::exception& e) {
         return Refuse(e);
     }
-    SpriteFileName = file;
+    SpriteFileName = *file;
+    if (const std::u16string warning = Model.MapEditorSizeWarning(); !warning.empty())
+        CurrentDialogs().Message(DialogKind::Warning, u"Save Sprite", warning, {DialogButton::Ok}, DialogButton::Ok);
     return true;
 }
 
@@ -105,10 +117,10 @@ void Twnd_wheelsmith::loadcartgaClick()
 void Twnd_wheelsmith::AlignSpeedButton1Click()
 {
     if (!Model.HasSheet()) return;
-    const auto name = CurrentDialogs().SaveFileName(u"Export image", Model.SheetExportProposal().u16string(), ImageFilter);
-    if (!name) return;
+    const auto file = ChooseSaveName(u"Export image", Model.SheetExportProposal(), ImageFilter, ".png");
+    if (!file) return;
     try {
-        Model.ExportDeltaSheet(*name);
+        Model.ExportDeltaSheet(*file);
     } catch (const std::exception& e) {
         Refuse(e);
     }

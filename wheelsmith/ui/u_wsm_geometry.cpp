@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,7 +69,10 @@ QWidget* Twnd_wheelsmith::CreateGeometryPage()
     column->addLayout(top);
 
     auto* body = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
+    // The left column scrolls where the page is lower than it needs, so the window keeps its size.
+    auto* leftColumn = new QWidget;
+    auto* left = new QVBoxLayout(leftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
     auto* count = new QHBoxLayout;
     count->addWidget(new QLabel(QStringLiteral("Dummies:"), page));
     inpdoors = Edit(QStringLiteral("1"), "inpdoors", page);
@@ -143,7 +147,15 @@ QWidget* Twnd_wheelsmith::CreateGeometryPage()
     sub->addWidget(CreateVertexPanel());
     sub->addStretch(1);
     left->addWidget(GroupBox1, 2);
-    body->addLayout(left);
+    LeftScroll = new QScrollArea(page);
+    LeftScroll->setObjectName(QStringLiteral("LeftScroll"));
+    LeftScroll->setWidgetResizable(true);
+    LeftScroll->setFrameShape(QFrame::NoFrame);
+    LeftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LeftScroll->setWidget(leftColumn);
+    leftColumn->ensurePolished();
+    LeftScroll->setFixedWidth(leftColumn->minimumSizeHint().width() + LeftScroll->verticalScrollBar()->sizeHint().width());
+    body->addWidget(LeftScroll);
 
     Panel4Scroll = new QScrollArea(page);
     Panel4Scroll->setObjectName(QStringLiteral("Panel4Scroll"));
@@ -171,7 +183,10 @@ QWidget* Twnd_wheelsmith::CreateGeometryPage()
     connect(inp_door_sit_offset, &QLineEdit::textEdited, this, [this] { inp_door_sit_offsetChange(); });
     connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
     connect(inp_scale, &QLineEdit::textEdited, this, [this] { MarkModified(); });
+    // The not-a-number rule waits for Enter or focus loss, as the count's does: "1,5" or ".5" must not
+    // be turned into "1" at its comma or point and then read "15".
     connect(inp_scale, &QLineEdit::textChanged, this, [this] { inp_scaleChange(); });
+    connect(inp_scale, &QLineEdit::editingFinished, this, [this] { inp_scaleEditingFinished(); });
     connect(btn_dimensions, &QPushButton::clicked, this, [this] { btn_dimensionsClick(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
@@ -224,7 +239,7 @@ QWidget* Twnd_wheelsmith::CreateVertexPanel()
     connect(btn_shapevertexMove, &QToolButton::clicked, this, [this] { ShapeVertexMode = ShapeVertexMove; });
     connect(shapetype, &QComboBox::activated, this, [this](int index) { shapetypeChange(index); });
     connect(inp_shapeheight, &QLineEdit::textEdited, this, [this] { inp_shapeheightChange(); });
-    connect(listbox_shapevert, &QListWidget::currentRowChanged, this,
+    connect(listbox_shapevert, &QListWidget::itemSelectionChanged, this,
             [this] { if (Panel4) Panel4->update(); });
     return pnl_vertices;
 }
@@ -233,6 +248,14 @@ int Twnd_wheelsmith::SelectedDummy() const
 {
     const int row = DummyList ? DummyList->currentRow() : -1;
     return row >= 0 && size_t(row) < Model.Dummies.size() ? row : -1;
+}
+
+int Twnd_wheelsmith::SelectedVertex() const
+{
+    // The selected item, not merely the current one: a list that gets the focus makes its first item
+    // current without selecting it.
+    const QList<QListWidgetItem*> items = listbox_shapevert ? listbox_shapevert->selectedItems() : QList<QListWidgetItem*>();
+    return items.isEmpty() ? -1 : listbox_shapevert->row(items.first());
 }
 
 TDummyPicturePlace Twnd_wheelsmith::DummyPicturePlace() const
@@ -418,9 +441,13 @@ void Twnd_wheelsmith::DummyManipulatorClick(int mx, int my)
     const int i = SelectedDummy();
     if (i < 0) return;
     const Vector2 p = DummyPointOfScreen(DummyPicturePlace(), mx, my);
-    const TManipulation m =
-        ::DummyManipulatorClick(Model.Dummies[size_t(i)], p, ShapeVertexMode, listbox_shapevert->currentRow());
-    if (m.SelectVertex) listbox_shapevert->setCurrentRow(*m.SelectVertex);
+    const TManipulation m = ::DummyManipulatorClick(Model.Dummies[size_t(i)], p, ShapeVertexMode, SelectedVertex());
+    if (m.SelectVertex) {
+        if (*m.SelectVertex >= 0)
+            listbox_shapevert->setCurrentRow(*m.SelectVertex);
+        else
+            ClearVertexSelection();
+    }
     if (m.Changed) MarkModified();
     Panel4->update();
     ShowroomPanel->update();
@@ -475,14 +502,23 @@ void Twnd_wheelsmith::btn_dimensionsClick()
 
 void Twnd_wheelsmith::btn_shapevertexrefreshClick()
 {
-    const QSignalBlocker block(listbox_shapevert);
-    const int keep = listbox_shapevert->currentRow();
-    listbox_shapevert->clear();
-    const int i = SelectedDummy();
-    if (i < 0) return;
-    for (const std::u16string& item : VertexItemTexts(Model.Dummies[size_t(i)]))
-        listbox_shapevert->addItem(QString::fromStdU16String(item));
-    if (keep < listbox_shapevert->count()) listbox_shapevert->setCurrentRow(keep);
+    // Refilled without a selection: a row kept from before would stand for another point (of another
+    // shape, or the next one after "- Point"), which Move and "- Point" would then change unpicked.
+    {
+        const QSignalBlocker block(listbox_shapevert);
+        listbox_shapevert->clear();
+        const int i = SelectedDummy();
+        if (i >= 0)
+            for (const std::u16string& item : VertexItemTexts(Model.Dummies[size_t(i)]))
+                listbox_shapevert->addItem(QString::fromStdU16String(item));
+    }
+    if (Panel4) Panel4->update();
+}
+
+void Twnd_wheelsmith::ClearVertexSelection()
+{
+    listbox_shapevert->clearSelection();
+    listbox_shapevert->setCurrentRow(-1);
 }
 
 void Twnd_wheelsmith::btn_shapevertexAddClick()
@@ -498,7 +534,7 @@ void Twnd_wheelsmith::btn_shapevertexAddClick()
 void Twnd_wheelsmith::btn_shapevertexDeleteClick()
 {
     const int i = SelectedDummy();
-    if (i < 0 || !DeleteShapeVertex(Model.Dummies[size_t(i)], listbox_shapevert->currentRow())) return;
+    if (i < 0 || !DeleteShapeVertex(Model.Dummies[size_t(i)], SelectedVertex())) return;
     MarkModified();
     btn_shapevertexrefreshClick();
     RefreshDummyViews();

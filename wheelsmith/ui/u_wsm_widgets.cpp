@@ -51,10 +51,7 @@ void TSheetView::Refresh()
     const QFontMetrics metrics(font);
     for (int i = 0; i < SheetCellCount; ++i) {
         const int x = DeltaOnImageStartX(m.CellWidth, i, 0) + 1, y = DeltaOnImageStartY(m.CellHeight, i, 0) + m.CellHeight + 1;
-        std::u16string text(DeltaSlotNames[size_t(i)]);
-        if (m.DeltaSlots[size_t(i)].Used) text += u" ( Modified )";
-        text += u" ";
-        const QString label = QString::fromStdU16String(text);
+        const QString label = QString::fromStdU16String(SheetLabelText(m, i));
         const QRect box(x, y, metrics.horizontalAdvance(label) + 1, metrics.height());
         p.setPen(Qt::black);
         p.setBrush(Qt::red);
@@ -130,7 +127,7 @@ void TDummyPanel::paintEvent(QPaintEvent* event)
     };
     p.setRenderHint(QPainter::Antialiasing);
     if (d.Type == DummyPhysicsShape) {
-        const int selectedPoint = window_.listbox_shapevert ? window_.listbox_shapevert->currentRow() : -1;
+        const int selectedPoint = window_.SelectedVertex();
         for (size_t j = 0; j < d.Points.size(); ++j) {
             if (int(j) == selectedPoint)
                 circle(d.Points[j].x, d.Points[j].y, Qt::red, Qt::white);

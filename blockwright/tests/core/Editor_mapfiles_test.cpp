@@ -34,7 +34,7 @@ TEST(MapFiles, CompressedSaveIsTheZlibContainerOfThePlainSave)
     uint32_t size = 0;
     std::memcpy(&size, packed.data() + 4, 4);  // little-endian on every machine we build for
     EXPECT_EQ(size, plain.size());
-    EXPECT_EQ(ReadZlibContainer(packed, "z.cmp"), plain);
+    EXPECT_EQ(ReadZlibContainer(packed, "z.cmp", MapFileCap), plain);
 
     TPlexburyCubeMap fromPacked, fromPlain;
     TMapViewState v1, v2;

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "Editor_view.h"
 #include "Game_MapViewState.h"
 #include "support/render_fixtures.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -207,6 +210,106 @@ TEST(Navigation, FindNearestObjectAndRoadNode)
     map.CreateStaticMapObject(u"van", Vector{2, 2, 2}, 0, u"", 0);
     map.DestroyStaticMapobject(1);
     EXPECT_EQ(FindNearestStaticObject(map, Vector{2, 2, 2.4f}), 1);  // exists flag 0 still found
+
+    // Positions read from a file may be anything: one that is not finite is never found and hides nothing.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    TPlexburyCubeMap odd;
+    for (const Vector& p : {Vector{nan, 0, 0}, Vector{inf, 0, 0}, Vector{3, 3, 0}, Vector{0, -inf, 0}, Vector{3, 3.1f, 0}}) {
+        n.Position = p;
+        odd.RoadNetwork.push_back(n);
+        odd.CreateStaticMapObject(u"car", p, 0, u"", 0);
+    }
+    EXPECT_EQ(FindNearestRoadNode(odd, Vector{3, 3.2f, 0}), 4);
+    EXPECT_EQ(FindNearestStaticObject(odd, Vector{3, 2.9f, 0}), 2);
+    EXPECT_EQ(FindNearestRoadNode(odd, Vector{nan, 0, 0}), -1);
+}
+
+// Every key with every modifier, then Paste, from a view: the selection ends inside the map and a yaw that
+// is not finite moves nothing (the sanitizer build reports any overflow on the way).
+void ExpectKeysAndPasteInRange(TPlexburyCubeMap& map, const TMapViewState& start, const std::string& name)
+{
+    auto inside = [&map](const TMapViewState& v) {
+        return v.SelStartX >= 0 && v.SelEndX <= map.MapMaxX && v.SelStartY >= 0 && v.SelEndY <= map.MapMaxY &&
+               v.SelStartZ >= 0 && v.SelEndZ <= map.MapMaxZ && v.SelStartX <= v.SelEndX && v.SelStartY <= v.SelEndY &&
+               v.SelStartZ <= v.SelEndZ;
+    };
+    const bool direction = std::isfinite(start.CameraYaw);
+    for (int32_t key : {KeyUp, KeyLeft, KeyDown, KeyRight, KeyPageUp, KeyPageDown, KeyNumpadPlus, KeyNumpadMinus})
+        for (int modifiers = 0; modifiers < 4; ++modifiers) {
+            TEditorView editor;
+            editor.View = start;
+            if (movebykey(editor, map, key, modifiers & 1, modifiers & 2)) {
+                EXPECT_TRUE(inside(editor.View)) << name << " key " << key << " mods " << modifiers;
+            }
+            if (!direction) {  // the arrows leave the camera where it is
+                EXPECT_EQ((std::array{editor.View.CameraX, editor.View.CameraY}), (std::array{start.CameraX, start.CameraY}))
+                    << name << " key " << key;
+            }
+        }
+    if (!direction) {  // the side faces stand where the lid stands
+        for (int32_t face : {FaceNorth, FaceSouth, FaceWest, FaceEast})
+            EXPECT_EQ(SideFacePanelPlace(face, start.CameraYaw, 200, 66, 66), SideFacePanelPlace(FaceLid, 0, 200, 66, 66));
+    }
+
+    // Paste: the target starts at the selection as the commands clamp it.
+    TMapViewState source;
+    source.SetSelectionEnd(1, 1, 1);
+    TBlockClipboard clip;
+    ASSERT_TRUE(clip.Copy(source, map));
+    TMapViewState view = start;
+    TUndoHistory history;
+    const TCityMapGrid before = map.Grid;
+    const std::optional<TCellBox> box = clip.Paste(view, map, history);
+    ASSERT_TRUE(box.has_value()) << name;
+    EXPECT_TRUE(inside(view)) << name;
+    EXPECT_GE(box->x1, 0) << name;
+    EXPECT_LE(box->x1, map.MapMaxX) << name;
+    EXPECT_LE(box->z2, map.MapMaxZ) << name;
+    ASSERT_EQ(history.UndoList.size(), 1u) << name;
+    history.Undo(map);
+    EXPECT_EQ(map.Grid, before) << name;
+}
+
+// A map saved with a selection and a camera at the extremes of what a file holds, opened again.
+TEST(Navigation, SelectionsAndCamerasFromAFileAreUsedInRange)
+{
+    TempFolder temp;
+    const std::u16string file = (temp.path() / "odd.cmp").u16string();
+    // The file keeps the selection as floats: from -2^31 to the largest float below 2^31.
+    const int32_t lo = std::numeric_limits<int32_t>::min(), hi = 2147483520;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::array<int32_t, 6> selections[] = {
+        {lo, lo, lo, lo, lo, lo}, {hi, hi, hi, hi, hi, hi}, {lo, lo, lo, hi, hi, hi}, {hi, hi, hi, lo, lo, lo},
+        {12, 40, 9, -3, -1, -8},  // beyond the 9 x 9 x 3 map on every side
+    };
+    for (const auto& sel : selections)
+        for (float yaw : {nan, inf, -inf, 0.0f}) {
+            TPlexburyCubeMap saved;
+            MakeRenderMap(saved, 9, 9, 3);
+            TMapViewState written;
+            written.CameraX = 5;
+            written.CameraY = -5;
+            written.CameraYaw = yaw;
+            written.SetSelectionStart(sel[0], sel[1], sel[2]);
+            written.SetSelectionEnd(sel[3], sel[4], sel[5]);
+            saved.SaveToFile(file, written);
+            TPlexburyCubeMap map;
+            TMapViewState read;
+            map.LoadFromFile(file, read);
+            // The reader keeps what the file holds.
+            ASSERT_EQ((std::array{read.SelStartX, read.SelStartY, read.SelStartZ, read.SelEndX, read.SelEndY, read.SelEndZ}),
+                      sel);
+            ASSERT_EQ(std::isnan(read.CameraYaw), std::isnan(yaw));
+            ExpectKeysAndPasteInRange(map, read, std::to_string(sel[0]) + "," + std::to_string(sel[3]) + " yaw " +
+                                                     std::to_string(yaw));
+        }
+    // Any 32-bit selection the editor may hold.
+    TPlexburyCubeMap map;
+    MakeRenderMap(map, 9, 9, 3);
+    TMapViewState view;
+    view.SetSelectionStart(std::numeric_limits<int32_t>::max(), lo, std::numeric_limits<int32_t>::max());
+    view.SetSelectionEnd(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), lo);
+    ExpectKeysAndPasteInRange(map, view, "INT32_MAX");
 }
 
 // ---- gestures on a fake window
@@ -426,11 +529,18 @@ TEST(Gestures, ObjectModeAddsMovesAndTurnsObjects)
     f.g.MouseUp(ButtonLeft, false, 6, 6);
     EXPECT_GE(f.Count("world"), 3);
 
-    // A stale index moves and adds nothing.
+    // A stale index moves and adds nothing, also in the middle of a left drag (the press itself would
+    // add an object for a selection it cannot find).
     f.editor.EditSubTool = SubToolMove;
     f.editor.Selected.StaticObject = 7;
     const auto objects = f.map.StaticObjects;
-    f.g.MouseMove(false, 6, 6);
+    f.editor.Dragging = true;
+    f.editor.LastButton = ButtonLeft;
+    for (uint8_t sub : {SubToolMove, SubToolRotate}) {
+        f.editor.EditSubTool = sub;
+        f.g.MouseMove(false, 6, 6);
+    }
+    f.editor.EditSubTool = SubToolMove;
     f.g.MouseUp(ButtonLeft, false, 6, 6);
     EXPECT_EQ(f.map.StaticObjects, objects);
 
@@ -471,13 +581,18 @@ TEST(Gestures, RoadAndZoneModes)
     f.g.MouseDown(ButtonLeft, false, 5, 5);
     f.g.MouseMove(false, 6, 6);
     EXPECT_EQ(f.map.MapZones[0].Areas[0].Vertices[1], (TMapZoneVertex{5, 2}));
-    for (auto [zi, ai, vi] : {std::tuple{1, 0, 1}, std::tuple{0, 1, 1}, std::tuple{0, 0, 3}}) {
-        f.editor.Selected.Zone = zi;  // stale indexes are ignored
+    // Stale indexes are ignored: the zones stay exactly as they were while the drag goes on.
+    f.host.world = Vector{6, 7, 0};
+    const std::vector<TMapZone> zones = f.map.MapZones;
+    for (auto [zi, ai, vi] : {std::tuple{1, 0, 1}, std::tuple{0, 1, 1}, std::tuple{0, 0, 3}, std::tuple{-2, 0, 1},
+                              std::tuple{0, -1, 1}}) {
+        f.editor.Selected.Zone = zi;
         f.editor.Selected.ZoneArea = ai;
         f.editor.Selected.ZoneVertex = vi;
+        ASSERT_TRUE(f.editor.Dragging);
         f.g.MouseMove(false, 6, 6);
+        EXPECT_EQ(f.map.MapZones, zones) << zi << " " << ai << " " << vi;
     }
-    EXPECT_EQ(f.map.MapZones[0].Areas[0].Vertices.size(), 3u);
     f.g.MouseUp(ButtonLeft, false, 6, 6);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "Editor_view.h"
@@ -29,15 +30,22 @@ TEST(DrawTool, WordOfEachVariant)
     for (const Case& c : cases)
         EXPECT_EQ(DrawToolWord(c.face, c.sub, 5, 1, false, false), c.want) << int(c.sub) << " " << c.face;
 
-    // Shift with rotate: turns and mirror drawn from the process generator.
-    std::mt19937 a(7), b(7);
-    std::mt19937* previous = SetRandomGenerator(&a);
-    const uint16_t w = DrawToolWord(PackFaceWord(9, false, 0), SubToolRotate, 0, 0, false, true);
-    SetRandomGenerator(&b);
-    const int32_t turns = randomto(3);
-    const bool mirror = randomto(1) == 1;
+    // Shift with rotate: random turns and mirror, the tile kept. Over many draws every turn 0..3 and
+    // both mirror states come up, and nothing else does.
+    std::mt19937 generator(7);
+    std::mt19937* previous = SetRandomGenerator(&generator);
+    std::array<int, 4> turns{};
+    std::array<int, 2> mirrors{};
+    for (int i = 0; i < 400; ++i) {
+        const uint16_t w = DrawToolWord(PackFaceWord(9, false, 1), SubToolRotate, 5, 2, true, true);
+        ASSERT_EQ(FaceTile(w), 9);
+        ++turns[size_t(FaceRotation(w))];
+        ++mirrors[FaceMirror(w) ? 1 : 0];
+    }
     SetRandomGenerator(previous);
-    EXPECT_EQ(w, PackFaceWord(9, mirror, turns));
+    for (int t = 0; t < 4; ++t) EXPECT_GT(turns[size_t(t)], 40) << "turn " << t;
+    EXPECT_GT(mirrors[0], 100);
+    EXPECT_GT(mirrors[1], 100);
 }
 
 TEST(DrawTool, AStrokePaintsEachCellOnceAndRecordsIt)

@@ -235,15 +235,17 @@ TEST(UndoHistory, DeletesTheStaleCachesOfEveryRegionTheBoxTouches)
     // The same names inside the map's own folder belong to the status bar: untouched.
     const std::set<fs::path> inside = WriteRegionCaches(map, maps, 2, 1);
 
+    std::set<fs::path> stale = stale21;
+    stale.insert(stale31.begin(), stale31.end());
     std::vector<fs::path> listed;
     CacheFileListForRegion(map, cache, listed, 130, 70, 0, 200, 70, 1);
-    EXPECT_EQ(listed.size(), 12u);
+    EXPECT_EQ(std::set<fs::path>(listed.begin(), listed.end()), stale);
+    EXPECT_EQ(listed.size(), stale.size());  // each once
 
     TUndoHistory h;
     h.MakeUndo(map, 130, 70, 0, 200, 70, 1);
     EXPECT_EQ(FilesIn(cache), kept);
-    EXPECT_EQ(FilesIn(maps).size(), inside.size());
-    EXPECT_EQ(stale21.size() + stale31.size(), 12u);
+    EXPECT_EQ(FilesIn(maps), inside);
 }
 
 TEST(UndoHistory, DeletesNothingOutsideTheFolderBesideTheMap)

@@ -11,6 +11,7 @@
 #include "Game_Map.h"
 #include "Game_MapViewState.h"
 #include "alloc_meter.h"
+#include "hostile_files.h"
 #include "sys_code_report.h"
 #include "sys_dialogs.h"
 #include "sys_zlib.h"
@@ -761,8 +762,9 @@ TEST_F(MapFileTest, FilesOnDiskZlibContainerTexturePackAndFailedOpen)
     EXPECT_EQ(map.FileName, (dir / "city.cmp").u16string());
 }
 
-// A few kilobytes that state 16384 x 10000 cells, a named pipe and an endless device: each refused at
-// once, naming the file, with the open map as it was and nothing large allocated.
+// A few kilobytes that state 16384 x 10000 cells, 2 MB that state and inflate to 2^31 - 1 bytes, a named
+// pipe and an endless device: each refused at once, naming the file, with the open map as it was and
+// nothing large allocated.
 TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
 {
     TPlexburyCubeMap map;
@@ -777,10 +779,13 @@ TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
     Put32(huge, grid + 8, 9999);
     huge.insert(huge.end(), 4096, 0);  // an unknown tail: the GRID header is refused before it matters
     WriteFile(dir / "huge.cmp", MakeZlibContainer(huge, 9));
+    WriteFile(dir / "zeros.cmp", ZerosContainer(0x7FFFFFFF));
     ASSERT_EQ(::mkfifo((dir / "pipe.cmp").c_str(), 0600), 0);
 
     const std::pair<std::filesystem::path, std::string> cases[] = {
         {dir / "huge.cmp", "map size 16383 x 9999 x 0 is more than 16777216 cells"},
+        {dir / "zeros.cmp", "zeros.cmp: the compressed data states 2147483647 bytes, more than the " +
+                                std::to_string(MaxMapFileBytes) + " a map may hold"},
         {dir / "pipe.cmp", "not a regular file"},
         {"/dev/zero", "not a regular file"},
     };
@@ -794,8 +799,8 @@ TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
             EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
         }
-        EXPECT_LT(AllocMeter::LargestBlock(), size_t{128} << 20);
-        EXPECT_LT(AllocMeter::PeakBytes(), size_t{512} << 20);
+        EXPECT_LT(AllocMeter::LargestBlock(), size_t{64} << 20);
+        EXPECT_LT(AllocMeter::PeakBytes(), size_t{64} << 20);
         EXPECT_TRUE(Content(map) == before);
         EXPECT_EQ(map.FileName, u"open.cmp");
     }

@@ -17,10 +17,21 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
+#include <QSpontaneKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QFrame>
+#include <QStatusBar>
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
+#include "GL_Lib.h"
 #include "support/cmped_fixture.h"
 #include "scripted_dialogs.h"
 #include "sysedit.h"
@@ -68,12 +79,32 @@ void Drag(Twnd_cmped& w, std::initializer_list<QPoint> points, Qt::MouseButton b
     Mouse(w, QEvent::MouseButtonRelease, button, *(points.end() - 1));
 }
 
+// A wheel turn with the pointer over the middle of the widget, as the window system delivers it: to the
+// window, which hands it to the widget under the point; a widget that ignores it passes it to its parents.
+void PointAt(QWidget* over)
+{
+    QCursor::setPos(over->mapToGlobal(over->rect().center()));
+    QCoreApplication::processEvents();
+}
+void SendWheel(QWidget* over, int delta)
+{
+    const QPoint global = over->mapToGlobal(over->rect().center());
+    QWindow* window = over->window()->windowHandle();
+    QWheelEvent e(QPointF(window->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::instance()->notify(window, &e);
+}
 void Wheel(QWidget* over, int delta)
 {
-    const QPointF at(over->width() / 2, over->height() / 2);
-    QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                  false);
-    QCoreApplication::sendEvent(over, &e);
+    PointAt(over);
+    SendWheel(over, delta);
+    QCoreApplication::processEvents();
+}
+
+bool IsRedFrame(const QFrame* frame)
+{
+    return frame->palette().color(QPalette::Window) == QColor(Qt::red);
 }
 
 void Select(Twnd_cmped& w, int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2)
@@ -156,7 +187,78 @@ TEST_F(Editing, TheWheelZoomsExceptOverAControlThatKeepsIt)
     w.Panel1->setFocus();
     Wheel(w.box_BlockGeometryShape, 120);
     EXPECT_FLOAT_EQ(w.Editor.View.CameraDistance, d + 0.4f);
-    EXPECT_TRUE(w.Panel1->hasFocus());
+    EXPECT_FALSE(w.CoolBar1->hasFocus());
+}
+
+TEST_F(Editing, TheWheelIsLeftToTheControlUnderThePointerWhateverItDoesWithIt)
+{
+    float zoom = w.Editor.View.CameraDistance;
+    // Over widget: whether the camera zooms; the widget must be the one under the pointer.
+    auto turn = [&](QWidget* over, int delta, bool zooms, const char* what) {
+        ASSERT_TRUE(over->isVisible()) << what;
+        w.Panel1->setFocus();
+        const float before = w.Editor.View.CameraDistance;
+        Wheel(over, delta);
+        QWidget* under = w.ControlUnderCursor();
+        EXPECT_TRUE(under == over || over->isAncestorOf(under)) << what;
+        EXPECT_FLOAT_EQ(w.Editor.View.CameraDistance, zooms ? before + float(delta) / 300 : before) << what;
+        // Only a zoom takes the focus from the controls.
+        EXPECT_EQ(w.CoolBar1->hasFocus(), zooms) << what;
+    };
+    turn(w.Panel1, 120, true, "the view");
+    // The block panel does not fit the window: the wheel scrolls it.
+    QScrollBar* panelBar = w.EditBarScroll->verticalScrollBar();
+    ASSERT_GT(panelBar->maximum(), 0) << w.EditBar->height() << " in " << w.EditBarScroll->viewport()->height();
+    panelBar->setValue(0);
+    turn(w.FacePanelBox, -120, false, "the block panel");
+    EXPECT_GT(panelBar->value(), 0);
+    // A combo box turns its own items (upwards from its first: none to turn to).
+    w.cbox_material->setCurrentIndex(-1);
+    turn(w.cbox_material, 120, false, "a combo box");
+    // Controls that keep the wheel but ignore it: the turn climbs to their parents and zooms nothing.
+    w.cbox_material->setEnabled(false);
+    turn(w.cbox_material, 120, false, "a disabled combo box");
+    w.cbox_material->setEnabled(true);
+    turn(w.tile_description, -120, false, "the keywords memo at its end");
+    w.btn_objectmode->click();
+    QCoreApplication::processEvents();
+    turn(w.list_staticobjects, 120, false, "a list at its end");
+    w.btn_objectmode->click();
+    // The zone check list leaves the wheel to the camera.
+    w.btn_areasmode->click();
+    QCoreApplication::processEvents();
+    turn(w.list_map_zones, 120, true, "the zone list");
+    w.btn_areasmode->click();
+    QCoreApplication::processEvents();
+
+    // The picker grid's scroll bar does as the grid: the turn is kept without scrolling, and the
+    // tool bar takes the focus so no control keeps the keys.
+    // The town's few tiles fit the grid: the bar is given a range of its own right before the turn.
+    QScrollBar* gridBar = w.DrawGrid2->horizontalScrollBar();
+    w.Panel1->setFocus();
+    zoom = w.Editor.View.CameraDistance;
+    PointAt(gridBar);
+    gridBar->setRange(0, 500);
+    gridBar->setValue(200);
+    SendWheel(gridBar, -120);
+    EXPECT_EQ(gridBar->value(), 200);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(w.Editor.View.CameraDistance, zoom);
+    EXPECT_TRUE(w.CoolBar1->hasFocus());
+}
+
+TEST_F(Editing, AClickOnTheMinimapMovesTheCameraThere)
+{
+    ASSERT_EQ(w.RadarFactor, 1);
+    ASSERT_EQ(w.radar->size(), QSize(9, 9));  // a pixel a cell
+    QTest::mouseClick(w.radar, Qt::LeftButton, Qt::NoModifier, QPoint(2, 7));
+    EXPECT_EQ((std::array{w.Editor.View.CameraX, w.Editor.View.CameraY}), (std::array{2.0f, -7.0f}));
+    w.BitBtn4->click();
+    w.BitBtn4->click();
+    ASSERT_EQ(w.RadarFactor, 3);
+    ASSERT_EQ(w.radar->size(), QSize(3, 3));
+    QTest::mouseClick(w.radar, Qt::RightButton, Qt::NoModifier, QPoint(2, 1));  // any button
+    EXPECT_EQ((std::array{w.Editor.View.CameraX, w.Editor.View.CameraY}), (std::array{6.0f, -3.0f}));
 }
 
 TEST_F(Editing, LettersChooseToolsButNotInATextBoxNorWithCtrl)
@@ -298,16 +400,109 @@ TEST_F(Editing, TheBlockPanelInspectsWithoutEditingAndEditsTheSelection)
 
 TEST_F(Editing, TheFacePicturesShowTheStartCellsTiles)
 {
+    // Only a context without framebuffers cannot draw the pictures; with them they must be drawn.
+    if (!gl.glGenFramebuffers || !gl.glBindFramebuffer || !gl.glFramebufferTexture || !gl.glCheckFramebufferStatus)
+        GTEST_SKIP() << "the view's context has no framebuffers";
     QImage probe(8, 8, QImage::Format_RGB32);
     probe.fill(Qt::green);
     w.RenderTileToTexture(probe, 1, 0, false, 8, 8);
-    if (probe.pixelColor(4, 4) == QColor(Qt::green)) GTEST_SKIP() << "tile pictures are not drawn yet";
+    ASSERT_TRUE(IsRed(probe.pixelColor(4, 4))) << "tile 1 of the town's pack is red";
     Cell(w, 4, 4, 0).Faces[FaceWest] = 2;
     Select(w, 4, 4, 0, 4, 4, 0);
     const QImage lid = w.lidtile->pixmap().toImage();
     const QImage west = w.westtile->pixmap().toImage();
     EXPECT_TRUE(IsRed(lid.pixelColor(lid.width() / 2, lid.height() / 2)));
     EXPECT_TRUE(IsBlue(west.pixelColor(west.width() / 2, west.height() / 2)));
+}
+
+TEST_F(Editing, OnlyTheLeftButtonEditsAFaceAndTheRedFrameMarksTheFaceThatTurnsAndMirrors)
+{
+    Select(w, 1, 1, 0, 2, 1, 0);
+    w.btn_draw->click();
+    w.settexturepicker(2, 0, false);
+    const TCityMapGrid grid = w.Map.Grid;
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(w.northtile, b);
+        QTest::mouseDClick(w.easttile, b);
+    }
+    EXPECT_EQ(w.Map.Grid, grid);
+    EXPECT_TRUE(w.UndoHistory.UndoList.empty());
+    EXPECT_TRUE(IsRedFrame(w.panellid));
+
+    // A draw-tool click paints the north faces and frames north: "90" turns the face the user sees framed.
+    QTest::mouseClick(w.northtile, Qt::LeftButton);
+    EXPECT_EQ(FaceTile(Cell(w, 2, 1, 0).Faces[FaceNorth]), 2);
+    for (QFrame* f : w.FacePanels) EXPECT_EQ(IsRedFrame(f), f == w.panelnorth) << f->objectName().toStdString();
+    const uint16_t lid = Cell(w, 2, 1, 0).Faces[FaceLid];
+    w.rot11->click();
+    EXPECT_EQ(FaceRotation(Cell(w, 2, 1, 0).Faces[FaceNorth]), 1);
+    EXPECT_EQ(Cell(w, 2, 1, 0).Faces[FaceLid], lid);
+
+    // A double-click with the select tool clears the west faces, frames west and gives the select tool
+    // back with its own cursor.
+    Cell(w, 1, 1, 0).Faces[FaceWest] = PackFaceWord(1, true, 1);
+    w.newselection();
+    w.btn_select->click();
+    const Qt::CursorShape selectCursor = w.Panel1->cursor().shape();
+    QTest::mousePress(w.westtile, Qt::LeftButton);
+    QTest::mouseRelease(w.westtile, Qt::LeftButton);
+    QTest::mouseDClick(w.westtile, Qt::LeftButton);
+    QTest::mouseRelease(w.westtile, Qt::LeftButton);
+    EXPECT_EQ(Cell(w, 1, 1, 0).Faces[FaceWest], 0);
+    EXPECT_EQ(w.Editor.EditTool, ToolSelect);
+    EXPECT_TRUE(w.btn_select->isChecked());
+    EXPECT_EQ(w.Panel1->cursor().shape(), selectCursor);
+    EXPECT_NE(w.Panel1->cursor().shape(), Twnd_cmped::EditorCursor(CursorPen).shape());
+    for (QFrame* f : w.FacePanels) EXPECT_EQ(IsRedFrame(f), f == w.panelwest) << f->objectName().toStdString();
+}
+
+TEST(EditingBeforeAMap, TheClosedShapeBoxShowsWhatItsListDraws)
+{
+    Twnd_cmped fresh;  // never shown: no map
+    ASSERT_FALSE(fresh.Map.Loaded);
+    EXPECT_EQ(fresh.box_BlockGeometryShape->currentText().toStdU16String(), ShapeItemText(fresh.Map, 0));
+    EXPECT_EQ(fresh.box_BlockGeometryShape->itemText(41).toStdU16String(), ShapeItemText(fresh.Map, 41));
+}
+
+TEST(EditingFromAFile, SelectionsOutsideTheMapAreClampedOnOpenAndCellChangesLookForCachesAgain)
+{
+    TempFolder temp;
+    WriteTown(temp.path());
+    const fs::path file = temp.path() / "town.cmp";
+    {
+        // The town with a selection at the extremes and a yaw that is not a number.
+        TPlexburyCubeMap map;
+        TMapViewState view;
+        map.LoadFromFile(file.u16string(), view);
+        view.SetSelectionStart(std::numeric_limits<int32_t>::min(), 40, -3);
+        view.SetSelectionEnd(2147483520, -1, 99);  // the largest the file's floats hold
+        view.CameraYaw = std::numeric_limits<float>::quiet_NaN();
+        map.SaveToFile(file.u16string(), view);
+    }
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    ASSERT_TRUE(w.loadmap(file.u16string()));
+    const TMapViewState& v = w.Editor.View;
+    EXPECT_EQ((std::array{v.SelStartX, v.SelStartY, v.SelStartZ, v.SelEndX, v.SelEndY, v.SelEndZ}),
+              (std::array{0, 8, 0, 8, 0, 1}));
+    MakeActive(w);
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_PageUp, Qt::Key_Right})
+        for (Qt::KeyboardModifier m : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier})
+            QTest::keyClick(w.Panel1, k, m);
+    EXPECT_EQ((std::array{v.CameraX, v.CameraY}), (std::array{4.5f, -4.5f}));  // no direction without a yaw
+
+    // The status bar shows the slice caches of the selection's region; a cell change looks again.
+    w.Panel1->setFocus();
+    Select(w, 0, 0, 0, 0, 0, 0);
+    w.updatestatusbar();
+    EXPECT_TRUE(w.editor_status_bar[6]->text().isEmpty());
+    fs::create_directories(temp.path() / "cache");
+    const std::u16string name = w.Map.SliceCacheFileName(0, 0, 0, 0);
+    SaveBytesToFile(temp.path() / "cache" / (u"town" + name), std::vector<uint8_t>{1});
+    QTest::keyClick(w.Panel1, Qt::Key_Delete);
+    ASSERT_TRUE(w.MapModified);
+    EXPECT_EQ(w.editor_status_bar[6]->text().toStdU16String(), name + u" | ");
 }
 
 TEST_F(Editing, TheTerrainPanelShowsEdgesOrCornersByKind)

@@ -26,6 +26,7 @@
 
 #include "support/cmped_fixture.h"
 #include "Application.h"
+#include "hostile_files.h"
 #include "scripted_dialogs.h"
 #include "sys_file.h"
 #include "sysedit.h"
@@ -148,20 +149,31 @@ TEST(MainWindow, AFailedOpenSaysWhyAndKeepsTheMap)
     Twnd_cmped& w = p.main;
     const auto bad = EditorEnvironment::Folder() / "bad.cmp";
     SaveBytesToFile(bad, std::vector<uint8_t>{'N', 'O', 'T', 'A', 'M', 'A', 'P', 0, 1, 2, 3});
+    // 2 MB that inflate to 2^31 - 1 bytes: refused by the map's cap before inflating.
+    const auto zeros = EditorEnvironment::Folder() / "zeros.cmp";
+    SaveBytesToFile(zeros, ZerosContainer(0x7FFFFFFF));
     const std::u16string before = w.Map.FileName;
     const TCityMapGrid grid = w.Map.Grid;
     w.Editor.View.CameraX = 2.5f;
 
-    dialogs.AnswerMessage(DialogButton::Ok);
-    EXPECT_FALSE(w.loadmap(bad.u16string()));
-    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
-    EXPECT_NE(dialogs.MessageTexts()[0].find(u"bad.cmp"), std::u16string::npos);
-    EXPECT_EQ(w.Map.FileName, before);
-    EXPECT_EQ(w.Map.Grid, grid);
-    EXPECT_TRUE(w.Map.Loaded);
-    EXPECT_EQ(w.Editor.View.CameraX, 2.5f);
-    EXPECT_NE(w.Map.MapTextures, nullptr);
-    EXPECT_TRUE(w.Map.MapTextures->HasTextures());
+    const std::pair<std::filesystem::path, std::u16string> cases[] = {
+        {bad, u"bad.cmp"},
+        {zeros, u"zeros.cmp: the compressed data states 2147483647 bytes, more than the"},
+    };
+    for (const auto& [file, says] : cases) {
+        SCOPED_TRACE(file);
+        const size_t shown = dialogs.MessageTexts().size();
+        dialogs.AnswerMessage(DialogButton::Ok);
+        EXPECT_FALSE(w.loadmap(file.u16string()));
+        ASSERT_EQ(dialogs.MessageTexts().size(), shown + 1);
+        EXPECT_NE(dialogs.MessageTexts().back().find(says), std::u16string::npos);
+        EXPECT_EQ(w.Map.FileName, before);
+        EXPECT_EQ(w.Map.Grid, grid);
+        EXPECT_TRUE(w.Map.Loaded);
+        EXPECT_EQ(w.Editor.View.CameraX, 2.5f);
+        EXPECT_NE(w.Map.MapTextures, nullptr);
+        EXPECT_TRUE(w.Map.MapTextures->HasTextures());
+    }
 }
 
 TEST(MainWindow, ClosingAsksOnlyAboutUnsavedChanges)

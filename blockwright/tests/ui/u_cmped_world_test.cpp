@@ -185,7 +185,7 @@ TEST_F(World, SaveCompressesSaveAsCopiesAndFailuresKeepEverything)
     w.Saveas1->trigger();
     const auto copy = LoadBytesFromFile(tmp.path() / "copy.cmp");
     EXPECT_FALSE(IsZlibContainer(copy));
-    EXPECT_EQ(copy, ReadZlibContainer(saved, "town.cmp"));
+    EXPECT_EQ(copy, ReadZlibContainer(saved, "town.cmp", MapFileCap));
     EXPECT_EQ(fs::path(w.Map.FileName), file);
     // A name the rule changed into an existing file is replaced only when the user says so.
     dialogs.AnswerSaveFile((tmp.path() / "copy").u16string()).AnswerMessage(DialogButton::No);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -101,4 +102,32 @@ std::vector<uint8_t> HostileGL2D(std::string_view tag, uint16_t width, uint16_t 
     EncodeGL2DImageHeader(h, pack.data() + at);
     pack.resize(pack.size() + FewKilobytes, 0x11);
     return pack;
+}
+
+std::vector<uint8_t> ZerosContainer(uint32_t size)
+{
+    std::vector<uint8_t> file = {'Z', 'L', 'I', 'B'};
+    Le32(file, size);
+    z_stream zs{};
+    // Run-length matching finds the same longest matches as level 9 in half the time.
+    if (deflateInit2(&zs, 9, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) throw std::runtime_error("deflateInit2 failed");
+    const std::vector<uint8_t> zeros(size_t{1} << 20, 0);
+    uint8_t out[1 << 16];
+    uint32_t left = size;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (zs.avail_in == 0 && left > 0) {
+            zs.next_in = const_cast<Bytef*>(zeros.data());
+            zs.avail_in = uInt(std::min<size_t>(left, zeros.size()));
+            left -= zs.avail_in;
+        }
+        zs.next_out = out;
+        zs.avail_out = sizeof out;
+        rc = deflate(&zs, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) break;
+        file.insert(file.end(), out, out + (sizeof out - zs.avail_out));
+    }
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    return file;
 }

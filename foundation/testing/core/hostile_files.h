@@ -15,3 +15,7 @@ std::vector<uint8_t> HostileBmp(int32_t width, int32_t height);
 // A GL2D pack of one record with this tag and size, whose data size is what the tag implies and whose
 // data are the few kilobytes that follow (so the record is short of what it states).
 std::vector<uint8_t> HostileGL2D(std::string_view tag, uint16_t width, uint16_t height);
+
+// A ZLIB container that states `size` bytes and really inflates to them: zeros, deflated a megabyte at
+// a time, so that 2^31 - 1 bytes take about 2 MB and never the whole size in memory.
+std::vector<uint8_t> ZerosContainer(uint32_t size);

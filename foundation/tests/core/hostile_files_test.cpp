@@ -1,6 +1,7 @@
 // Files that state a huge size in a few kilobytes: each is refused with a message naming the file and
 // the size, before anything large is allocated.
 #include "GL2D_format.h"
+#include "Game_DeltaStorage.h"
 #include "alloc_meter.h"
 #include "cd32_format.h"
 #include "hostile_files.h"
@@ -44,7 +45,7 @@ std::string TfileRefusal(const fs::path& file)
 {
     try {
         Tfile f;
-        f.LoadFromFile(file);
+        f.LoadFromFile(file, ZlibFormatCap);
         return "";
     } catch (const FileFormatError& e) {
         return e.what();
@@ -105,6 +106,39 @@ TEST(HostileFiles, AreRefusedBeforeAnythingLargeIsAllocated)
     }
 }
 
+// A container that states 2^31 - 1 bytes and really inflates to them, in about 2 MB: the pack readers and
+// LoadDelta refuse it by the cap of their kind before inflating, naming the file, and keep what they held.
+TEST(HostileFiles, A2GiBContainerIsRefusedByTheCapOfItsKind)
+{
+    TempFolder dir;
+    const std::vector<uint8_t> zeros = ZerosContainer(0x7FFFFFFF);
+    const std::string states = "the compressed data states 2147483647 bytes, more than the ";
+    const fs::path pack = dir / "zeros.gl2d";
+    const fs::path sprite = dir / "zeros.cd32";
+    SaveBytesToFile(pack, zeros);
+    SaveBytesToFile(sprite, zeros);
+
+    for (const GL2DReader reader : {GL2DReader::Blockwright, GL2DReader::Pixelforge}) {
+        AllocMeter::Reset();
+        const GL2DPackFile read = LoadGL2DFile(pack, reader);
+        EXPECT_LT(AllocMeter::PeakBytes(), 64 * MiB);
+        EXPECT_EQ(read.parsed.error, pack.string() + ": " + states + std::to_string(MaxPackFileBytes) + " a pack may hold");
+        EXPECT_TRUE(read.parsed.images.empty());
+    }
+
+    Cd32Sprite taxi;
+    taxi.Slots[0] = {true, {0, 0, 4, 4}, std::vector<uint8_t>(4 * 4 * 4, 0x40)};
+    SaveBytesToFile(dir / "taxi.cd32", WriteCd32(taxi).Bytes());
+    TDeltaStorage storage;
+    ASSERT_EQ(storage.LoadDelta(dir / "taxi.cd32", false), 0);
+    AllocMeter::Reset();
+    EXPECT_THAT([&] { storage.LoadDelta(sprite, false); },
+                ::testing::ThrowsMessage<FileFormatError>(
+                    sprite.string() + ": " + states + std::to_string(MaxSpriteFileBytes) + " a sprite may hold"));
+    EXPECT_LT(AllocMeter::PeakBytes(), 64 * MiB);
+    EXPECT_EQ(storage.Count(), 1);
+}
+
 TEST(HostileFiles, ASpriteOf4096By4096FitsTheBudget)
 {
     // 64 MiB of pixels in a few hundred kilobytes: within the budget, so the reader takes it, holding
@@ -118,7 +152,7 @@ TEST(HostileFiles, ASpriteOf4096By4096FitsTheBudget)
 
     AllocMeter::Reset();
     Tfile in;
-    ASSERT_TRUE(in.LoadFromFile(file));
+    ASSERT_TRUE(in.LoadFromFile(file, SpriteFileCap));
     const Cd32File read = ReadCd32(in);
     EXPECT_EQ(read.Sprite.Slots[0].Pixels.size(), size_t(4096) * 4096 * 4);
     EXPECT_LT(AllocMeter::LargestBlock(), 128 * MiB);

@@ -1,9 +1,11 @@
 #include "img_codecs.h"
 
+#include "../../../fuzz/image_fuzz_findings.h"
 #include "hostile_files.h"
 #include "sys_errors.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -280,4 +282,41 @@ TEST(ImgProbe, SizeFromTheHeaderAlone)
     EXPECT_EQ(ProbeImageSize(huge, TImageFileType::Png), (TImageSize{0x100003, 2}));
     EXPECT_EQ(ProbeImageSize(Bmp(5, -7, 24, {}, {}), TImageFileType::Bmp), (TImageSize{5, 7}));
     EXPECT_FALSE(ProbeImageSize(Bmp(0, 7, 24, {}, {}), TImageFileType::Bmp));
+}
+
+// The probe and the PNG decoder read the same header, the IHDR chunk right after the signature, so the
+// budget checked from the probe holds for what is decoded: a PNG with another chunk first is refused,
+// where libpng would pass over it and decode a picture whose size was never checked.
+TEST(ImgProbe, ThePngDecoderTakesTheHeaderTheProbeReads)
+{
+    ASSERT_EQ(ImageFindingIhdrNotFirst[0] % 3, int(TImageFileType::Png));
+    const std::vector<uint8_t> finding(std::begin(ImageFindingIhdrNotFirst) + 1, std::end(ImageFindingIhdrNotFirst));
+
+    const std::vector<uint8_t> png = EncodeImage(AlphaSample(), TImageFileType::Png);
+    const auto withText = [&png](size_t at) {
+        const std::string text = "Comment\0written first";
+        std::vector<uint8_t> chunk = {0, 0, 0, uint8_t(text.size()), 't', 'E', 'X', 't'};
+        chunk.insert(chunk.end(), text.begin(), text.end());
+        const uLong crc = crc32(0, chunk.data() + 4, uInt(chunk.size() - 4));
+        for (int k = 3; k >= 0; --k) chunk.push_back(uint8_t(crc >> (8 * k)));
+        std::vector<uint8_t> file = png;
+        file.insert(file.begin() + std::ptrdiff_t(at), chunk.begin(), chunk.end());
+        return file;
+    };
+    constexpr size_t AfterSignature = 8, AfterIhdr = 8 + 25;
+    for (const auto& [name, file] : {std::pair{"finding.png", finding}, std::pair{"text-first.png", withText(AfterSignature)}}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ProbeImageSize(file, TImageFileType::Png));
+        try {
+            DecodeImage(file, TImageFileType::Png, name);
+            ADD_FAILURE() << "decoded";
+        } catch (const FileFormatError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "\"" + std::string(name) + "\" is not a readable PNG image: no IHDR chunk right after the signature");
+        }
+    }
+    // After IHDR the same chunk is passed over, and both read the size there.
+    const std::vector<uint8_t> textAfter = withText(AfterIhdr);
+    EXPECT_EQ(ProbeImageSize(textAfter, TImageFileType::Png), (TImageSize{3, 2}));
+    EXPECT_EQ(DecodeImage(textAfter, TImageFileType::Png, "text-after.png"), AlphaSample());
 }

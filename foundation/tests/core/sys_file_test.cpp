@@ -91,7 +91,7 @@ TEST_F(FileTest, TypedWritesRoundTripThroughAFile)
     EXPECT_EQ(FileBytes(name), Bytes(f));
 
     Tfile g;
-    ASSERT_TRUE(g.LoadFromFile(name)) << g.LastError();
+    ASSERT_TRUE(g.LoadFromFile(name, ZlibFormatCap)) << g.LastError();
     EXPECT_EQ(Bytes(g), Bytes(f));
     EXPECT_EQ(g.Position(), 0);
     EXPECT_EQ(g.ReadInt8(), -2);
@@ -198,15 +198,15 @@ TEST(Tfile, BoundedReadsRefuseWhatIsNotThere)
 TEST_F(FileTest, UnreadableFileLoadsEmptyWithTheReason)
 {
     Tfile f = FromBytes({1, 2, 3});
-    EXPECT_FALSE(f.LoadFromFile(dir_ / "missing.cmp"));
+    EXPECT_FALSE(f.LoadFromFile(dir_ / "missing.cmp", ZlibFormatCap));
     EXPECT_EQ(f.Size(), 0);
     EXPECT_EQ(f.LastError(), "No such file or directory");
 
-    EXPECT_FALSE(f.LoadFromFile(dir_));
+    EXPECT_FALSE(f.LoadFromFile(dir_, ZlibFormatCap));
     EXPECT_EQ(f.LastError(), "Is a directory");
 
     WriteFile(dir_ / "empty.cmp", "");
-    EXPECT_TRUE(f.LoadFromFile(dir_ / "empty.cmp"));
+    EXPECT_TRUE(f.LoadFromFile(dir_ / "empty.cmp", ZlibFormatCap));
     EXPECT_EQ(f.Size(), 0);
     EXPECT_EQ(f.LastError(), "");
 }
@@ -236,7 +236,7 @@ TEST_F(FileTest, OnlyRegularFilesAreRead)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const fs::path& p : {pipe, fs::path("/dev/zero")}) {
         Tfile f;
-        EXPECT_FALSE(f.LoadFromFile(p));
+        EXPECT_FALSE(f.LoadFromFile(p, ZlibFormatCap));
         EXPECT_EQ(f.LastError(), "not a regular file");
         try {
             LoadBytesFromFile(p);

@@ -109,14 +109,14 @@ TEST_F(ZlibContainerTest, LoadTable)
         Tfile f;
         g_largestAllocation = 0;
         if (c.error == nullptr) {
-            ASSERT_TRUE(f.LoadFromFile(p));
+            ASSERT_TRUE(f.LoadFromFile(p, ZlibFormatCap));
             EXPECT_EQ(Bytes(f.Bytes().begin(), f.Bytes().end()), c.expected);
             EXPECT_EQ(f.Position(), 0);
             EXPECT_GE(g_largestAllocation.load(), c.expected.size());  // the counter sees the loads
             continue;
         }
         try {
-            f.LoadFromFile(p);
+            f.LoadFromFile(p, ZlibFormatCap);
             ADD_FAILURE() << "loaded";
         } catch (const FileFormatError& e) {
             const std::string what = e.what();
@@ -125,6 +125,53 @@ TEST_F(ZlibContainerTest, LoadTable)
         }
         EXPECT_EQ(f.Size(), 0);
         EXPECT_LT(g_largestAllocation.load(), 1u << 20);
+    }
+}
+
+TEST_F(ZlibContainerTest, InflatesNoFurtherThanTheCallersCap)
+{
+    const Bytes plain = SamplePlain();
+    const Bytes stream = ZlibStream(plain);
+    Bytes junk = stream;
+    for (size_t i = 2; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>(i * 31);
+    const auto size = static_cast<int32_t>(plain.size());
+    struct Case {
+        const char* name;
+        uint64_t cap;
+        Bytes file;
+        std::string error;  // "" when it loads; else the message after the file name
+    };
+    const Case cases[] = {
+        {"stated size at the cap", 5000, Container(size, stream), ""},
+        {"stated size beyond the cap", 4999, Container(size, stream),
+         ": the compressed data states 5000 bytes, more than the 4999 a test file may hold"},
+        // Refused on the stated size alone: the damaged stream is never looked at.
+        {"beyond the cap over junk", 4999, Container(size, junk),
+         ": the compressed data states 5000 bytes, more than the 4999 a test file may hold"},
+        {"beyond the cap by the most the format states", 4999, Container(0x7FFFFFFF, junk),
+         ": the compressed data states 2147483647 bytes, more than the 4999 a test file may hold"},
+        // Within the cap the stated size binds: a stream that holds more stops there.
+        {"a stream holding more than its stated size within the cap", 4999, Container(1000, stream),
+         "\", ZLIB container: the zlib stream holds more than 1000 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = Put("capped.cmp", c.file);
+        Tfile f;
+        g_largestAllocation = 0;
+        if (c.error.empty()) {
+            ASSERT_TRUE(f.LoadFromFile(p, {c.cap, "a test file"}));
+            EXPECT_EQ(Bytes(f.Bytes().begin(), f.Bytes().end()), plain);
+            continue;
+        }
+        try {
+            f.LoadFromFile(p, {c.cap, "a test file"});
+            ADD_FAILURE() << "loaded";
+        } catch (const FileFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string() + c.error), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(f.Size(), 0);
+        EXPECT_LT(g_largestAllocation.load(), 1u << 16);
     }
 }
 
@@ -143,7 +190,7 @@ TEST_F(ZlibContainerTest, WriterRoundTripsAndLogsTheInflation)
         const fs::path p = dir_ / "saved.cmp";
         SaveBytesToFile(p, container);
         Tfile f;
-        ASSERT_TRUE(f.LoadFromFile(p));
+        ASSERT_TRUE(f.LoadFromFile(p, ZlibFormatCap));
         EXPECT_EQ(Bytes(f.Bytes().begin(), f.Bytes().end()), content);
     }
     SetDebugLogSink(previous);

@@ -2,12 +2,14 @@
 
 #include "img_codecs.h"
 #include "sys_errors.h"
+#include "sys_file.h"
 #include "temp_folder.h"
 #include "support/forge_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -105,6 +107,100 @@ TEST(PackCommands, The2049thImageIsRefused)
     EXPECT_FALSE(pack.Modified);
 }
 
+// Every command that adds or grows a picture keeps the pack within the pixels it may hold (here 12 KiB:
+// three 32 x 32 images), refusing before anything changed; equal to the budget is allowed.
+TEST(PackCommands, ThePixelBudgetHoldsWhereverAPictureIsAddedOrGrows)
+{
+    TempFolder folder;
+    SaveImageFile(PatternPicture(8, 8), folder / "small.png");
+    SaveImageFile(PatternPicture(64, 32), folder / "large.png");
+    TForgePack pack;
+    pack.PixelBudget = 3 * 32 * 32 * 4;
+    pack.NewPack(PatternPicture(32, 32));
+    pack.DuplicateImage(0);
+    pack.AddNewImage(PatternPicture(32, 32));
+    ASSERT_EQ(pack.PixelBytes(), pack.PixelBudget);
+    pack.Modified = false;
+    const std::vector<uint8_t> before = WriteTexturePack(pack.Images);
+
+    const std::function<void()> refused[] = {
+        [&] { pack.DuplicateImage(1); },
+        [&] { pack.AddNewImage(PatternPicture(32, 32)); },
+        [&] { pack.ImportedCopyOf(0, folder / "small.png"); },
+        [&] { pack.ImportImage(2, folder / "large.png"); },
+    };
+    for (size_t k = 0; k < std::size(refused); ++k) {
+        try {
+            refused[k]();
+            ADD_FAILURE() << "case " << k << " not refused";
+        } catch (const TPackFullError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("A pack holds at most 1 MiB of pixels", 0), 0u) << e.what();
+        }
+        EXPECT_EQ(WriteTexturePack(pack.Images), before) << k;
+        EXPECT_FALSE(pack.Modified) << k;
+    }
+
+    // A smaller picture makes room for a copy.
+    pack.ImportImage(2, folder / "small.png");
+    EXPECT_EQ(pack.Images[2].bitmap, PatternPicture(8, 8));
+    EXPECT_EQ(pack.ImportedCopyOf(1, folder / "small.png").bitmap, PatternPicture(8, 8));
+}
+
+// A pack that would not open again is refused before anything is written, naming the limit.
+TEST(PackSave, APackThatWouldNotOpenAgainIsNotWritten)
+{
+    TempFolder folder;
+    const fs::path file = folder / "p.gl2d";
+    TForgePack pack;
+    pack.NewPack(PatternPicture(32, 32));
+    pack.SaveTexturePack(file);
+    const std::vector<uint8_t> onDisk = LoadBytesFromFile(file);
+
+    TForgePack tooLarge = pack;
+    tooLarge.PixelBudget = 2 * 32 * 32 * 4;
+    tooLarge.Images.push_back(NamedImage("b", 32, 32));
+    tooLarge.Images.push_back(NamedImage("c", 1, 1));
+    TForgePack longAtlas = pack;
+    longAtlas.Images.push_back(NamedImage("walls", 4, 4));
+    longAtlas.Images[1].atlas.resize(MaxAtlasRects + 1);
+    const struct {
+        TForgePack* pack;
+        const char* message;
+    } cases[] = {
+        {&tooLarge, "The pictures hold 1 MiB of pixels; a pack opens again only up to 1 MiB. Nothing was written."},
+        {&longAtlas, "Image 1 \"walls\" has 65536 atlas rectangles; a pack stores at most 65535 an image. "
+                     "Nothing was written."},
+    };
+    for (const auto& c : cases) {
+        c.pack->Modified = true;
+        try {
+            c.pack->SaveTexturePack(file);
+            ADD_FAILURE() << "saved";
+        } catch (const TPackNotSavedError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(LoadBytesFromFile(file), onDisk);
+        EXPECT_TRUE(c.pack->Modified);
+        EXPECT_FALSE(c.pack->Loading);
+    }
+    longAtlas.Images[1].atlas.resize(MaxAtlasRects);  // the most a record stores
+    longAtlas.SaveTexturePack(file);
+    TForgePack again;
+    again.LoadTexturePack(file);
+    EXPECT_EQ(again.Images[1].atlas.size(), MaxAtlasRects);
+}
+
+TEST(PackSave, TheMapEditorsPowerOfTwoSidesAreWarnedOf)
+{
+    std::vector<TTeximagepack> images{NamedImage("fine", 64, 32), NamedImage("wide", 100, 64), NamedImage("dot", 1, 1),
+                                      NamedImage("caf\xE9", 64, 3)};
+    EXPECT_EQ(MapEditorWarning(images), u"The map editor cannot load images whose sides are not powers of two, "
+                                        u"nor any image after the first of them:\r1 \"wide\" 100 x 64\r3 \"café\" 64 x 3");
+    images.erase(images.begin() + 1);
+    images.pop_back();
+    EXPECT_EQ(MapEditorWarning(images), u"");
+}
+
 TEST(DroppedFiles, Plan)
 {
     using K = TDropPlan::Kind;
@@ -151,15 +247,8 @@ TEST(ExportButton, TellsDoubleFromSingleClicks)
     EXPECT_EQ(click.WaitEnded(), A::None);
 }
 
-TEST(FileNames, ImportExportAndSaveAs)
+TEST(FileNames, ExportAndSaveAs)
 {
-    TempFolder folder;
-    std::ofstream(folder / "pic.png") << "x";
-    EXPECT_EQ(ImportFileToRead(folder / "pic.png"), folder / "pic.png");
-    EXPECT_EQ(ImportFileToRead(folder / "pic.tga"), folder / "pic.png");
-    EXPECT_EQ(ImportFileToRead(folder / "pic"), folder / "pic.png");
-    EXPECT_FALSE(ImportFileToRead(folder / "other.bmp"));
-
     EXPECT_EQ(ExportFileName("/d/x"), fs::path("/d/x.png"));
     EXPECT_EQ(ExportFileName("/d/x.tga"), fs::path("/d/x.tga"));
     EXPECT_EQ(SaveAsFileName("/d/x.png"), fs::path("/d/x.gl2d"));

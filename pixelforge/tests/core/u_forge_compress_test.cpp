@@ -109,14 +109,6 @@ TEST(ForgeCompress, Dxt1GivesLowAlphaTheTransparentIndex)
     EXPECT_EQ(out.Pixel(0, 0), 0xFF100408u);
 }
 
-TEST(ForgeCompress, DialogItemsAndModes)
-{
-    for (auto [item, mode] : {std::pair{0, 0}, {1, 1}, {2, 3}}) {
-        EXPECT_EQ(CompressionModeOfItem(item), mode);
-        EXPECT_EQ(CompressionItemOfMode(uint8_t(mode)), item);
-    }
-}
-
 TEST(ForgeCompress, ModeChangeRule)
 {
     // A picture that compression changes visibly (a gradient), so "decoded" is observable.

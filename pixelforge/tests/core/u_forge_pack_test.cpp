@@ -205,8 +205,9 @@ TEST_F(ForgePackFiles, DamagedPacksAreRefusedAndTheOpenPackStays)
     EXPECT_FALSE(pack.Loading);
 }
 
-// A few kilobytes that state a picture beyond 8192 x 8192: the pack is refused whole before any record
-// is decoded, the open pack stays, and nothing large is allocated.
+// A few kilobytes that state a picture beyond 8192 x 8192, and 2 MB that state and inflate to 2^31 - 1
+// bytes: the pack is refused whole before any record is decoded, the open pack stays, and nothing large
+// is allocated.
 TEST_F(ForgePackFiles, HostilePacksAndPicturesAreRefusedBeforeAnythingLargeIsAllocated)
 {
     struct Case {
@@ -218,6 +219,9 @@ TEST_F(ForgePackFiles, HostilePacksAndPicturesAreRefusedBeforeAnythingLargeIsAll
         {"raw.gl2d", HostileGL2D("32BP", 65535, 32768), "picture of 65535 x 32768 pixels is larger than 8192 x 8192"},
         {"dxt1.gl2d", HostileGL2D("DXT1", 16384, 16384), "picture of 16384 x 16384 pixels"},
         {"zlib.gl2d", MakeZlibContainer(HostileGL2D("DXT1", 16384, 16384)), "picture of 16384 x 16384 pixels"},
+        {"zeros.gl2d", ZerosContainer(0x7FFFFFFF),
+         "zeros.gl2d: the compressed data states 2147483647 bytes, more than the " + std::to_string(MaxPackFileBytes) +
+             " a pack may hold"},
     };
     const auto measured = [](const std::function<void()>& load) {
         AllocMeter::Reset();
@@ -227,8 +231,8 @@ TEST_F(ForgePackFiles, HostilePacksAndPicturesAreRefusedBeforeAnythingLargeIsAll
         } catch (const FileFormatError& e) {
             message = e.what();
         }
-        EXPECT_LT(AllocMeter::LargestBlock(), size_t{128} << 20);
-        EXPECT_LT(AllocMeter::PeakBytes(), size_t{512} << 20);
+        EXPECT_LT(AllocMeter::LargestBlock(), size_t{64} << 20);
+        EXPECT_LT(AllocMeter::PeakBytes(), size_t{64} << 20);
         return message;
     };
     TForgePack pack = OpenEdited();

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDrag>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -24,8 +27,10 @@
 
 #include "imageprop.h"
 #include "scripted_dialogs.h"
+#include "sys_format.h"
 #include "support/forge_fixture.h"
 #include "u_forge_widgets.h"
+#include "x_input.h"
 
 namespace {
 
@@ -257,21 +262,70 @@ TEST(ForgeWindow, ImportOfMissingAndDamagedFilesChangesNothing)
     Forge f(WritePack(folder / "p.gl2d", {{4, 4}}));
     Twnd_forge& w = f.w;
     const TImage32 before = w.Pack.Images[0].bitmap;
-    dialogs.AnswerOpenFile((folder / "none.bmp").u16string()).AnswerMessage(DialogButton::Ok);
-    QTest::mouseClick(w.btn_import1, Qt::LeftButton);
-    EXPECT_EQ(dialogs.MessageTexts().back(), u"file doesn't exist!");
+    // A file gone since the dialog chose it, and one that is no picture: each named in the message.
     std::ofstream(folder / "bad.png") << "not a picture";
-    dialogs.AnswerOpenFile((folder / "bad.png").u16string()).AnswerMessage(DialogButton::Ok);
-    QTest::mouseClick(w.btn_import1, Qt::LeftButton);
-    EXPECT_NE(dialogs.MessageTexts().back().find(u"bad.png"), std::u16string::npos);
+    for (const char* name : {"gone.png", "bad.png"}) {
+        dialogs.AnswerOpenFile((folder / name).u16string()).AnswerMessage(DialogButton::Ok);
+        QTest::mouseClick(w.btn_import1, Qt::LeftButton);
+        EXPECT_NE(dialogs.MessageTexts().back().find(UTF8ToUTF16(name)), std::u16string::npos)
+            << UTF16ToUTF8(dialogs.MessageTexts().back());
+    }
     EXPECT_EQ(w.Pack.Images[0].bitmap, before);
     EXPECT_FALSE(w.Pack.Modified);
 
-    // A missing name is tried with ".png".
     WritePicture(folder / "pic.png", PatternPicture(6, 5));
-    dialogs.AnswerOpenFile((folder / "pic.bmp").u16string());
+    dialogs.AnswerOpenFile((folder / "pic.png").u16string());
     QTest::mouseClick(w.btn_import1, Qt::LeftButton);
     EXPECT_EQ(w.Pack.Images[0].bitmap, PatternPicture(6, 5));
+    EXPECT_TRUE(w.Pack.Modified);
+}
+
+// The pack never grows past what opens again: adds are refused with a word and the list stays true to
+// the pack; a save beyond it writes nothing and asks for no other name; images the map editor cannot
+// load are named at the save, which goes on.
+TEST(ForgeWindow, PacksSavedOpenAgainHereAndInTheMapEditor)
+{
+    TempFolder folder;
+    const fs::path file = WritePack(folder / "p.gl2d", {{32, 32}, {100, 64}});
+    const fs::path picture = WritePicture(folder / "a.png", PatternPicture(32, 32));
+    ScriptedDialogs dialogs;
+    Forge f(file);
+    Twnd_forge& w = f.w;
+    w.Pack.PixelBudget = w.Pack.PixelBytes() + 32 * 32 * 4;
+    QSignalSpy announced(w.ListModel, &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy inserted(w.ListModel, &QAbstractItemModel::rowsInserted);
+    w.ListBox1->setFocus();
+    QTest::keyClick(w.ListBox1, Qt::Key_Insert, Qt::ControlModifier);  // fits exactly
+    dialogs.AnswerMessage(DialogButton::Ok).AnswerMessage(DialogButton::Ok);
+    QTest::keyClick(w.ListBox1, Qt::Key_Insert, Qt::ControlModifier);
+    DropFiles(w, {picture, picture});
+    ASSERT_EQ(dialogs.MessageTexts().size(), 2u);
+    EXPECT_EQ(dialogs.MessageTexts()[0].rfind(u"A pack holds at most 1 MiB of pixels", 0), 0u);
+    EXPECT_NE(dialogs.MessageTexts()[1].find(u" 2 file(s) were not added."), std::u16string::npos);
+    EXPECT_EQ(w.Pack.ImageCount(), 3);
+    EXPECT_EQ(w.ListBox1->model()->rowCount(), 3);
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(inserted.count(), 1);
+
+    // Saved: one warning naming the image the map editor refuses.
+    dialogs.AnswerMessage(DialogButton::Ok);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.MessageTexts().size(), 3u);
+    EXPECT_EQ(dialogs.MessageTexts()[2], MapEditorWarning(w.Pack.Images));
+    EXPECT_NE(dialogs.MessageTexts()[2].find(u"1 \"img1\" 100 x 64"), std::u16string::npos);
+    EXPECT_FALSE(w.Pack.Modified);
+    TForgePack reopened;
+    reopened.LoadTexturePack(file);
+    EXPECT_EQ(reopened.ImageCount(), 3);
+
+    // Beyond the budget: nothing written, and the close question keeps the window open.
+    const std::vector<uint8_t> onDisk = Bytes(file);
+    w.Pack.PixelBudget = 32 * 32 * 4;
+    QTest::mouseClick(w.btn_flip, Qt::LeftButton);
+    dialogs.AnswerMessage(DialogButton::Yes).AnswerMessage(DialogButton::Ok);
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(dialogs.MessageTexts().back().rfind(u"The pictures hold", 0), 0u);
+    EXPECT_EQ(Bytes(file), onDisk);
     EXPECT_TRUE(w.Pack.Modified);
 }
 
@@ -332,6 +386,43 @@ QRgb IconPixel(const Twnd_texproperties& d)
     return d.icon->pixmap().toImage().pixel(16, 16);
 }
 
+// A file dragged onto the Atlas page with the X pointer is the window's to import; the atlas text
+// takes no "file://" line.
+TEST(ForgeWindow, AFileDroppedOnTheAtlasIsImported)
+{
+    TempFolder folder;
+    const fs::path picture = WritePicture(folder / "a.png", PatternPicture(8, 8));
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{4, 4}}));
+    Twnd_forge& w = f.w;
+    w.Pack.Images[0].atlas = {IOffsettedRect{{0, 0, 4, 4, 0, 0, 0, 0}}};
+    w.ListBox1Click();
+    w.PageControl1->setCurrentIndex(1);
+    const QPoint onAtlas = w.Memo1->viewport()->mapToGlobal(w.Memo1->viewport()->rect().center());
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
+    auto* drag = new QDrag(w.Memo1);  // Qt deletes it after the drop
+    drag->setMimeData(data);
+    x.MoveTo(onAtlas - QPoint(30, 0));
+    x.Press();
+    ASSERT_TRUE(x.Sync(w));
+    QTimer::singleShot(50, [&] {
+        x.MoveTo(onAtlas - QPoint(15, 0));
+        x.MoveTo(onAtlas);
+        x.Sync(w);
+        QTimer::singleShot(50, [&] { x.Release(); });
+    });
+    drag->exec(Qt::CopyAction);
+    QTest::qWait(50);
+    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("0 0 4 4 0 0 0 0"));
+    ASSERT_EQ(w.Pack.Images[0].atlas.size(), 1u);
+    EXPECT_EQ(w.Pack.Images[0].atlas[0].values[2], 4);
+    EXPECT_EQ(w.Pack.Images[0].bitmap, PatternPicture(8, 8));
+    EXPECT_TRUE(w.Pack.Modified);
+}
+
 TEST(PropertiesDialog, CompressionChoiceAndFields)
 {
     TempFolder folder;
@@ -363,11 +454,11 @@ TEST(PropertiesDialog, CompressionChoiceAndFields)
         EXPECT_EQ(w.Pack.Images[0].compression, CompressionNone);
     }
 
-    // Exit changes nothing; Enter in the name does not confirm; 32 characters at most.
+    // Exit changes nothing; Enter in the name does not confirm; 20 characters at most, as a pack stores.
     DriveProperties(w, [&](Twnd_texproperties& dlg) {
         dlg.nameedit->setFocus();
         QTest::keyClicks(dlg.nameedit, QString(40, QChar('n')));
-        EXPECT_EQ(dlg.nameedit->text().size(), 32);
+        EXPECT_EQ(dlg.nameedit->text().size(), 20);
         QTest::keyClick(dlg.nameedit, Qt::Key_Return);
         EXPECT_TRUE(dlg.isVisible());
         QTest::mouseClick(dlg.AlignSpeedButton1, Qt::LeftButton);
@@ -376,7 +467,8 @@ TEST(PropertiesDialog, CompressionChoiceAndFields)
     EXPECT_EQ(w.Pack.Images[0].name, "img0");
     EXPECT_FALSE(w.Pack.Modified);
 
-    // Ok takes everything; Enter in a number edit confirms.
+    // Ok takes everything, but a number the pack cannot store keeps the dialog open with a word; Enter
+    // in a number edit confirms.
     DriveProperties(w, [&](Twnd_texproperties& dlg) {
         dlg.nameedit->setText(QStringLiteral("bricks and mortar walls"));
         dlg.alphabox->setChecked(true);
@@ -384,23 +476,42 @@ TEST(PropertiesDialog, CompressionChoiceAndFields)
         for (QLineEdit* e : {dlg.Edit1, dlg.Edit2, dlg.Edit3}) e->clear();
         dlg.Edit1->setFocus();
         QTest::keyClicks(dlg.Edit1, QStringLiteral("-4"));
-        QTest::keyClicks(dlg.Edit2, QStringLiteral("655350"));
-        QTest::keyClicks(dlg.Edit3, QStringLiteral("7"));
+        QTest::keyClicks(dlg.Edit2, QStringLiteral("70000"));
+        QTest::keyClicks(dlg.Edit3, QStringLiteral("99999"));
         EXPECT_EQ(dlg.Edit1->text(), QStringLiteral("4"));
-        EXPECT_LE(Twnd_texproperties::NumberOf(dlg.Edit2), 65535);
+        EXPECT_EQ(Twnd_texproperties::NumberOf(dlg.Edit2), std::nullopt);
+        QTest::keyClick(dlg.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.Edit2->clear();
+        QTest::keyClicks(dlg.Edit2, QStringLiteral("65535"));
+        QTest::keyClick(dlg.Edit1, Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.Edit3->clear();
+        QTest::keyClicks(dlg.Edit3, QStringLiteral("7"));
         QTest::keyClick(dlg.Edit1, Qt::Key_Return);
         EXPECT_FALSE(dlg.isVisible());
     });
+    dialogs.AnswerMessage(DialogButton::Ok).AnswerMessage(DialogButton::Ok);
     QTest::mouseClick(w.btn_properties, Qt::LeftButton);
+    EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::u16string>{u"Rows must be a whole number from 0 to 65535.",
+                                                                   u"Maximum index must be a whole number from 0 to 65535."}));
     const TTeximagepack& image = w.Pack.Images[0];
     EXPECT_EQ(image.name, "bricks and mortar wa");  // the 20 bytes a record keeps
     EXPECT_TRUE(image.alpha);
     EXPECT_EQ(image.compression, CompressionDXT3);
     EXPECT_EQ(image.columns, 4);
-    EXPECT_LE(image.rows, 65535);
+    EXPECT_EQ(image.rows, 65535);
     EXPECT_EQ(image.maxIndex, 7);
     EXPECT_TRUE(w.Pack.Modified);
     EXPECT_EQ(image.bitmap.Pixel(0, 0) >> 24, 0xFFu);  // the picture of the decoded blocks
+
+    // The dialog shows the image's mode again.
+    DriveProperties(w, [&](Twnd_texproperties& dlg) {
+        EXPECT_EQ(dlg.compressiontype->currentText(), QStringLiteral("DXT3"));
+        EXPECT_TRUE(dlg.btn_compressed->isChecked());
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    });
+    QTest::mouseClick(w.btn_properties, Qt::LeftButton);
 }
 
 TEST(AboutBox, TheAssociationBox)
@@ -540,11 +651,16 @@ TEST(ForgeView, AtlasTextOverlayAndWheel)
     EXPECT_EQ(w.ZoomLevel(), 10);
 }
 
-// Records what the progress window shows and whether the main window was disabled meanwhile.
+// Records what the progress window shows and whether the main window was disabled meanwhile; while
+// "Compress all" runs, a user's real input arrives: Delete, a click on ZeroALL! and a double click on
+// Export.
 struct ProgressWatch : QObject {
+    TXInput& x;
+    explicit ProgressWatch(TXInput& input) : x(input) {}
     std::vector<QString> texts;
     std::vector<int> maxima;
     bool mainEnabled = true;
+    bool inputQueued = false;
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
@@ -555,6 +671,13 @@ struct ProgressWatch : QObject {
             QCloseEvent close;  // a close request meanwhile is ignored
             QCoreApplication::sendEvent(wnd_forge, &close);
             EXPECT_FALSE(close.isAccepted());
+            if (texts.back() == QStringLiteral("Compressing images...")) {
+                Twnd_forge& w = *wnd_forge;
+                x.KeyClick(Qt::Key_Delete);
+                x.Click(w.AlignSpeedButton2->mapToGlobal(w.AlignSpeedButton2->rect().center()));
+                x.Click(w.btn_export1->mapToGlobal(w.btn_export1->rect().center()), 2);
+                inputQueued = x.Sync(w);
+            }
         }
         return false;
     }
@@ -564,14 +687,38 @@ TEST(ForgeView, LongWorkShowsProgress)
 {
     TempFolder folder;
     const fs::path file = WritePack(folder / "p.gl2d", {{8, 8}, {8, 8}, {4, 4}});
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
     ScriptedDialogs dialogs;
     Forge f;
     Twnd_forge& w = f.w;
-    ProgressWatch watch;
+    ProgressWatch watch(x);
     wnd_progress->installEventFilter(&watch);
     dialogs.AnswerOpenFile(file.u16string());
     QTest::mouseClick(w.btn_open, Qt::LeftButton);
+    w.ListBox1->setFocus();
+    std::vector<TImage32> pictures;
+    for (const TTeximagepack& image : w.Pack.Images) pictures.push_back(image.bitmap);
+
     w.Compressallimages1->trigger();
+    ASSERT_TRUE(watch.inputQueued);
+    // What the input would have done happens now or never: the event loop runs past the Export wait.
+    QTest::qWait(2 * TExportClick::WaitMs);
+    ASSERT_EQ(w.Pack.ImageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.Pack.Images[i].bitmap, pictures[i]) << i;
+        EXPECT_EQ(w.Pack.Images[i].compression, CompressionDXT1) << i;
+    }
+    EXPECT_FALSE(w.exportmenu->isVisible());
+    EXPECT_EQ(dialogs.History().size(), 1u);  // the Open dialog alone
+
+    // The Export button's wait, begun just before the work, ends with it: no menu afterwards.
+    QTest::mouseClick(w.btn_export1, Qt::LeftButton);
+    ASSERT_TRUE(w.ExportTimer->isActive());
+    w.Compressallimages1->trigger();
+    QTest::qWait(2 * TExportClick::WaitMs);
+    EXPECT_FALSE(w.exportmenu->isVisible());
+
     dialogs.AnswerSaveFile((folder / "x.png").u16string());
     w.Exportalltexturestotga1->trigger();
     w.Savetxd1->trigger();
@@ -580,10 +727,10 @@ TEST(ForgeView, LongWorkShowsProgress)
     std::ofstream(folder / "q") << "";
     dialogs.AnswerSaveFile((folder / "q" / "x.gl2d").u16string()).AnswerMessage(DialogButton::Ok);
     w.Savetxdas1->trigger();
-    EXPECT_EQ(watch.texts, (std::vector<QString>{"Loading images...", "Compressing images...", "Exporting images...",
-                                                 "Saving images...", "Saving images..."}));
+    EXPECT_EQ(watch.texts, (std::vector<QString>{"Loading images...", "Compressing images...", "Compressing images...",
+                                                 "Exporting images...", "Saving images...", "Saving images..."}));
     EXPECT_EQ(watch.maxima[1], 3);
-    EXPECT_EQ(watch.maxima[3], 3);
+    EXPECT_EQ(watch.maxima[4], 3);
     EXPECT_FALSE(watch.mainEnabled);
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(wnd_progress->isVisible());

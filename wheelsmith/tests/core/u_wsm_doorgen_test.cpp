@@ -127,7 +127,7 @@ TEST(DoorGenerator, SheetCellsAndAngles)
 {
     const int w = 16, h = 16;
     TVehicleModel m;
-    ASSERT_TRUE(m.ImportSheetImage(SheetOf(CleanCells(w, h)), false, "car.png"));
+    m.ImportSheetImage(SheetOf(CleanCells(w, h)), false, "car.png");
     TDoorGenInput in;
     in.Pivot = {u"0,0"};
     // An empty door list: every state equals the vehicle without door, which with empty masks is the
@@ -150,18 +150,25 @@ TEST(DoorGenerator, SheetCellsAndAngles)
         CopyRect(sheet, DeltaOnImageStartX(w, i, 0), DeltaOnImageStartY(h, i, 0), w, h, c, 0, 0);
         return c;
     };
+    // Each state is the door cut out and turned about the pivot (cell pixel (2, 6)) through its angle.
+    TImage32 vehicle = cell(m.DeltaSheet, 0), door;
+    CutOutDoor(MakeDoorMask(ParseDoorPoints(in.DoorMask), w, h), MakeDoorMask({}, w, h), vehicle, door);
+    const int normal[] = {343, 326, 309, 303}, vans[] = {378, 396, 414, 432};
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_NE(cell(front, 2 + n), cell(m.DeltaSheet, 2 + n));
+        const TImage32 turned = BuildDoorState(vehicle, door, 2, 6, normal[n]);
+        EXPECT_EQ(cell(front, 2 + n), turned);
         EXPECT_EQ(cell(front, 6 + n), cell(m.DeltaSheet, 6 + n));
-        EXPECT_EQ(cell(rear, 6 + n), cell(front, 2 + n));
+        EXPECT_EQ(cell(rear, 6 + n), turned);
         EXPECT_EQ(cell(rear, 2 + n), cell(m.DeltaSheet, 2 + n));
-        EXPECT_NE(cell(further, 6 + n), cell(rear, 6 + n));
+        EXPECT_EQ(cell(further, 6 + n), BuildDoorState(vehicle, door, 2, 6, vans[n]));
+        // The states differ from one another, so a wrong order shows.
+        if (n > 0) EXPECT_NE(turned, BuildDoorState(vehicle, door, 2, 6, normal[n - 1]));
     }
     EXPECT_EQ(cell(front, 0), cell(m.DeltaSheet, 0));
 
     // Taken back by the model: the front door slots and their mirrors are used.
-    ASSERT_TRUE(m.ImportSheetImage(front, true, "car.png"));
+    m.ImportSheetImage(front, true, "car.png");
     for (int slot : {2, 3, 4, 5, 20, 21, 22, 23}) EXPECT_TRUE(m.DeltaSlots[size_t(slot)].Used) << slot;
     for (int slot : {6, 7, 8, 9, 24}) EXPECT_FALSE(m.DeltaSlots[size_t(slot)].Used) << slot;
 }

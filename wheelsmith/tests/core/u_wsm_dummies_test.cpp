@@ -47,9 +47,9 @@ TEST(DummyEditor, CountAddRemove)
         int32_t count;
         std::optional<std::u16string> newText;
     };
-    for (const Case& c : {Case{u"55", 40, u"40"}, Case{u"-3", 0, u"0"}, Case{u"abc", 40, std::nullopt},
-                          Case{u"", 40, std::nullopt}, Case{u"12", 12, std::nullopt}, Case{u"40", 40, std::nullopt},
-                          Case{u"99999999999999999999", 40, std::nullopt}}) {
+    for (const Case& c : {Case{u"55", 40, u"40"}, Case{u"-3", 0, u"0"}, Case{u"abc", 40, u"40"},
+                          Case{u"", 40, u"40"}, Case{u"12", 12, std::nullopt}, Case{u"40", 40, std::nullopt},
+                          Case{u"99999999999999999999", 40, u"40"}}) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
         const TDummyCount r = DummyCountOfText(c.text);
         EXPECT_EQ(r.Count, c.count);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -88,14 +90,27 @@ TEST(Hull, AgreesWithBruteForce)
 TEST(Hull, NonFinitePointsStayInRange)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    TShapePointArray points = {{nan, 0}, {1, 1}, {0, nan}, {-inf, 2}, {nan, nan}, {3, 0}, {inf, inf}, {0, 0}};
+    TShapePointArray points = {{nan, 0}, {1, 1}, {0, nan}, {-inf, 2}, {nan, nan}, {3, 0}, {inf, inf}, {2, 5}};
     for (int k = 0; k < 50; ++k) points.push_back({float(k % 7), nan});
     SortPoints(points, 0, int(points.size()) - 1, ComparePoints);
+    const auto isInput = [&points](const Vector2& h) {
+        return std::any_of(points.begin(), points.end(),
+                           [&h](const Vector2& p) { return std::memcmp(&p, &h, sizeof p) == 0; });
+    };
     TShapePointArray hull;
-    // NaN turns never pop: the chains may hold every point twice, which the work array has room for.
+    // NaN turns never pop: the chains may hold every point twice. Whatever they keep is one of the
+    // points given, never a slot the chain skipped or wrote past.
     const int n = ConvexHull(hull, points);
-    EXPECT_EQ(hull.size(), 2 * points.size());
-    EXPECT_LE(n, int(hull.size()));
+    ASSERT_GE(n, 1);
+    ASSERT_LE(size_t(n), hull.size());
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(isInput(hull[size_t(i)])) << i;
+    EXPECT_EQ(std::memcmp(&hull[0], &points[0], sizeof(Vector2)), 0);  // the chain starts at the first point
+
+    Tdummy d;
+    d.Points = points;
+    optimizedummyhull(d);
+    EXPECT_EQ(d.Points.size(), size_t(n));
+    for (const Vector2& p : d.Points) EXPECT_TRUE(isInput(p));
 }
 
 TEST(Hull, OpaquePixels)
@@ -115,15 +130,60 @@ TEST(Hull, OpaquePixels)
     OpaquePixelsToPoints(edge, points);
     EXPECT_EQ(points, (TShapePointArray{{0, 0}}));
 
-    // The columns' ends give the same hull as every pixel.
+    // The columns' ends give the same shape as every pixel.
+    const auto sameShape = [](const TImage32& image) {
+        TShapePointArray all, outline;
+        OpaquePixelsToPoints(image, all);
+        OpaqueOutlinePoints(image, outline);
+        for (const bool mirrored : {false, true}) {
+            SCOPED_TRACE(mirrored ? "mirrored" : "plain");
+            EXPECT_EQ(ShapeFromPoints(all, 1, mirrored), ShapeFromPoints(outline, 1, mirrored));
+        }
+    };
     std::mt19937 random(3);
     for (int round = 0; round < 20; ++round) {
         TImage32 blob(37, 23);
         for (int k = 0; k < 60; ++k) blob.SetPixel(int(random() % 37), int(random() % 23), 0xFF000000);
+        sameShape(blob);
+    }
+}
+
+// Sprites of a few pixels: the same shape by every pixel and by the columns' ends, a lone point once.
+TEST(Hull, ShapesOfFewPixels)
+{
+    constexpr float g = 5.0f / 64;  // one grid step in world units at scale 1
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> pixels;  // in a 15 x 15 sprite, centre (7, 7)
+        TShapePointArray plain, mirrored;
+    };
+    const Case cases[] = {
+        {"one pixel", {{7, 7}}, {{0, 0}}, {{0, 0}}},
+        {"two in one grid cell", {{7, 7}, {8, 7}}, {{0, 0}}, {{0, 0}}},
+        {"three in one grid cell", {{7, 7}, {8, 7}, {7, 8}}, {{0, 0}}, {{0, 0}}},
+        {"four in one grid cell", {{7, 7}, {8, 7}, {7, 8}, {8, 8}}, {{0, 0}}, {{0, 0}}},
+        {"one right of the centre", {{12, 7}}, {{g, 0}}, {{-g, 0}, {g, 0}}},
+        {"two in one cell right of the centre", {{12, 7}, {13, 7}}, {{g, 0}}, {{-g, 0}, {g, 0}}},
+        {"a column of three cells", {{7, 2}, {7, 3}, {7, 7}, {7, 12}}, {{0, -g}, {0, g}}, {{0, -g}, {0, g}}},
+        {"a row of three cells", {{2, 7}, {7, 7}, {12, 7}}, {{-g, 0}, {g, 0}}, {{-g, 0}, {g, 0}}},
+        {"three corners", {{7, 2}, {12, 2}, {7, 12}}, {{0, -g}, {g, -g}, {0, g}}, {{-g, -g}, {g, -g}, {0, g}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TImage32 sprite(15, 15);
+        for (const auto& [x, y] : c.pixels) sprite.SetPixel(x, y, 0xFF000000);
         TShapePointArray all, outline;
-        OpaquePixelsToPoints(blob, all);
-        OpaqueOutlinePoints(blob, outline);
-        EXPECT_EQ(Hull(all), Hull(outline));
+        OpaquePixelsToPoints(sprite, all);
+        OpaqueOutlinePoints(sprite, outline);
+        EXPECT_EQ(ShapeFromPoints(all, 1, false), c.plain);
+        EXPECT_EQ(ShapeFromPoints(outline, 1, false), c.plain);
+        EXPECT_EQ(ShapeFromPoints(all, 1, true), c.mirrored);
+        EXPECT_EQ(ShapeFromPoints(outline, 1, true), c.mirrored);
+
+        std::vector<Tdummy> d(1);
+        d[0].Type = DummyPhysicsShape;
+        ASSERT_TRUE(CalcShapes(d, 1, sprite, 1, true));
+        EXPECT_EQ(d[0].Points, c.mirrored);
     }
 }
 

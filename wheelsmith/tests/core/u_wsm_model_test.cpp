@@ -105,7 +105,7 @@ std::vector<Tdummy> SomeDummies()
 TVehicleModel ImportedVehicle(int w, int h)
 {
     TVehicleModel m;
-    EXPECT_TRUE(m.ImportSheetImage(GeneratedVehicle(w, h).sheet, false, "generated"));
+    m.ImportSheetImage(GeneratedVehicle(w, h).sheet, false, "generated");
     m.Dummies = SomeDummies();
     return m;
 }
@@ -136,7 +136,7 @@ TEST(VehicleModel, PlainPictureBecomesAnEmptyDeltaSet)
     TVehicleModel m;
     m.Dummies = SomeDummies();
     const TImage32 picture = CleanCell(64, 32);
-    ASSERT_TRUE(m.ImportSheetImage(picture, false, "plain.png"));
+    m.ImportSheetImage(picture, false, "plain.png");
 
     ASSERT_EQ(dialogs.History().size(), 1u);
     EXPECT_EQ(dialogs.History()[0].text, EmptyDeltaSetQuestion);
@@ -198,7 +198,7 @@ TEST(VehicleModel, SlotZeroOnlySpriteIsByteExact)
     dialogs.AnswerMessage(DialogButton::Ok);
     TVehicleModel m;
     const TImage32 picture = CleanCell(16, 8);
-    ASSERT_TRUE(m.ImportSheetImage(picture, false, "car.png"));
+    m.ImportSheetImage(picture, false, "car.png");
     Tdummy wheel;
     wheel.Type = DummyFrontWheel;
     wheel.X = 0.5f;
@@ -341,15 +341,91 @@ TEST(VehicleModel, UnusablePicturesAreRefusedWithTheModelUnchanged)
 
     ScriptedDialogs dialogs;
     dialogs.AnswerMessage(DialogButton::Cancel).AnswerMessage(DialogButton::Ok);
-    EXPECT_FALSE(m.ImportSheetImage(CleanCell(100, 30), false, "cancelled"));
+    // Taken as it is, a picture too small for a sheet is refused, saying why and what OK would have done.
+    EXPECT_THAT([&] { m.ImportSheetImage(CleanCell(100, 30), false, "cancelled"); },
+                ::testing::ThrowsMessage<FileFormatError>(::testing::AllOf(
+                    HasSubstr("\"cancelled\": a picture of 100 x 30 pixels is too small for a sheet"),
+                    HasSubstr("OK to the question copies it into the cells of a new sheet"))));
     EXPECT_THAT([&] { m.ImportSheetImage(CleanCell(MaxCellSide + 1, 2), false, "wide"); },
                 ::testing::ThrowsMessage<FileFormatError>(HasSubstr("too large for a cell")));
     EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::u16string>(2, std::u16string(EmptyDeltaSetQuestion)));
     ExpectSameModel(m, before);
 }
 
-// A few kilobytes (or hundreds) that make a picture beyond 8192 x 8192, a named pipe and an endless
-// device: each refused at once, naming the file, the model unchanged and nothing large allocated.
+// A real sheet that IsDeltaSheet misses (an opaque white pixel on a cell's top row: a white vehicle
+// touching the cell's top): Cancel imports it as the sheet it is; OK copies the whole picture into 20 cells.
+TEST(VehicleModel, CancelTakesThePictureAsASheet)
+{
+    TGeneratedVehicle v = GeneratedVehicle(24, 16);
+    v.cells[0].SetPixel(5, 0, SheetWhite);
+    v.sheet = SheetOf(v.cells);
+    ASSERT_FALSE(IsDeltaSheet(v.sheet));
+    TVehicleModel expected;
+    expected.ImportSheetImage(v.sheet, true, "sheet.png");  // rebuilt: no question, used as it is
+
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(DialogButton::Cancel).AnswerMessage(DialogButton::Ok);
+    TVehicleModel m;
+    m.ImportSheetImage(v.sheet, false, "sheet.png");
+    ExpectSameModel(m, expected);
+    EXPECT_EQ(m.CellWidth, 24);
+    EXPECT_TRUE(m.DeltaSlots[3].Used);
+    EXPECT_EQ(m.DeltaPixels[0], StoreDelta(v.cells[0], {0, 0, 24, 16}));
+    EXPECT_TRUE(m.Modified);
+
+    m.ImportSheetImage(v.sheet, false, "sheet.png");
+    EXPECT_EQ(m.CellWidth, v.sheet.Width());
+    EXPECT_EQ(m.DeltaImages[0], v.sheet);
+    EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::u16string>(2, std::u16string(EmptyDeltaSetQuestion)));
+}
+
+// A picture of 21 KB answered OK would make a sheet of twenty copies: 2048 x 2048 gives 20624 x 4128, beyond
+// the budget. It is refused before that sheet is made, the model unchanged.
+TEST(VehicleModel, EmptyDeltaSetBeyondTheBudgetIsRefused)
+{
+    TempFolder dir;
+    TVehicleModel m = ImportedVehicle(24, 16);
+    m.SheetFileName = dir / "before.png";
+    const TVehicleModel before = m;
+    {
+        TImage32 photo(2048, 2048);
+        photo.Fill(0xFF336699);
+        SaveImageFile(photo, dir / "photo.png");
+    }
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(DialogButton::Ok);
+    AllocMeter::Reset();
+    EXPECT_THAT([&] { m.importpic(dir / "photo.png", false); },
+                ::testing::ThrowsMessage<FileFormatError>(::testing::AllOf(
+                    HasSubstr("photo.png"), HasSubstr("the sheet of a cell of 2048 x 2048 pixels: picture of 20624 x 4128 "
+                                                      "pixels is larger than 8192 x 8192"))));
+    EXPECT_LT(AllocMeter::PeakBytes(), size_t{64} << 20);
+    ExpectSameModel(m, before);
+}
+
+TEST(VehicleModel, MapEditorSizeWarning)
+{
+    TVehicleModel m;
+    EXPECT_EQ(m.MapEditorSizeWarning(), u"");  // no images: nothing the map editor would check
+    struct Case {
+        int w, h;
+        bool warned;
+    };
+    for (const Case& c : {Case{32, 16, false}, Case{24, 16, true}, Case{32, 48, true}, Case{1, 1, false}}) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        m.ImportSheetImage(SheetOf(CleanCells(c.w, c.h)), true, "car.png");
+        const std::u16string warning = m.MapEditorSizeWarning();
+        EXPECT_EQ(!warning.empty(), c.warned);
+        if (c.warned) {
+            EXPECT_THAT(UTF16ToUTF8(warning), HasSubstr(std::to_string(c.w) + " x " + std::to_string(c.h) + " pixels"));
+            EXPECT_THAT(UTF16ToUTF8(warning), HasSubstr("map editor cannot load"));
+        }
+    }
+}
+
+// A few kilobytes (or hundreds) that make a picture beyond 8192 x 8192, 2 MB that state and inflate to
+// 2^31 - 1 bytes, a named pipe and an endless device: each refused at once, naming the file, the model
+// unchanged and nothing large allocated.
 TEST(VehicleModel, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
 {
     TempFolder dir;
@@ -362,19 +438,29 @@ TEST(VehicleModel, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
     WriteBytes(dir / "big.cd32", MakeZlibContainer(WriteCd32(big).Bytes()));
     big = {};
     WriteBytes(dir / "huge.png", HostilePng(41000, 8200));
+    const std::vector<uint8_t> zeros = ZerosContainer(0x7FFFFFFF);
+    WriteBytes(dir / "zeros.cd32", zeros);
+    WriteBytes(dir / "zeros.png", zeros);
     ASSERT_EQ(::mkfifo((dir / "taxi.cd32").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((dir / "sheet.png").c_str(), 0600), 0);
 
     struct Case {
         fs::path file;
         std::function<void(const fs::path&)> load;
-        const char* says;
+        std::string says;
+        size_t peakMiB = 512;  // the big sprite is inflated and read before its sheet is refused
     };
     const auto sprite = [&m](const fs::path& f) { m.ImportCD32(f); };
     const auto sheet = [&m](const fs::path& f) { m.importpic(f, false); };
     const Case cases[] = {
         {dir / "big.cd32", sprite, "picture of 41104 x 8224 pixels is larger than 8192 x 8192"},
         {dir / "huge.png", sheet, "picture of 41000 x 8200 pixels is larger than 8192 x 8192"},
+        {dir / "zeros.cd32", sprite,
+         "zeros.cd32: the compressed data states 2147483647 bytes, more than the " + std::to_string(MaxSpriteFileBytes) +
+             " a sprite may hold",
+         64},
+        // A picture is read as it is stored, never inflated.
+        {dir / "zeros.png", sheet, "zeros.png\" is not a readable PNG image: no PNG signature", 64},
         {dir / "taxi.cd32", sprite, "not a regular file"},
         {dir / "sheet.png", sheet, "not a regular file"},
         {"/dev/zero", sprite, "not a regular file"},
@@ -390,7 +476,7 @@ TEST(VehicleModel, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
             EXPECT_THAT(e.what(), HasSubstr(c.says));
         }
         EXPECT_LT(AllocMeter::LargestBlock(), size_t{128} << 20);
-        EXPECT_LT(AllocMeter::PeakBytes(), size_t{512} << 20);
+        EXPECT_LT(AllocMeter::PeakBytes(), c.peakMiB << 20);
         ExpectSameModel(m, before);
     }
 }
@@ -468,7 +554,7 @@ TEST(VehicleModel, MendedLoadAndSaveFaults)
         m.SaveDeltaToFile(dir / "forty.cd32", u"1");
         EXPECT_EQ(m.DummyCount, 40);
         Tfile saved;
-        ASSERT_TRUE(saved.LoadFromFile(dir / "forty.cd32"));
+        ASSERT_TRUE(saved.LoadFromFile(dir / "forty.cd32", SpriteFileCap));
         EXPECT_EQ(ReadCd32(saved).Sprite.Dummies.size(), 40u);
     }
 
@@ -494,7 +580,7 @@ TEST(VehicleModel, SheetPngRoundTripKeepsTransparentColours)
     TGeneratedVehicle v = GeneratedVehicle(24, 16);
     v.sheet.SetPixel(1, 1, 0x00FF0000);  // fully transparent red
     TVehicleModel m;
-    ASSERT_TRUE(m.ImportSheetImage(v.sheet, false, "generated"));
+    m.ImportSheetImage(v.sheet, false, "generated");
     EXPECT_TRUE(m.SheetExportProposal().empty());
 
     m.ExportDeltaSheet(dir / "sheet.bmp");  // always a PNG
@@ -502,11 +588,11 @@ TEST(VehicleModel, SheetPngRoundTripKeepsTransparentColours)
     EXPECT_FALSE(fs::exists(dir / "sheet.bmp"));
 
     TVehicleModel back;
-    ASSERT_TRUE(back.importpic(dir / "sheet.png", false));
+    back.importpic(dir / "sheet.png", false);
     EXPECT_EQ(back.DeltaSheet, v.sheet);
     EXPECT_EQ(back.DeltaImages[0].Pixel(1, 1), 0x00FF0000u);
     EXPECT_EQ(back.SheetFileName, dir / "sheet.png");
-    EXPECT_EQ(back.SheetExportProposal(), fs::path("sheet.png"));
+    EXPECT_EQ(back.SheetExportProposal(), dir / "sheet.png");  // beside the sheet, not in the working folder
     m.SheetFileName = back.SheetFileName;
     ExpectSameModel(back, m);
 }
@@ -518,7 +604,7 @@ TEST(Model, ModifiedFollowsImportsLoadsAndSaves)
     ASSERT_EQ(m.Dummies.size(), 1u);  // the count edit's "1"
     EXPECT_EQ(DummyBytes(m.Dummies), DummyBytes({Tdummy{}}));
     EXPECT_FALSE(m.Modified);
-    ASSERT_TRUE(m.ImportSheetImage(SheetOf(CleanCells(32, 16)), false, "car.png"));
+    m.ImportSheetImage(SheetOf(CleanCells(32, 16)), false, "car.png");
     EXPECT_TRUE(m.Modified);
     m.SaveDeltaToFile(folder / "car.cd32", u"1");
     EXPECT_FALSE(m.Modified);

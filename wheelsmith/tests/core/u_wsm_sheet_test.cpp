@@ -199,3 +199,20 @@ TEST(Sheet, FindOpaqueBox)
     image.SetPixel(39, 12, 0x00FF0000);
     EXPECT_EQ(Text(FindOpaqueBox(image)), Text({3, 9, 40, 26}));
 }
+
+TEST(Sheet, LabelTexts)
+{
+    // Slot 0 is always used (it is the clean vehicle); only the slots that differ from it are marked.
+    const TDeltaSet set = CutDeltaSheet(GeneratedVehicle(32, 16).sheet);
+    ASSERT_TRUE(set.DeltaSlots[0].Used);
+    const std::pair<int, std::u16string_view> labels[] = {
+        {0, u"Clear "},
+        {1, u"Turret ( Modified ) "},
+        {2, u"Front Door 1/4 "},
+        {3, u"Front Door 2/4 ( Modified ) "},
+        {7, u"Rear door 2/4 ( Modified ) "},
+        {12, u"-UNUSED- ( Modified ) "},
+        {19, u"-UNUSED- "},
+    };
+    for (const auto& [cell, text] : labels) EXPECT_EQ(SheetLabelText(set, cell), text) << cell;
+}

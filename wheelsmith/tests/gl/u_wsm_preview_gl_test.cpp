@@ -21,7 +21,7 @@ protected:
 
     void Import(const TImage32& sheet)
     {
-        ASSERT_TRUE(model.ImportSheetImage(sheet, true, "car.png"));
+        model.ImportSheetImage(sheet, true, "car.png");
         model.SheetFileName = "car.png";
     }
     std::vector<uint8_t> Sprite(GLuint name)
@@ -146,6 +146,44 @@ TEST_F(PreviewGLTest, FrameShowsSpriteBackgroundAndDummies)
     ctx.MakeCurrent();
     preview.DrawScene(state, model, in);
     EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Four quadrants of four colours: an upload or a quad flipped top to bottom, or mirrored, puts a colour
+// in the wrong place. The image's top row is drawn at the top, its left column at the left.
+TEST_F(PreviewGLTest, FrameShowsTheSpriteTheRightWayRound)
+{
+    preview.InitGLState();
+    constexpr int side = 32;
+    const uint32_t topLeft = 0xFFE01010, topRight = 0xFF10E010, bottomLeft = 0xFF1010E0, bottomRight = 0xFFE0E010;
+    TImage32 cell(side, side);
+    cell.FillRect(0, 0, side / 2, side / 2, topLeft);
+    cell.FillRect(side / 2, 0, side / 2, side / 2, topRight);
+    cell.FillRect(0, side / 2, side / 2, side / 2, bottomLeft);
+    cell.FillRect(side / 2, side / 2, side / 2, side / 2, bottomRight);
+    std::array<TImage32, SheetCellCount> cells;
+    cells.fill(cell);
+    Import(SheetOf(cells));
+    preview.RebuildDisplayTextures(state, model, {});
+    ASSERT_EQ(Sprite(preview.SpriteTexture), model.DeltaPixels[0]);  // rows as stored: top row first
+
+    TPreviewSceneInput in = Scene();
+    in.ShowDummies = false;
+    ctx.MakeCurrent();
+    preview.DrawScene(state, model, in);
+    // The vehicle's centre is at world (0.25, 0.25); at scale 1 its 32 pixels span 0.25 world units
+    // (half on screen), so each quadrant's middle lies 1/16 from the centre.
+    const double q = 0.0625;
+    const auto rgb = [](uint32_t argb) {
+        return std::array<uint8_t, 3>{uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)};
+    };
+    const auto at = [&](double x, double y) {
+        const auto p = AtWorld(x, y);
+        return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(0.25 - q, 0.25 + q), rgb(topLeft));
+    EXPECT_EQ(at(0.25 + q, 0.25 + q), rgb(topRight));
+    EXPECT_EQ(at(0.25 - q, 0.25 - q), rgb(bottomLeft));
+    EXPECT_EQ(at(0.25 + q, 0.25 - q), rgb(bottomRight));
 }
 
 TEST_F(PreviewGLTest, MissingBackgroundGivesThePlainTile)

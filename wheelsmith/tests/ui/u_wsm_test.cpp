@@ -1,6 +1,7 @@
 #include "support/wsm_window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
@@ -20,8 +22,13 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <gmock/gmock.h>
+
+#include <cstring>
+
 #include "scripted_dialogs.h"
 #include "sys_file.h"
+#include "sys_format.h"
 #include "u_wsm_doorgen.h"
 #include "u_wsm_dummies.h"
 #include "u_wsm_hull.h"
@@ -56,6 +63,7 @@ TEST(WheelsmithWindow, StartsWithTheCommandLineSheet)
         EXPECT_EQ(s->maximum(), 4);
     }
     EXPECT_EQ(w.ShowroomPanel->width(), 353);
+    EXPECT_EQ(w.size(), QSize(1239, 636));  // the client area; pages that need more room scroll
     EXPECT_TRUE(w.ViewReady());
     EXPECT_EQ(w.ActiveMaskList, w.doorgen_doormask);
     EXPECT_EQ(w.lbp->item(0)->text(), QStringLiteral("681,722"));
@@ -111,12 +119,24 @@ TEST(WheelsmithWindow, DummyCountAppliesOnEnter)
     EXPECT_EQ(w.DummyList->count(), 40);
     QTest::mouseClick(w.btn_adddummy, Qt::LeftButton);
     EXPECT_EQ(w.Model.Dummies.size(), 40u);
+
     EnterCount(w, QStringLiteral("3"));
     SelectDummy(w, 1);
     QTest::mouseClick(w.btn_removedummy, Qt::LeftButton);
     EXPECT_EQ(w.inpdoors->text(), QStringLiteral("2"));
     EXPECT_EQ(w.Model.Dummies[1].X, 2);
     EXPECT_EQ(w.DummyList->currentRow(), 0);  // the selection returns to the first
+
+    // Text that is not a number applies 40 and shows it, so "-" and "+" step from 40.
+    EnterCount(w, QStringLiteral("x"));
+    EXPECT_EQ(w.inpdoors->text(), QStringLiteral("40"));
+    ASSERT_EQ(w.Model.Dummies.size(), 40u);
+    QTest::mouseClick(w.btn_removedummy, Qt::LeftButton);
+    EXPECT_EQ(w.inpdoors->text(), QStringLiteral("39"));
+    EXPECT_EQ(w.Model.Dummies.size(), 39u);
+    QTest::mouseClick(w.btn_adddummy, Qt::LeftButton);
+    EXPECT_EQ(w.inpdoors->text(), QStringLiteral("40"));
+    EXPECT_EQ(w.Model.Dummies.size(), 40u);
 }
 
 TEST(WheelsmithWindow, DummyEditorControls)
@@ -239,10 +259,32 @@ TEST(WheelsmithWindow, PhysicsShapeAndVertices)
     QTest::mouseClick(w.btn_hull_clean, Qt::LeftButton);  // inside the hull: dropped
     EXPECT_EQ(shape.Points.size(), n);
     QTest::mouseClick(w.btn_shapevertexSelect, Qt::LeftButton);
-    w.listbox_shapevert->setCurrentRow(0);
+    const auto clickVertex = [&](int row) {
+        const QRect r = w.listbox_shapevert->visualItemRect(w.listbox_shapevert->item(row));
+        QTest::mouseClick(w.listbox_shapevert->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    clickVertex(0);
+    EXPECT_EQ(w.SelectedVertex(), 0);
     QTest::mouseClick(w.btn_shapevertexDelete, Qt::LeftButton);
     EXPECT_EQ(shape.Points.size(), n - 1);
     EXPECT_EQ(w.listbox_shapevert->count(), int(n - 1));
+    // The refilled list has no selection: "- Point" again deletes nothing more, Move moves nothing.
+    EXPECT_EQ(w.SelectedVertex(), -1);
+    EXPECT_TRUE(w.listbox_shapevert->selectedItems().isEmpty());
+    QTest::mouseClick(w.btn_shapevertexDelete, Qt::LeftButton);
+    EXPECT_EQ(shape.Points.size(), n - 1);
+    const TShapePointArray kept = shape.Points;
+    QTest::mouseClick(w.btn_shapevertexMove, Qt::LeftButton);
+    QTest::mouseClick(w.Panel4, Qt::LeftButton, {}, OnPicture(w, CarCellW / 2, CarCellH / 2));
+    EXPECT_EQ(shape.Points, kept);
+    // Nor does a point picked on one shape stay picked on another.
+    clickVertex(1);
+    SelectDummy(w, 1);
+    SelectDummy(w, 2);
+    EXPECT_EQ(w.SelectedVertex(), -1);
+    QTest::mouseClick(w.Panel4, Qt::LeftButton, {}, OnPicture(w, CarCellW / 2, CarCellH / 2));
+    EXPECT_EQ(shape.Points, kept);
+    QTest::mouseClick(w.btn_shapevertexSelect, Qt::LeftButton);
 
     // "Calculate Box size": No changes nothing, Yes sets the octagon.
     const TShapePointArray before = shape.Points;
@@ -315,8 +357,37 @@ TEST(WheelsmithWindow, SheetViewAndWheel)
     w.PageControl->setCurrentIndex(0);
     const QSize actual = w.main_delta_render->size();
     EXPECT_EQ(actual, QSize(SheetSizeForCell({CarCellW, CarCellH}).Width, SheetSizeForCell({CarCellW, CarCellH}).Height));
-    // The label of cell 0 in the strip below it: red.
-    EXPECT_EQ(w.main_delta_render->Picture().pixelColor(4, CarCellH + 4).red(), 255);
+    // The labels in the strip below the cells: the box of each (black outline, red inside) is as wide as
+    // its text. Cell 0 is never "( Modified )"; here no other cell is either, until the turret differs.
+    const auto labelWidth = [&](int cell) {
+        const QImage& picture = w.main_delta_render->Picture();
+        const int x0 = DeltaOnImageStartX(w.Model.CellWidth, cell, 0) + 1;
+        const int y = DeltaOnImageStartY(w.Model.CellHeight, cell, 0) + w.Model.CellHeight + 1;  // the box's top edge
+        int last = -1;  // before the next cell's label
+        for (int x = x0; x < x0 + w.Model.CellWidth + SheetGap - 1; ++x)
+            if (picture.pixelColor(x, y) == QColor(Qt::black)) last = x;
+        return last + 1 - x0;
+    };
+    QFont font;
+    font.setPointSize(8);
+    const QFontMetrics metrics(font);
+    const auto textWidth = [&](const char* text) { return metrics.horizontalAdvance(QString::fromLatin1(text)) + 1 + 1; };
+    EXPECT_EQ(labelWidth(0), textWidth("Clear "));
+    EXPECT_EQ(labelWidth(1), textWidth("Turret "));
+    TImage32 turret = CarSheet();
+    turret.FillRect(DeltaOnImageStartX(CarCellW, 1, 60), 28, 8, 8, 0xFF00FF00);
+    SaveImageFile(turret, WheelsmithEnvironment::Folder() / "turret.png");
+    // A new sheet scrolls the view back to its left edge.
+    w.ScrollBox1->horizontalScrollBar()->setValue(w.ScrollBox1->horizontalScrollBar()->maximum());
+    ASSERT_GT(w.ScrollBox1->horizontalScrollBar()->value(), 0);
+    w.Model.Modified = false;
+    dialogs.AnswerOpenFile((WheelsmithEnvironment::Folder() / "turret.png").u16string());
+    QTest::mouseClick(w.loadcartga, Qt::LeftButton);
+    ASSERT_TRUE(w.Model.DeltaSlots[1].Used);
+    EXPECT_EQ(w.ScrollBox1->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(labelWidth(0), textWidth("Clear "));
+    EXPECT_EQ(labelWidth(1), textWidth("Turret ( Modified ) "));
+    EXPECT_EQ(labelWidth(2), textWidth("Front Door 1/4 "));
     QTest::mouseClick(w.BitBtn7, Qt::LeftButton);
     EXPECT_EQ(w.ViewZoom, 2);
     EXPECT_EQ(w.main_delta_render->width(), actual.width() / 2);
@@ -350,8 +421,23 @@ TEST(WheelsmithWindow, ExportImportAndLoad)
     TempFolder folder;
     dialogs.AnswerSaveFile((folder / "sheet").u16string());
     QTest::mouseClick(w.AlignSpeedButton1, Qt::LeftButton);
-    EXPECT_EQ(dialogs.History().back().text, u"CAR.PNG");  // the proposal
+    // The proposal: the sheet with its folder, not a bare name that the dialog puts in the working folder.
+    EXPECT_EQ(dialogs.History().back().text, (WheelsmithEnvironment::Folder() / "CAR.PNG").u16string());
     ASSERT_TRUE(std::filesystem::exists(folder / "sheet.png"));
+    EXPECT_EQ(LoadImageFile(folder / "sheet.png"), w.Model.DeltaSheet);
+
+    // Over an existing picture that the dialog did not ask about (the extension rule made its name):
+    // the question of Save Sprite; No keeps the picture, Yes replaces it.
+    TImage32 kept(4, 4);
+    kept.Fill(0xFF123456);
+    SaveImageFile(kept, folder / "sheet.png");
+    dialogs.AnswerSaveFile((folder / "sheet").u16string()).AnswerMessage(DialogButton::No);
+    QTest::mouseClick(w.AlignSpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.History().back().text, u"\"" + (folder / "sheet.png").u16string() + u"\" already exists. Replace it?");
+    EXPECT_EQ(dialogs.History().back().buttons, (std::vector<DialogButton>{DialogButton::Yes, DialogButton::No}));
+    EXPECT_EQ(LoadImageFile(folder / "sheet.png"), kept);
+    dialogs.AnswerSaveFile((folder / "sheet").u16string()).AnswerMessage(DialogButton::Yes);
+    QTest::mouseClick(w.AlignSpeedButton1, Qt::LeftButton);
     EXPECT_EQ(LoadImageFile(folder / "sheet.png"), w.Model.DeltaSheet);
 
     // Import with unsaved work: No discards it.
@@ -442,7 +528,7 @@ TEST(WheelsmithWindow, RefusedOpensChangeNothing)
     };
     for (const Case& c : {Case{"cut.cd32", true, std::nullopt, true}, Case{"slot99.cd32", true, std::nullopt, true},
                           Case{"cut.png", false, std::nullopt, true},
-                          Case{"plain.png", false, DialogButton::Cancel, false},
+                          Case{"plain.png", false, DialogButton::Cancel, true},
                           Case{"missing.cd32", true, std::nullopt, true}}) {
         SCOPED_TRACE(c.file);
         w.Model.Modified = false;
@@ -489,4 +575,170 @@ TEST(WheelsmithWindow, CloseQuestions)
         EXPECT_TRUE(win.w.close());
         EXPECT_FALSE(std::filesystem::exists(folder / "car.cd32"));
     }
+}
+
+// The scale is kept as typed; the not-a-number rule waits for Enter (or focus loss, or a save). The file
+// gets the inverse of what was typed, read with "." as the program reads numbers, or 1.
+TEST(WheelsmithWindow, ScaleEditKeepsWhatIsTyped)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    const auto savedInverse = [&] {
+        dialogs.AnswerSaveFile((folder / "car.cd32").u16string());
+        QTest::keyClick(w.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        Tfile file;
+        EXPECT_TRUE(file.LoadFromFile(folder / "car.cd32"));
+        float inverse = 0;
+        std::memcpy(&inverse, file.Bytes().data() + 8, 4);
+        return inverse;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> type;
+        QString typed;         // the text once typed, before the rule
+        float previewScale;    // what the preview draws with meanwhile
+        QString finished;      // the text after Enter or a save
+        float inverse;
+    };
+    const Case cases[] = {
+        {"1,5: no number with \".\" as separator", [&] { TypeInto(w.inp_scale, QStringLiteral("1,5")); },
+         QStringLiteral("1,5"), 1, QStringLiteral("1"), 1},
+        {".5", [&] { TypeInto(w.inp_scale, QStringLiteral(".5")); }, QStringLiteral(".5"), 0.5f, QStringLiteral(".5"), 2},
+        {"Backspace, then 2",
+         [&] {
+             TypeInto(w.inp_scale, QStringLiteral("1"));
+             QTest::keyClick(w.inp_scale, Qt::Key_Backspace);
+             EXPECT_EQ(w.inp_scale->text(), QString());  // not "1" again
+             QTest::keyClicks(w.inp_scale, QStringLiteral("2"));
+         },
+         QStringLiteral("2"), 2, QStringLiteral("2"), 0.5f},
+        {"abc", [&] { TypeInto(w.inp_scale, QStringLiteral("abc")); }, QStringLiteral("abc"), 1, QStringLiteral("1"), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.type();
+        EXPECT_EQ(w.inp_scale->text(), c.typed);
+        EXPECT_EQ(w.SceneInput().Scale, c.previewScale);
+        EXPECT_EQ(savedInverse(), c.inverse);
+        EXPECT_EQ(w.inp_scale->text(), c.finished);
+    }
+
+    // Enter applies the rule: "1", selected, so that typing replaces it.
+    TypeInto(w.inp_scale, QStringLiteral("abc"));
+    QTest::keyClick(w.inp_scale, Qt::Key_Return);
+    EXPECT_EQ(w.inp_scale->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.inp_scale->selectedText(), QStringLiteral("1"));
+    QTest::keyClicks(w.inp_scale, QStringLiteral("3"));
+    EXPECT_EQ(w.inp_scale->text(), QStringLiteral("3"));
+    // So does the focus leaving the edit.
+    TypeInto(w.inp_scale, QStringLiteral("x"));
+    w.inpdoors->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.inp_scale->text(), QStringLiteral("1"));
+}
+
+// A question that long work asks waits with the normal cursor and without the WORKING panel.
+TEST(WheelsmithWindow, QuestionsWaitWithoutTheBusyLook)
+{
+    TempFolder folder;
+    ScriptedDialogs scripted;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    struct Look {
+        bool busyCursor, panel;
+    };
+    // Notes the window's look at every dialog and lets the scripted dialogs answer.
+    class Watching final : public Dialogs {
+    public:
+        explicit Watching(Twnd_wheelsmith& w) : w_(w), inner_(*SetDialogs(this)) {}
+        ~Watching() override { SetDialogs(&inner_); }
+        std::vector<Look> seen;
+        DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                             const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
+        {
+            Note();
+            return inner_.Message(kind, caption, text, buttons, defaultButton);
+        }
+        std::optional<std::u16string> OpenFileName(const std::u16string& c, const std::u16string& d,
+                                                   const std::u16string& f) override
+        {
+            Note();
+            return inner_.OpenFileName(c, d, f);
+        }
+        std::optional<std::u16string> SaveFileName(const std::u16string& c, const std::u16string& d,
+                                                   const std::u16string& f) override
+        {
+            Note();
+            return inner_.SaveFileName(c, d, f);
+        }
+        std::optional<uint32_t> PickColor(uint32_t initial) override
+        {
+            Note();
+            return inner_.PickColor(initial);
+        }
+
+    private:
+        void Note() { seen.push_back({QApplication::overrideCursor() != nullptr, w_.pnl_workdetail->isVisible()}); }
+        Twnd_wheelsmith& w_;
+        Dialogs& inner_;
+    } watching(w);
+
+    // A picture that is not a sheet: the empty-delta-set question comes in the middle of the import.
+    SaveImageFile(CarCell(), folder / "car.png");
+    w.Model.Modified = false;
+    scripted.AnswerOpenFile((folder / "car.png").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.loadcartga, Qt::LeftButton);
+    EXPECT_EQ(w.Model.CellWidth, CarCellW);
+    // A sprite file with a wrong first tag: the warning comes in the middle of the load.
+    Tfile sprite = w.Model.MakeDeltaFile(u"1");
+    std::vector<uint8_t> bytes(sprite.Bytes().begin(), sprite.Bytes().end());
+    bytes[0] = 'X';
+    SaveBytesToFile(folder / "odd.cd32", bytes);
+    w.Model.Modified = false;
+    scripted.AnswerOpenFile((folder / "odd.cd32").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.btn_import1, Qt::LeftButton);
+    EXPECT_EQ(scripted.MessageTexts(),
+              (std::vector<std::u16string>{std::u16string(EmptyDeltaSetQuestion), std::u16string(NotACarFileWarning)}));
+
+    ASSERT_EQ(watching.seen.size(), 4u);
+    for (const Look& look : watching.seen) {
+        EXPECT_FALSE(look.busyCursor);
+        EXPECT_FALSE(look.panel);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(w.pnl_workdetail->isVisible());
+}
+
+// A sheet whose cells are not powers of two saves with one warning: the map editor will refuse it.
+TEST(WheelsmithWindow, SaveNamesASpriteTheMapEditorRefuses)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    dialogs.AnswerSaveFile((folder / "car").u16string());
+    QTest::mouseClick(w.savedelta, Qt::LeftButton);  // 128 x 64: no warning
+    EXPECT_TRUE(dialogs.MessageTexts().empty());
+
+    std::array<TImage32, SheetCellCount> cells;
+    cells.fill(TImage32(96, 128));
+    cells[0].FillRect(10, 10, 70, 100, 0xFF8040C0);
+    SaveImageFile(SheetOf(cells), folder / "npot.png");
+    w.Model.Modified = false;
+    dialogs.AnswerOpenFile((folder / "npot.png").u16string());
+    QTest::mouseClick(w.loadcartga, Qt::LeftButton);
+    ASSERT_EQ(w.Model.CellWidth, 96);
+    dialogs.AnswerSaveFile((folder / "npot").u16string()).AnswerMessage(DialogButton::Ok);
+    QTest::mouseClick(w.savedelta, Qt::LeftButton);
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_EQ(dialogs.History().back().kind, DialogKind::Warning);
+    EXPECT_THAT(UTF16ToUTF8(dialogs.MessageTexts()[0]), ::testing::HasSubstr("96 x 128"));
+    EXPECT_THAT(UTF16ToUTF8(dialogs.MessageTexts()[0]), ::testing::HasSubstr("map editor cannot load"));
+    // Saved all the same.
+    EXPECT_FALSE(w.Model.Modified);
+    TVehicleModel back;
+    back.ImportCD32(folder / "npot.cd32");
+    EXPECT_EQ(back.DeltaPixels[0], w.Model.DeltaPixels[0]);
 }

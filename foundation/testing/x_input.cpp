@@ -1,0 +1,133 @@
+#include "x_input.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QWidget>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <xcb/xcb.h>
+
+#include <vector>
+
+namespace {
+
+Display* Dpy(void* d)
+{
+    return static_cast<Display*>(d);
+}
+
+KeySym KeySymOf(Qt::Key key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return XK_a + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return XK_0 + (key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Delete: return XK_Delete;
+    case Qt::Key_Insert: return XK_Insert;
+    case Qt::Key_Return: return XK_Return;
+    case Qt::Key_Escape: return XK_Escape;
+    case Qt::Key_Tab: return XK_Tab;
+    default: return NoSymbol;
+    }
+}
+
+// Sees the property change that marks the end of what was sent.
+struct MarkFilter : QAbstractNativeEventFilter {
+    uint32_t atom = 0;
+    bool seen = false;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+            static_cast<const xcb_property_notify_event_t*>(message)->atom == atom)
+            seen = true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TXInput::TXInput()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) {
+        error_ = "cannot open the X display";
+        return;
+    }
+    display_ = d;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &eventBase, &errorBase, &major, &minor)) {
+        error_ = "the X server has no XTEST extension";
+        return;
+    }
+    markAtom_ = XInternAtom(d, "PXB_TEST_INPUT_MARK", False);
+}
+
+TXInput::~TXInput()
+{
+    if (display_ != nullptr) XCloseDisplay(Dpy(display_));
+}
+
+void TXInput::KeyClick(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    Display* d = Dpy(display_);
+    std::vector<KeyCode> held;
+    if (modifiers & Qt::ControlModifier) held.push_back(XKeysymToKeycode(d, XK_Control_L));
+    if (modifiers & Qt::ShiftModifier) held.push_back(XKeysymToKeycode(d, XK_Shift_L));
+    for (KeyCode k : held) XTestFakeKeyEvent(d, k, True, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(d, KeySymOf(key));
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    for (auto k = held.rbegin(); k != held.rend(); ++k) XTestFakeKeyEvent(d, *k, False, CurrentTime);
+    XFlush(d);
+}
+
+void TXInput::MoveTo(QPoint global)
+{
+    XTestFakeMotionEvent(Dpy(display_), -1, global.x(), global.y(), CurrentTime);
+    XFlush(Dpy(display_));
+}
+
+void TXInput::Press()
+{
+    XTestFakeButtonEvent(Dpy(display_), 1, True, CurrentTime);
+    XFlush(Dpy(display_));
+}
+
+void TXInput::Release()
+{
+    XTestFakeButtonEvent(Dpy(display_), 1, False, CurrentTime);
+    XFlush(Dpy(display_));
+}
+
+void TXInput::Click(QPoint global, int count)
+{
+    MoveTo(global);
+    for (int i = 0; i < count; ++i) {
+        Press();
+        Release();
+    }
+}
+
+bool TXInput::Sync(QWidget& window)
+{
+    Display* d = Dpy(display_);
+    MarkFilter filter;
+    filter.atom = static_cast<uint32_t>(markAtom_);
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    ++mark_;
+    XChangeProperty(d, static_cast<Window>(window.window()->winId()), markAtom_, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&mark_), 1);
+    XSync(d, False);
+    const QDeadlineTimer deadline(10000);
+    while (!filter.seen && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QCoreApplication::instance()->removeNativeEventFilter(&filter);
+    return filter.seen;
+}

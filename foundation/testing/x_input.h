@@ -1,0 +1,51 @@
+// Input as a user's arrives: key presses and pointer clicks made by the X server's XTEST extension on a
+// connection of the test's own, so the program receives them as real X events, queued and filtered
+// exactly as a user's (QTest delivers at once and so never sees an event queue).
+//
+//     TXInput x;
+//     ASSERT_TRUE(x.Ok()) << x.Error();
+//     x.KeyClick(Qt::Key_Delete);
+//     x.Click(button->mapToGlobal(button->rect().center()));
+//     x.Sync(window);  // everything sent has reached the program's queue
+#pragma once
+
+#include <QPoint>
+#include <Qt>
+
+#include <string>
+
+class QWidget;
+
+class TXInput {
+public:
+    // Opens a connection to the display the program uses ($DISPLAY).
+    TXInput();
+    ~TXInput();
+    TXInput(const TXInput&) = delete;
+    TXInput& operator=(const TXInput&) = delete;
+
+    // The display was opened and has the XTEST extension; otherwise Error says why.
+    bool Ok() const { return error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+    // A press and release of a key (letters, digits, Delete, Insert, Return, Escape, Tab), with Control
+    // and Shift held around it when asked.
+    void KeyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The pointer moved to a global position.
+    void MoveTo(QPoint global);
+    // The pointer moved there and the left button clicked `count` times in a row.
+    void Click(QPoint global, int count = 1);
+    void Press();
+    void Release();
+
+    // Waits until the program has taken from the X server every event sent so far: a property change
+    // on the window's X window follows them and is awaited (processing no user input meanwhile, so the
+    // input waits in the program's queue). False after 10 s.
+    bool Sync(QWidget& window);
+
+private:
+    void* display_ = nullptr;
+    unsigned long markAtom_ = 0;
+    long mark_ = 0;
+    std::string error_;
+};
