@@ -4,7 +4,9 @@
 // file plus zlib's inflate of its container.
 // The editor's open (the map with a game database of 200 rows whose sprites are 256 x 128 cd32 files)
 // stands beside the map's load plus LoadDelta of the same files; its compressed Save beside
-// MakeZlibContainer of the map's bytes plus a plain atomic write.
+// MakeZlibContainer of the map's bytes plus a plain atomic write. The open of the same map under a folder
+// whose game.sqlite3 is a cross join of a 10-row table 12 times (a query without end) stands beside the
+// map's load alone.
 #include "Editor_mapfiles.h"
 #include "Game_Databases.h"
 #include "Game_DeltaStorage.h"
@@ -86,6 +88,25 @@ struct Fixture {
         SaveBytesToFile(plainFile, bytes);
         SaveBytesToFile(zlibFile, container);
         WriteGameDatabase();
+        WriteHostileDatabase();
+    }
+
+    // <hostileDir>/game.sqlite3 whose vehicles table is a view without end, above <hostileDir>/town/full.cmp.
+    std::filesystem::path hostileDir, hostileFile;
+    void WriteHostileDatabase()
+    {
+        char pattern[] = "/tmp/map_file_bench_hostile_XXXXXX";
+        hostileDir = mkdtemp(pattern);
+        std::filesystem::create_directories(hostileDir / "town");
+        hostileFile = hostileDir / "town" / "full.cmp";
+        SaveBytesToFile(hostileFile, bytes);
+        if (!LoadSQLiteLibrary()) return;
+        TSQLite3Database db;
+        db.Open((hostileDir / "game.sqlite3").u16string());
+        db.Execute(u"CREATE TABLE t (x); INSERT INTO t VALUES (1), (2), (3), (4), (5), (6), (7), (8), (9), (10);"
+                   u"CREATE VIEW vehicles AS SELECT a.x AS internal_id, 'car' AS sprite_filename, '0' AS is_object "
+                   u"FROM t a, t b, t c, t d, t e, t f, t g, t h, t i, t j, t k, t l;"
+                   u"CREATE VIEW weapons AS SELECT a.x AS id, b.x AS name FROM t a, t b, t c, t d, t e, t f, t g, t h;");
     }
 
     // game.sqlite3 beside the map with 200 vehicles, each with a 256 x 128 sprite in cars/.
@@ -117,7 +138,11 @@ struct Fixture {
         }
         db.Execute(u"COMMIT;");
     }
-    ~Fixture() { std::filesystem::remove_all(dir); }
+    ~Fixture()
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(hostileDir);
+    }
 };
 
 Fixture& Data()
@@ -210,6 +235,19 @@ void BM_Baseline_LoadAndLoadDelta(benchmark::State& state)
         for (const auto& sprite : f.sprites) deltas.LoadDelta(sprite, false);
     }
 }
+void BM_OpenWithHostileGameData(benchmark::State& state)
+{
+    Fixture& f = Data();
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    TDeltaStorage deltas;
+    for (auto _ : state) {
+        map.LoadFromFile(f.hostileFile.u16string(), view);
+        deltas.Clear();
+        const TGameData data = ReadGameDatabases(f.hostileFile, deltas, nullptr);
+        if (data.Failures.empty()) state.SkipWithError("the hostile database was not refused");
+    }
+}
 void BM_SaveCompressed(benchmark::State& state)
 {
     Fixture& f = Data();
@@ -227,6 +265,7 @@ void BM_Baseline_ContainerAndWrite(benchmark::State& state)
 
 BENCHMARK(BM_OpenWithGameData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_LoadAndLoadDelta)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithHostileGameData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveCompressed)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Baseline_ContainerAndWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);

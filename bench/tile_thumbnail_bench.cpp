@@ -91,7 +91,7 @@ void BM_Baseline_OneFramebuffer(benchmark::State& state)
     std::vector<uint8_t> pixels(size_t(count) * side * side * 4);
     const double ms = MeanMsAfterWarmUp(state, [&] {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
-        gl.glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, b.target, 0);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.target, 0);
         gl.glViewport(0, 0, 2048, 2048);
         BeginOrtho2D();
         gl.glEnable(GL_TEXTURE_2D);

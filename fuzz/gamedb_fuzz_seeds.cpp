@@ -1,5 +1,6 @@
 // Writes the starting corpus of gamedb_fuzz: well-formed game databases whose sprite names try to
-// leave their folder, beside plain ones.
+// leave their folder, beside plain ones, and databases made to hold the read for long: views in the
+// tables' places, one of them a cross join, and tables of many rows.
 #include "SQLite3Wrap.h"
 #include "sys_file.h"
 
@@ -41,6 +42,28 @@ int main(int argc, char** argv)
                 insert->Step();
             }
         }
+    }
+    // Schemas that only the read's bounds keep short.
+    const std::vector<std::u16string> hostile = {
+        u"CREATE TABLE t (x); INSERT INTO t VALUES (1), (2), (3), (4), (5), (6), (7), (8), (9), (10);"
+        u"CREATE VIEW vehicles AS SELECT a.x AS internal_id, 'taxi' AS sprite_filename, '0' AS is_object "
+        u"FROM t a, t b, t c, t d, t e, t f, t g, t h, t i, t j, t k, t l;"
+        u"CREATE VIEW weapons AS SELECT a.x AS id, b.x AS name FROM t a, t b, t c, t d, t e, t f, t g, t h;",
+        u"CREATE VIEW vehicles AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+        u"SELECT n AS internal_id, 'taxi' AS sprite_filename, '0' AS is_object FROM r;",
+        u"CREATE TABLE vehicles (internal_id TEXT, sprite_filename TEXT, is_object TEXT);"
+        u"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 20000) "
+        u"INSERT INTO vehicles SELECT n, 'taxi', '0' FROM c;"
+        u"CREATE TABLE weapons (id TEXT, name TEXT);"
+        u"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 5000) "
+        u"INSERT INTO weapons SELECT n, 'w' || n FROM c;",
+    };
+    for (const std::u16string& schema : hostile) {
+        const std::filesystem::path file = corpus / ("seed-" + std::to_string(n++) + ".sqlite3");
+        std::filesystem::remove(file);
+        TSQLite3Database db;
+        db.Open(file.u16string());
+        db.Execute(schema);
     }
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "Editor_recentfiles.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,12 +11,6 @@
 namespace {
 
 std::filesystem::path g_configOverride;
-
-bool IsWritableFolder(const std::filesystem::path& folder)
-{
-    std::error_code ec;
-    return std::filesystem::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0;
-}
 
 }  // namespace
 
@@ -42,7 +35,7 @@ std::filesystem::path ConfigurationDatabasePath(const std::filesystem::path& pro
 {
     constexpr const char* FileName = "configuration.sqlite3";
     if (!g_configOverride.empty()) return g_configOverride;
-    if (IsWritableFolder(programFolder)) return programFolder / FileName;
+    // Each user's own settings, never a file beside the executable that every user would share.
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/')
         base = xdg;

@@ -23,8 +23,9 @@ std::u16string RecentFileKey(const std::u16string& name);
 // MaxRecentFiles names.
 void AddToMruList(TRecentFiles& list, const std::u16string& name);
 
-// Where configuration.sqlite3 lives: the override when one is set; else in programFolder when that can
-// be written, else in $XDG_CONFIG_HOME/Blockwright (~/.config/Blockwright), made when missing.
+// Where configuration.sqlite3 lives: the override when one is set; else in $XDG_CONFIG_HOME/Blockwright
+// (~/.config/Blockwright when that is unset or not absolute), made when missing; in programFolder only
+// when neither XDG_CONFIG_HOME nor HOME is known.
 std::filesystem::path ConfigurationDatabasePath(const std::filesystem::path& programFolder);
 // Tests and tools point the configuration elsewhere (an empty path removes the override).
 void SetConfigurationDatabasePath(const std::filesystem::path& path);

@@ -191,7 +191,10 @@ TPickOutcome ApplyPickEntry(TEditorView& editor, const TpickingEntry* entry, boo
     if (entry->StaticObject != -1) editor.Selected.StaticObject = entry->StaticObject;
     if (entry->RoadNode != -1) editor.Selected.RoadNode = entry->RoadNode;
     if (entry->Zone != -1) {
-        if (zoneModeDown && editor.EditTool == ToolDraw && editor.EditSubTool == SubToolMove) return out;
+        // The move tool grabs the vertex pressed on; while it drags, the vertex under the pointer is the
+        // grabbed one itself and must not change the selection.
+        const bool atPress = editor.PickMouseX == editor.DragAnchorX && editor.PickMouseY == editor.DragAnchorY;
+        if (zoneModeDown && editor.EditTool == ToolDraw && editor.EditSubTool == SubToolMove && !atPress) return out;
         out.ZonePicked = true;
         out.Zone = entry->Zone;
         out.Area = entry->XOrArea;

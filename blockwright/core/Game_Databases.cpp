@@ -1,5 +1,6 @@
 #include "Game_Databases.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -7,6 +8,7 @@
 #include "Map_render.h"
 #include "SQLite3Wrap.h"
 #include "sys_format.h"
+#include "sys_limits.h"
 
 namespace {
 
@@ -21,14 +23,67 @@ bool IsRegularFile(const std::filesystem::path& p)
     return std::filesystem::is_regular_file(p, ec);
 }
 
-int64_t CountRows(TSQLite3Database& db)
+std::u16string NumberText(int64_t n)
+{
+    return UTF8ToUTF16(std::to_string(n));
+}
+
+// A view or a virtual table can make any amount of work out of a few bytes; only a plain table is read.
+void CheckRealTable(TSQLite3Database& db, const std::u16string& table)
+{
+    auto kind = db.Prepare(
+        u"SELECT type, sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN ('table', 'view')");
+    kind->Bind(1, table);
+    if (kind->Step() != SQLITE_ROW) throw ESQLite3Error("SQLite3 error: no such table: " + UTF16ToUTF8(table));
+    std::u16string sql = kind->ColumnText(1);
+    for (char16_t& c : sql)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    if (kind->ColumnText(0) != u"table" || sql.rfind(u"CREATE VIRTUAL", 0) == 0)
+        throw ESQLite3Error(UTF16ToUTF8(table) + " is not a plain table");
+}
+
+// Rows of a real table, counted up to cap by a scan that the step budget bounds (a plain count(*) runs
+// in one instruction that the budget cannot interrupt); -1 when even that did not finish.
+int64_t CountRows(TSQLite3Database& db, const std::u16string& table, int64_t cap)
 {
     try {
-        auto count = db.Prepare(u"SELECT count(*) FROM vehicles");
+        auto count = db.Prepare(u"SELECT count(*) FROM (SELECT 1 FROM " + table + u" LIMIT ?1)");
+        count->Bind(1, cap);
         return count->Step() == SQLITE_ROW ? count->ColumnInt(0) : 0;
     } catch (const std::exception&) {
-        return 0;  // the vehicles statement itself reports the fault
+        return -1;
     }
+}
+
+void NoteRowsNotRead(TSQLite3Database& db, const std::u16string& dbName, const std::u16string& table,
+                     TGameData& data)
+{
+    constexpr int64_t counted = 1'000'000;
+    const int64_t rows = CountRows(db, table, MaxGameDataRows + counted);
+    const std::u16string more = rows < 0                              ? u"more"
+                                : rows >= MaxGameDataRows + counted ? u"at least " + NumberText(counted) + u" more"
+                                                                     : NumberText(rows - MaxGameDataRows) + u" more";
+    data.Failures.push_back({dbName, -1, table + u": only the first " + NumberText(MaxGameDataRows) +
+                                             u" rows read; ... and " + more + u" rows not read"});
+}
+
+// The sprite of a row: loaded on its first use, within the budget of the open.
+TLoadedSprite SpriteOf(const std::filesystem::path& file, const TSpriteSource& sprites, TGameData& data)
+{
+    // A sprite that failed was reported with the first row that named it.
+    if (const auto found = data.Sprites.find(file); found != data.Sprites.end()) return found->second;
+    data.Sprites[file] = TLoadedSprite{};  // a failure below is not tried again
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    // A sprite holds its pixels as stored, so its file's size bounds what it makes us allocate.
+    if (!ec && (size > MaxPackPixelBytes || data.SpriteBytes + size > MaxPackPixelBytes))
+        throw ESQLite3Error("the sprites of this map together exceed the pixel budget of 1 GiB");
+    TLoadedSprite sprite;
+    sprite.DeltaIndex = sprites.Load(file);
+    if (!ec) data.SpriteBytes += size;
+    if (sprites.MakeTexture) sprite.SpriteTexture = sprites.MakeTexture(sprite.DeltaIndex);
+    data.Sprites[file] = sprite;
+    return sprite;
 }
 
 }  // namespace
@@ -79,13 +134,20 @@ void Loadsqlite(const std::filesystem::path& folder, const std::filesystem::path
     }
 
     try {
-        const int64_t total = CountRows(db);
-        auto vehicles = db.Prepare(u"SELECT * FROM vehicles");
+        db.SetStepBudget(GameDatabaseStepBudget, GameDatabaseMaxLength);
+        CheckRealTable(db, u"vehicles");
+        auto vehicles = db.Prepare(u"SELECT * FROM vehicles LIMIT ?1");
+        vehicles->Bind(1, int64_t{MaxGameDataRows} + 1);
         const int idColumn = vehicles->ColumnIndexByName(u"internal_id");
         const int spriteColumn = vehicles->ColumnIndexByName(u"sprite_filename");
         const int objectColumn = vehicles->ColumnIndexByName(u"is_object");
+        const int64_t total = std::max<int64_t>(CountRows(db, u"vehicles", MaxGameDataRows), 0);
         int32_t row = 0;
         while (vehicles->Step() == SQLITE_ROW) {
+            if (row == MaxGameDataRows) {
+                NoteRowsNotRead(db, dbName, u"vehicles", data);
+                break;
+            }
             ++row;
             TObjectType type;
             type.InternalId = vehicles->ColumnText(idColumn);
@@ -94,26 +156,34 @@ void Loadsqlite(const std::filesystem::path& folder, const std::filesystem::path
             std::filesystem::path spriteFile;
             try {
                 spriteFile = FindFileIgnoringCase(SpriteFilePath(folder, isObject, type.SpriteFileName));
-                type.DeltaIndex = sprites.Load(spriteFile);
-                if (sprites.MakeTexture) type.SpriteTexture = sprites.MakeTexture(type.DeltaIndex);
+                const TLoadedSprite sprite = SpriteOf(spriteFile, sprites, data);
+                type.DeltaIndex = sprite.DeltaIndex;
+                type.SpriteTexture = sprite.SpriteTexture;
             } catch (const std::exception& e) {
                 // The type stays, without a picture: objects of it keep their name and draw as unknown.
                 data.Failures.push_back({spriteFile.empty() ? dbName : spriteFile.u16string(), row, ReasonOf(e)});
             }
             data.ObjectTypeList.push_back(std::move(type));
-            if (progress) progress(row, total);
+            if (progress) progress(row, std::max<int64_t>(total, row));
         }
     } catch (const std::exception& e) {
         data.Failures.push_back({dbName, -1, ReasonOf(e)});
     }
 
     try {
-        auto weapons = db.Prepare(u"select * from weapons;");
+        CheckRealTable(db, u"weapons");
+        auto weapons = db.Prepare(u"select * from weapons LIMIT ?1;");
+        weapons->Bind(1, int64_t{MaxGameDataRows} + 1);
         const int idColumn = weapons->ColumnIndexByName(u"id");
         const int nameColumn = weapons->ColumnIndexByName(u"name");
         TCratePickupList list = NoCratePickups();
-        while (weapons->Step() == SQLITE_ROW)
+        while (weapons->Step() == SQLITE_ROW) {
+            if (list.size() > size_t(MaxGameDataRows)) {
+                NoteRowsNotRead(db, dbName, u"weapons", data);
+                break;
+            }
             list.push_back({weapons->ColumnText(nameColumn), weapons->ColumnText(idColumn)});
+        }
         data.CratePickupList = std::move(list);
     } catch (const std::exception& e) {
         data.Failures.push_back({dbName, -1, ReasonOf(e)});
@@ -149,6 +219,16 @@ int32_t FindObjectTypeIndex(const std::vector<TObjectType>& types, const TNameFi
 std::u16string GameDataFailureText(const TGameDataFailure& failure)
 {
     std::u16string text = failure.File;
-    if (failure.Row >= 0) text += u", row " + UTF8ToUTF16(std::to_string(failure.Row));
+    if (failure.Row >= 0) text += u", row " + NumberText(failure.Row);
     return text + u": " + failure.Reason;
+}
+
+std::u16string GameDataWarningText(const std::vector<TGameDataFailure>& failures)
+{
+    if (failures.empty()) return {};
+    std::u16string text = u"Some of the game data could not be read:";
+    const size_t shown = std::min(failures.size(), GameDataFailuresShown);
+    for (size_t i = 0; i < shown; ++i) text += u"\r" + GameDataFailureText(failures[i]);
+    if (failures.size() > shown) text += u"\r... and " + NumberText(int64_t(failures.size() - shown)) + u" more";
+    return text;
 }

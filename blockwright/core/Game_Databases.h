@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,10 +46,29 @@ struct TGameDataFailure {
     std::u16string Reason;
 };
 
+// Bounds of the read of one database from outside, so that no database can hold an open for long or
+// make it allocate much: rows read from each table, virtual-machine instructions of all its statements
+// together, the longest text or blob.
+inline constexpr int32_t MaxGameDataRows = 4096;
+inline constexpr int64_t GameDatabaseStepBudget = 20'000'000;
+inline constexpr int32_t GameDatabaseMaxLength = 1 << 20;
+// Failures the warning lists before "... and N more".
+inline constexpr size_t GameDataFailuresShown = 20;
+
+// A sprite file loaded for one read: its entry and texture, shared by every row that names it.
+struct TLoadedSprite {
+    int32_t DeltaIndex = -1;
+    uint32_t SpriteTexture = 0;
+};
+
 struct TGameData {
     std::vector<TObjectType> ObjectTypeList;
     TCratePickupList CratePickupList = NoCratePickups();
     std::vector<TGameDataFailure> Failures;
+    // Sprites loaded so far, by file; a failed one is not tried again.
+    std::map<std::filesystem::path, TLoadedSprite> Sprites;
+    // Bytes of the sprite files loaded so far: the sprites of one open stay within the pack budget.
+    uint64_t SpriteBytes = 0;
 };
 
 // The map's folder and every folder above it up to the root that holds a regular game.sqlite3,
@@ -68,8 +88,9 @@ struct TSpriteSource {
 TSpriteSource DeltaSpriteSource(TDeltaStorage& deltas, DeltaTextureMaker* maker);
 
 // Reads one database: every vehicles row becomes an object type (its sprite, found below folder's cars/
-// or objects/, given to sprites); a weapons table that prepares replaces CratePickupList. Nothing is
-// thrown: failures are appended to data.Failures.
+// or objects/, given to sprites); a weapons table that prepares replaces CratePickupList. Only real
+// tables are read, at most MaxGameDataRows rows of each, within the step budget. Nothing is thrown:
+// failures are appended to data.Failures.
 void Loadsqlite(const std::filesystem::path& folder, const std::filesystem::path& databaseFile,
                 const TSpriteSource& sprites, TGameData& data, const TGameDataProgress& progress = {});
 inline void Loadsqlite(const std::filesystem::path& folder, const std::filesystem::path& databaseFile,
@@ -88,3 +109,6 @@ std::u16string ObjectTypeItemText(const TObjectType& type);
 int32_t FindObjectTypeIndex(const std::vector<TObjectType>& types, const TNameField& typeName);
 // One failure as a line of the warning: "file, row n: reason".
 std::u16string GameDataFailureText(const TGameDataFailure& failure);
+// The warning after an open: a heading and the first GameDataFailuresShown failures, one a line (lines
+// separated by '\r'), then "... and N more". Empty when nothing failed.
+std::u16string GameDataWarningText(const std::vector<TGameDataFailure>& failures);

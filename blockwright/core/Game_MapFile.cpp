@@ -442,6 +442,11 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), MapMagic, 4) == 0) {
         std::memcpy(&m.version, bytes.data() + 4, 4);
         pos = 8;
+    } else if (bytes.size() < 4 || std::none_of(std::begin(ChunkKinds), std::end(ChunkKinds), [&](const TChunkKind& k) {
+                   return std::memcmp(bytes.data(), k.tag, 4) == 0;
+               })) {
+        // Neither the magic nor a known chunk at the start: some other kind of file altogether.
+        throw FileFormatError(file + " is not a map file");
     }
     while (pos < bytes.size()) {
         const size_t left = bytes.size() - pos;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Game_MapViewState.h"
 #include "sys_code.h"
@@ -14,7 +15,22 @@ const std::array<std::u16string_view, ZoneTypeCount> ZoneTypeItemTexts = {
 
 int32_t ClampedIntText(std::u16string_view text, int32_t lo, int32_t hi)
 {
-    return std::clamp(StrToIntQuiet(text), lo, hi);
+    // Beyond 32 bits the number saturates before the clamp: "2147483648" is the maximum, not 0.
+    size_t k = 0;
+    while (k < text.size() && (text[k] == u' ' || text[k] == u'\t')) ++k;
+    bool negative = false;
+    if (k < text.size() && (text[k] == u'+' || text[k] == u'-')) negative = text[k++] == u'-';
+    const size_t digits = k + (k < text.size() && text[k] == u'$' ? 1 : 0);
+    bool allDigits = digits < text.size();
+    for (size_t i = digits; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool hex = digits > k && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
+        allDigits = allDigits && ((c >= u'0' && c <= u'9') || hex);
+    }
+    const int32_t value = StrToIntQuiet(text);
+    if (allDigits && value == 0 && text.find_first_not_of(u"0", digits) != std::u16string_view::npos)
+        return negative ? lo : hi;  // a number too large for 32 bits
+    return std::clamp(value, lo, hi);
 }
 
 float ZoneFloatText(std::u16string_view text)
@@ -75,7 +91,8 @@ bool ConnectRoadNodeTo(TPlexburyCubeMap& map, int32_t selected, const Vector& po
     int32_t* slot = FirstFreeLink(map.RoadNetwork[size_t(selected)]);
     if (slot == nullptr) return false;
     const int32_t nearest = FindNearestRoadNode(map, point);
-    if (nearest == selected) return false;
+    // No node near the point leaves the free slot as it was.
+    if (nearest == selected || nearest < 0) return false;
     *slot = nearest;
     return true;
 }
@@ -229,17 +246,51 @@ TZoneEditTexts ZoneEditTexts(const TMapZone& zone)
     return t;
 }
 
-void SetZoneParams(TMapZone& zone, const TZoneEditTexts& texts)
+namespace {
+
+// Compared by their bytes: a NaN read from a file is unchanged when it is written back.
+template <class T>
+bool Store(T& field, const T& value)
 {
-    zone.Name = texts.Name;
-    zone.Text = texts.Text;
-    zone.Audio = texts.Audio;
-    const Vector2 pusher = strtovector2(texts.PusherVector);
-    zone.Setup.PusherVector = Vector{pusher.x, pusher.y, 0};
-    zone.Setup.Transparency = ZoneFloatText(texts.Transparency);
-    zone.Setup.TrafficDensity = ZoneFloatText(texts.TrafficDensity);
-    zone.Setup.VehicleQueueBias = ZoneFloatText(texts.VehicleQueueBias);
-    if (texts.ZoneType >= 0 && texts.ZoneType < ZoneTypeCount) zone.ZoneType = static_cast<uint8_t>(texts.ZoneType);
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return false;
+    field = value;
+    return true;
+}
+
+bool Store(std::u16string& field, const std::u16string& value)
+{
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+}  // namespace
+
+bool SetZoneField(TMapZone& zone, TZoneField field, const TZoneEditTexts& texts)
+{
+    switch (field) {
+    case TZoneField::Type:
+        return texts.ZoneType >= 0 && texts.ZoneType < ZoneTypeCount &&
+               Store(zone.ZoneType, static_cast<uint8_t>(texts.ZoneType));
+    case TZoneField::Name:
+        return Store(zone.Name, texts.Name);
+    case TZoneField::Text:
+        return Store(zone.Text, texts.Text);
+    case TZoneField::Audio:
+        return Store(zone.Audio, texts.Audio);
+    case TZoneField::PusherVector: {
+        const Vector2 pusher = strtovector2(texts.PusherVector);
+        const bool x = Store(zone.Setup.PusherVector.x, pusher.x);
+        return Store(zone.Setup.PusherVector.y, pusher.y) || x;
+    }
+    case TZoneField::Transparency:
+        return Store(zone.Setup.Transparency, ZoneFloatText(texts.Transparency));
+    case TZoneField::TrafficDensity:
+        return Store(zone.Setup.TrafficDensity, ZoneFloatText(texts.TrafficDensity));
+    case TZoneField::VehicleQueueBias:
+        return Store(zone.Setup.VehicleQueueBias, ZoneFloatText(texts.VehicleQueueBias));
+    }
+    return false;
 }
 
 void SetZoneAreaZ(TMapZoneArea& area, std::u16string_view minText, std::u16string_view maxText)

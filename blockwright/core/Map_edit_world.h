@@ -91,8 +91,11 @@ struct TZoneEditTexts {
     std::u16string Name, Text, Audio, PusherVector, Transparency, TrafficDensity, VehicleQueueBias;
 };
 TZoneEditTexts ZoneEditTexts(const TMapZone& zone);
-// Writes the editors back; a type of -1 keeps the stored one.
-void SetZoneParams(TMapZone& zone, const TZoneEditTexts& texts);
+// The zone's edited fields, one editor each.
+enum class TZoneField { Type, Name, Text, Audio, PusherVector, Transparency, TrafficDensity, VehicleQueueBias };
+// Writes the text of one editor to its field alone (every other field keeps its exact bytes; the
+// pusher's z is kept; a type of -1 keeps the stored one). True when the field's bytes changed.
+bool SetZoneField(TMapZone& zone, TZoneField field, const TZoneEditTexts& texts);
 // The area's Z limits from their edits, clamped to 0..65535.
 void SetZoneAreaZ(TMapZoneArea& area, std::u16string_view minText, std::u16string_view maxText);
 

@@ -9,7 +9,7 @@
 
 bool TThumbnailRenderer::Begin(int32_t w, int32_t h)
 {
-    if (!gl.glGenFramebuffers || !gl.glBindFramebuffer || !gl.glFramebufferTexture || !gl.glCheckFramebufferStatus)
+    if (!gl.glGenFramebuffers || !gl.glBindFramebuffer || !gl.glFramebufferTexture2D || !gl.glCheckFramebufferStatus)
         return false;
     gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer_);
     gl.glGetIntegerv(GL_VIEWPORT, previousViewport_);
@@ -27,7 +27,7 @@ bool TThumbnailRenderer::Begin(int32_t w, int32_t h)
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        gl.glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, colour_, 0);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
         size_ = size;
     }
     if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -42,6 +42,11 @@ bool TThumbnailRenderer::Begin(int32_t w, int32_t h)
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glDisable(GL_STENCIL_TEST);
     gl.glDisable(GL_LIGHTING);
+    gl.glDisable(GL_FOG);
+    // A picture holds the texels as they are, see-through ones too, whatever the last frame left set.
+    gl.glDisable(GL_BLEND);
+    gl.glDisable(GL_ALPHA_TEST);
+    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     gl.glEnable(GL_TEXTURE_2D);
     gl.glClearColor(0, 0, 0, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

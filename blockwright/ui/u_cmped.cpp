@@ -84,6 +84,9 @@ Twnd_cmped::Twnd_cmped(QWidget* parent) : QMainWindow(parent)
 
 Twnd_cmped::~Twnd_cmped()
 {
+    // The controls outlive this part of the window: a line edit losing its focus as it goes would run
+    // an edit handler on a window already half destroyed.
+    for (QObject* control : findChildren<QObject*>()) QObject::disconnect(control, nullptr, this, nullptr);
     FreeGLResources();
     if (wnd_cmped == this) wnd_cmped = nullptr;
 }

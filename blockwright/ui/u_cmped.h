@@ -54,6 +54,7 @@ class QVBoxLayout;
 class QTimer;
 class TEditorFrameLoop;
 class TEditorGLView;
+enum class TZoneField;
 
 // What the drawing reads from the editor: its selections, the animation clock and the object types.
 class TEditorRenderContext final : public TMapRenderContext {
@@ -162,8 +163,8 @@ public:
     void settexturepicker(uint16_t Tile, int32_t Turns, bool Mirror);
     void createfilteredlist();
     void redrawMinimap();
-    // The vehicle sprite of object type typeIndex, height pixels tall with the sprite's ratio, from the
-    // thumbnail cache; a null image while no map is loaded.
+    // The vehicle sprite of object type typeIndex, height pixels tall with the sprite's ratio (a sprite
+    // wider than tall: height pixels wide), from the thumbnail cache; a null image while no map is loaded.
     QImage SpriteThumbnail(int32_t typeIndex, int32_t height);
     // Forgets every cached tile and sprite picture (a map was opened or its pack reloaded).
     void ClearThumbnails();
@@ -292,8 +293,9 @@ public:
     void CreateTilePanels();
     void CreateMinimap();
     void CreateViewMapHelpMenus();
-    // After a map was opened or its pack reloaded: MaxTileIndex from the pack, the pictures forgotten, the
-    // picker's list and painting tile, the minimap and the status bar's cache probe refreshed.
+    // After a map was opened or its pack reloaded: MaxTileIndex from the pack, the pictures forgotten and
+    // drawn again (picker, painting tile, block panel, settings and animation windows), the minimap and
+    // the status bar's cache probe refreshed.
     void RefreshTilePanels();
     // The status bar looks for the region's slice cache files again at its next update (an undo step
     // deleted some, a map was opened).
@@ -388,7 +390,7 @@ public:
     void btn_delete_zoneClick();
     void list_map_zonesClick();
     void list_map_zonesClickCheck(QListWidgetItem* item);
-    void zoneparamschanged();
+    void zoneparamschanged(TZoneField field);
     void zonecb_subzoneChange();
     void zonechunkZchanged();
     void BitBtn2Click();

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <set>
 
 #include "Application.h"
 #include "Editor_mapfiles.h"
@@ -115,7 +116,13 @@ void Twnd_cmped::btn_loadmapClick()
 
 void Twnd_cmped::ReloadGL2D1Click()
 {
-    if (Map.Loaded) loadmap(Map.FileName + u"*");
+    // The pack alone: the cells, undo, the game data and the recent files stay.
+    if (!Map.Loaded || !viewReady_) return;
+    BusyCursor busy;
+    Panel1->makeCurrent();
+    Map.ReloadTexturePack();
+    RefreshTilePanels();
+    AppIdle();
 }
 
 bool Twnd_cmped::loadmap(const std::u16string& name)
@@ -124,15 +131,6 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
         // The texture pack needs the view's context: open it as soon as the view has one.
         pendingMap_ = name;
         return false;
-    }
-    if (!name.empty() && name.back() == u'*') {
-        // The pack alone: the cells, undo, the game data and the recent files stay.
-        BusyCursor busy;
-        Panel1->makeCurrent();
-        Map.ReloadTexturePack();
-        RefreshTilePanels();
-        AppIdle();
-        return true;
     }
     // Another map must not silently drop the changes of this one.
     if (MapModified && Map.Loaded) {
@@ -165,31 +163,29 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
         btn_savemap->setEnabled(true);
         Map1->setEnabled(true);
         AddToMruList(name);
-        ClearThumbnails();
+        // The tiles of the new pack before the game data: its warning lets the picker paint.
+        RefreshTilePanels();
         ReadGameData();
     }
     focusstealingthing();
-    RefreshTilePanels();
-    newselection();  // the block panel's pictures need the new pack's tiles
-    if (wnd_options != nullptr) wnd_options->RefreshFromMap();
     btn_refresh_zonesClick();
     selectedroadnodechange();
     selectedMapObjectChanged();
     MapModified = false;
     Map1->setEnabled(true);
-    if (wnd_animeditor != nullptr && wnd_animeditor->isVisible()) wnd_animeditor->RefreshFromMap();
     AppIdle();
     return true;
 }
 
 void Twnd_cmped::FreeSpriteTextures()
 {
-    bool any = false;
-    for (const TObjectType& t : ObjectTypeList) any = any || t.SpriteTexture != 0;
-    if (any && viewReady_ && !glFreed_) {
+    // Rows that name one sprite share its texture.
+    std::set<uint32_t> textures;
+    for (const TObjectType& t : ObjectTypeList)
+        if (t.SpriteTexture != 0) textures.insert(t.SpriteTexture);
+    if (!textures.empty() && viewReady_ && !glFreed_) {
         Panel1->makeCurrent();
-        for (const TObjectType& t : ObjectTypeList)
-            if (t.SpriteTexture != 0) gl.glDeleteTextures(1, &t.SpriteTexture);
+        for (const uint32_t name : textures) gl.glDeleteTextures(1, &name);
     }
     ObjectTypeList.clear();
     DeltaStorage().Clear();
@@ -219,11 +215,9 @@ void Twnd_cmped::ReadGameData()
         objectGuard_ = was;
     }
 
-    if (!data.Failures.empty()) {
-        std::u16string text = u"Some of the game data could not be read:";
-        for (const TGameDataFailure& f : data.Failures) text += u"\r" + GameDataFailureText(f);
-        CurrentDialogs().Message(DialogKind::Warning, u"", text, {DialogButton::Ok}, DialogButton::Ok);
-    }
+    if (!data.Failures.empty())
+        CurrentDialogs().Message(DialogKind::Warning, u"", GameDataWarningText(data.Failures), {DialogButton::Ok},
+                                 DialogButton::Ok);
 }
 
 bool Twnd_cmped::SaveOpenMap()

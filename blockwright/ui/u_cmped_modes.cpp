@@ -1,5 +1,6 @@
 // The editing modes (roads, objects, zones), the overlay switches and the three view buttons.
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -7,6 +8,8 @@
 #include <QListWidget>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 #include "Map_edit_world.h"
 #include "u_cmped.h"
@@ -23,10 +26,22 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& ca
     return b;
 }
 
-template <class W>
+// A widget on a tool bar is shown and hidden through the bar's action for it: the bar undoes setVisible
+// on the widget itself.
+void ShowWidget(QWidget* w, bool visible)
+{
+    if (auto* bar = qobject_cast<QToolBar*>(w->parentWidget()))
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == w) {
+                a->setVisible(visible);
+                return;
+            }
+    w->setVisible(visible);
+}
+
 void SetVisible(const QObject* root, const char* name, bool visible)
 {
-    if (auto* w = root->findChild<W*>(QString::fromLatin1(name))) w->setVisible(visible);
+    if (auto* w = root->findChild<QWidget*>(QString::fromLatin1(name))) ShowWidget(w, visible);
 }
 
 void SetEnabled(const QObject* root, const char* name, bool enabled)
@@ -134,25 +149,34 @@ void Twnd_cmped::ApplyModeSwitches()
         if (auto* select = findChild<QAbstractButton*>(QStringLiteral("btn_select"))) select->setChecked(true);
     SetEnabled(this, "btn_dropper", layout.DropperEnabled);
     SetEnabled(this, "btn_rotate", layout.RotateEnabled);
-    SetVisible<QWidget>(this, "btn_flip", layout.FlipMirrorVisible);
-    SetVisible<QWidget>(this, "btn_mirror", layout.FlipMirrorVisible);
-    SetVisible<QWidget>(this, "btn_moveobject", layout.MoveObjectVisible);
+    SetVisible(this, "btn_flip", layout.FlipMirrorVisible);
+    SetVisible(this, "btn_mirror", layout.FlipMirrorVisible);
+    SetVisible(this, "btn_moveobject", layout.MoveObjectVisible);
     for (const char* name : {"btn_field", "btn_construct", "btn_air", "btn_fence", "btn_pavement", "btn_road", "btn_water"})
         SetEnabled(this, name, layout.BlockCommandsEnabled);
 
-    pnl_objectparams->setVisible(layout.ObjectParamsVisible && IsStaticObject(Map, Editor.Selected.StaticObject));
-    pnl_roadparameters->setVisible(layout.RoadParamsVisible && IsRoadNode(Map, Editor.Selected.RoadNode));
-    SetVisible<QWidget>(this, "pnl_terrainsculpturing", layout.TerrainVisible);
-    list_staticobjects->setVisible(layout.ObjectListVisible);
-    SetVisible<QWidget>(this, "pnl_texselector", layout.TexturePickerVisible);
-    panel_zones_editor->setVisible(layout.ZonesEditorVisible);
+    // Panels that go are hidden before the others show, so the left column never holds both at once
+    // and the window keeps its size.
+    const std::pair<QWidget*, bool> panels[] = {
+        {pnl_objectparams, layout.ObjectParamsVisible && IsStaticObject(Map, Editor.Selected.StaticObject)},
+        {pnl_roadparameters, layout.RoadParamsVisible && IsRoadNode(Map, Editor.Selected.RoadNode)},
+        {findChild<QWidget*>(QStringLiteral("pnl_terrainsculpturing")), layout.TerrainVisible},
+        {list_staticobjects, layout.ObjectListVisible},
+        {findChild<QWidget*>(QStringLiteral("pnl_texselector")), layout.TexturePickerVisible},
+        {panel_zones_editor, layout.ZonesEditorVisible},
+    };
+    const QSize size = this->size();
+    for (bool show : {false, true})
+        for (const auto& [panel, visible] : panels)
+            if (panel != nullptr && visible == show) panel->setVisible(visible);
+    if (isVisible() && !isMaximized() && !isFullScreen()) resize(size);
     AppIdle();
 }
 
 void Twnd_cmped::btn_renderoverladsClick()
 {
     Editor.Flags.ShowOverlays = btn_renderoverlads->isChecked();
-    pnl_viewsettings->setVisible(Editor.Flags.ShowOverlays);
+    ShowWidget(pnl_viewsettings, Editor.Flags.ShowOverlays);
     RenderEditorFrame();
     AppIdle();
 }

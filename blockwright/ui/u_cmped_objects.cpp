@@ -40,9 +40,15 @@ public:
         // A sprite that is empty or has a side of 0 gives a null picture: only the text shows.
         const QImage sprite = window_.SpriteThumbnail(index.row(), ObjectItemHeight);
         if (!sprite.isNull()) painter->drawImage(option.rect.topLeft(), sprite);
+        // The text on a box of the list's own colour: sprites are mostly dark or black.
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect area = option.rect.adjusted(2, 2, -2, -2);
+        const QRect box = painter->boundingRect(area, Qt::AlignLeft | Qt::AlignTop, text).adjusted(-2, -1, 2, 1);
+        QColor back = selected ? option.palette.highlight().color() : option.palette.base().color();
+        back.setAlpha(220);
+        painter->fillRect(box.intersected(option.rect), back);
         painter->setPen(selected ? option.palette.highlightedText().color() : option.palette.text().color());
-        painter->drawText(option.rect.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop,
-                          index.data(Qt::DisplayRole).toString());
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignTop, text);
     }
 
 private:
@@ -99,6 +105,8 @@ void Twnd_cmped::PopupObjectMenu(const QPoint& viewPoint)
 
 void Twnd_cmped::Addobject1Click()
 {
+    // Out of the world the mouse point is a stale one: nothing is placed there.
+    if (!Editor.HoverValid) return;
     const int row = list_staticobjects->currentRow();
     if (row < 0 || size_t(row) >= ObjectTypeList.size() || list_staticobjects->selectedItems().isEmpty()) {
         Say(u"select a object..");

@@ -80,6 +80,8 @@ void Twnd_cmped::PopupRoadMenu(const QPoint& viewPoint)
 
 void Twnd_cmped::CreatePoint1Click()
 {
+    // Out of the world the mouse point is a stale one: nothing is made there.
+    if (!Editor.HoverValid) return;
     Editor.Selected.RoadNode = CreateRoadNode(Map, MouseWorld(Editor));
     MarkMapChanged();
     selectedroadnodechange();
@@ -89,6 +91,7 @@ void Twnd_cmped::CreatePoint1Click()
 
 void Twnd_cmped::ConnectTo1Click()
 {
+    if (!Editor.HoverValid) return;
     const TConnectResult r = ConnectNewRoadNode(Map, Editor.Selected.RoadNode, MouseWorld(Editor));
     if (!r.Appended) return;
     MarkMapChanged();
@@ -102,7 +105,7 @@ void Twnd_cmped::ConnectTo1Click()
 
 void Twnd_cmped::Connectwiththisnode1Click()
 {
-    if (ConnectRoadNodeTo(Map, Editor.Selected.RoadNode, MouseWorld(Editor))) {
+    if (Editor.HoverValid && ConnectRoadNodeTo(Map, Editor.Selected.RoadNode, MouseWorld(Editor))) {
         MarkMapChanged();
         AppIdle();
     }

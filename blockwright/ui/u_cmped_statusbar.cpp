@@ -3,6 +3,10 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <string>
+
+#include "sys_calc.h"
 #include "sys_format.h"
 #include "u_cmped.h"
 
@@ -17,21 +21,34 @@ QString Q(const std::u16string& s)
 
 void Twnd_cmped::CreateStatusBar()
 {
+    // Each panel is as wide as its designed width or as the widest text it shows at the window's font,
+    // whichever is more.
     struct Panel {
         const char16_t* text;
         int width;
+        std::u16string widest;
     };
-    static constexpr Panel panels[8] = {{u"Camera", 150},           {u"selstart", 50},       {u"selend", 50},
-                                        {u"00 FPS", 50},            {u"Clipboard: empty", 100}, {u"precise coords", 150},
-                                        {u"", 150},                 {u"", 50}};
+    const Panel panels[8] = {
+        {u"Camera", 150, FormatW(u"Camera: %f %f %f", -255.5f, -255.5f, -100.0f)},
+        {u"selstart", 50, u"255 255 8"},
+        {u"selend", 50, u"255 255 8"},
+        {u"00 FPS", 50, u"0000 FPS"},
+        {u"Clipboard: empty", 100, FormatW(u"clipb. size: %s", bytestostr(999990))},
+        {u"precise coords", 150, vectortostr(Vector{-255.5f, -255.5f, -8.5f})},
+        {u"", 150, u""},
+        {u"", 50, u""}};
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("editor_status_bar"));
     bar->setSizeGripEnabled(false);
     for (size_t i = 0; i < editor_status_bar.size(); ++i) {
         auto* label = new QLabel(QString::fromUtf16(panels[i].text), bar);
-        // A panel keeps its size whatever its text, so a new text never relayouts the window.
-        label->setFixedSize(panels[i].width, label->sizeHint().height());
         label->setFrameShape(QFrame::StyledPanel);
+        const QFontMetrics metrics = label->fontMetrics();
+        const int frame = 2 * label->frameWidth() + 2 * label->margin() + 8;
+        const int text = std::max(metrics.horizontalAdvance(label->text()),
+                                  metrics.horizontalAdvance(QString::fromStdU16String(panels[i].widest)));
+        // A panel keeps its size whatever its text, so a new text never relayouts the window.
+        label->setFixedSize(std::max(panels[i].width, text + frame), label->sizeHint().height());
         bar->addWidget(label);
         editor_status_bar[i] = label;
     }

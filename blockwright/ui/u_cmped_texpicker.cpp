@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -22,6 +23,8 @@
 #include "Map_draw.h"
 #include "sys_format.h"
 #include "Editor_mapfiles.h"
+#include "sysedit.h"
+#include "u_anim.h"
 #include "u_cmped.h"
 
 namespace {
@@ -115,6 +118,22 @@ private:
     Twnd_cmped& w_;
 };
 
+// A click on the painting tile's picture draws it again and shows its material and keywords.
+class TTexselClick final : public QObject {
+public:
+    explicit TTexselClick(Twnd_cmped& window) : QObject(&window), w_(window) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            w_.texselClick();
+        return false;
+    }
+
+private:
+    Twnd_cmped& w_;
+};
+
 }  // namespace
 
 void Twnd_cmped::CreateTilePanels()
@@ -164,6 +183,7 @@ void Twnd_cmped::CreateTilePanels()
     texsel->setObjectName(QStringLiteral("texsel"));
     texsel->setFixedSize(64, 64);
     texsel->setStyleSheet(QStringLiteral("background: black"));
+    texsel->installEventFilter(new TTexselClick(*this));
     paintRow->addWidget(texsel);
     auto* turnColumn = new QVBoxLayout;
     auto* turnRow = new QHBoxLayout;
@@ -236,9 +256,14 @@ void Twnd_cmped::RefreshTilePanels()
     Editor.MaxTileIndex = Map.Loaded && pack ? MaxTileIndexOf(int64_t(pack->Pack.items.size())) : -1;
     ClearThumbnails();
     createfilteredlist();
+    // Every picture is drawn again, also where the grid's layout stayed as it was.
+    DrawGrid2->viewport()->update();
     texselClick();
+    newselection();  // the block panel's faces
     redrawMinimap();
     RefreshStatusCacheProbe();
+    if (wnd_options != nullptr) wnd_options->RefreshFromMap();
+    if (wnd_animeditor != nullptr && wnd_animeditor->isVisible()) wnd_animeditor->RefreshFromMap();
 }
 
 void Twnd_cmped::createfilteredlist()

@@ -2,6 +2,7 @@
 // windows, drawn once and kept until a map is opened or its pack reloaded.
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Game_DeltaStorage.h"
@@ -60,13 +61,21 @@ QImage Twnd_cmped::SpriteThumbnail(int32_t typeIndex, int32_t height)
     if (type.DeltaIndex < 0 || type.DeltaIndex >= deltas.Count()) return {};
     const Cd32Rect& clean = deltas[type.DeltaIndex].CleanRect;
     if (clean.Right <= 0 || clean.Bottom <= 0) return {};
-    const int64_t width = std::max<int64_t>(1, int64_t(height) * clean.Right / clean.Bottom);
-    if (width > MaxThumbnailSide) return {};
+    // As tall as the item with the sprite's ratio; a sprite wider than tall is as wide as the item is
+    // tall instead, so that a long thin one stays inside the item.
+    int64_t width = std::max<int64_t>(1, int64_t(height) * clean.Right / clean.Bottom);
+    int64_t tall = height;
+    if (width > height) {
+        width = height;
+        tall = std::max<int64_t>(1, int64_t(height) * clean.Bottom / clean.Right);
+    }
     if (!thumbnails_) thumbnails_ = std::make_unique<TThumbnailRenderer>();
     TImage32 picture;
     Panel1->makeCurrent();
-    if (!thumbnails_->renderSprite(Map, types, picture, typeIndex, TRect{0, 0, int32_t(width), height})) return {};
+    if (!thumbnails_->renderSprite(Map, types, picture, typeIndex, TRect{0, 0, int32_t(width), int32_t(tall)}))
+        return {};
     QImage out = ImageToQImage(picture);
+    if (thumbBytes_ + out.sizeInBytes() > ThumbnailBudgetBytes) ClearThumbnails();
     thumbBytes_ += out.sizeInBytes();
     spriteThumbs_.emplace(key, out);
     return out;

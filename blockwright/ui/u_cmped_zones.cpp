@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 #include "Map_edit_world.h"
 #include "sys_dialogs.h"
 #include "u_cmped.h"
@@ -61,23 +63,23 @@ void Twnd_cmped::CreateZonePanel()
     cbox_zonetype->setObjectName(QStringLiteral("cbox_zonetype"));
     for (std::u16string_view text : ZoneTypeItemTexts) cbox_zonetype->addItem(Q(std::u16string(text)));
     form->addRow(QStringLiteral("type"), cbox_zonetype);
-    connect(cbox_zonetype, &QComboBox::activated, this, [this] { zoneparamschanged(); });
-    const auto edit = [&](QLineEdit*& field, const char* name, const QString& caption) {
+    connect(cbox_zonetype, &QComboBox::activated, this, [this] { zoneparamschanged(TZoneField::Type); });
+    const auto edit = [&](QLineEdit*& field, const char* name, const QString& caption, TZoneField which) {
         field = new QLineEdit(panel_zones_editor);
         field->setObjectName(QString::fromLatin1(name));
         form->addRow(caption, field);
-        connect(field, &QLineEdit::textEdited, this, [this] { zoneparamschanged(); });
+        connect(field, &QLineEdit::textEdited, this, [this, which] { zoneparamschanged(which); });
         connect(field, &QLineEdit::editingFinished, this, [this] {
             if (IsZone(Map, Editor.Selected.Zone)) FillZoneEditors(Editor.Selected.Zone);
         });
     };
-    edit(inp_name, "inp_name", QStringLiteral("Zone Name"));
-    edit(inp_text, "inp_text", QStringLiteral("Zone Text"));
-    edit(inp_audio, "inp_audio", QStringLiteral("Zone Audio"));
-    edit(inp_transparencyzone, "inp_transparencyzone", QStringLiteral("Transparency"));
-    edit(inp_pushervector, "inp_pushervector", QStringLiteral("Pusher Vector"));
-    edit(inp_trafficdensity, "inp_trafficdensity", QStringLiteral("Traffic Density"));
-    edit(inp_vehqbias, "inp_vehqbias", QStringLiteral("Vehicle Q bias"));
+    edit(inp_name, "inp_name", QStringLiteral("Zone Name"), TZoneField::Name);
+    edit(inp_text, "inp_text", QStringLiteral("Zone Text"), TZoneField::Text);
+    edit(inp_audio, "inp_audio", QStringLiteral("Zone Audio"), TZoneField::Audio);
+    edit(inp_transparencyzone, "inp_transparencyzone", QStringLiteral("Transparency"), TZoneField::Transparency);
+    edit(inp_pushervector, "inp_pushervector", QStringLiteral("Pusher Vector"), TZoneField::PusherVector);
+    edit(inp_trafficdensity, "inp_trafficdensity", QStringLiteral("Traffic Density"), TZoneField::TrafficDensity);
+    edit(inp_vehqbias, "inp_vehqbias", QStringLiteral("Vehicle Q bias"), TZoneField::VehicleQueueBias);
     layout->addLayout(form);
 
     auto* areaBox = new QGroupBox(QStringLiteral("Zone concave area"), panel_zones_editor);
@@ -169,7 +171,19 @@ void Twnd_cmped::list_map_zonesClick()
         TPanelGuard areaGuard(zoneAreaGuard_);
         zonecb_subzone->clear();
     }
-    if (IsZone(Map, Editor.Selected.Zone)) {
+    // Without a zone the editors are empty and closed: what was typed there would go nowhere.
+    const bool zone = IsZone(Map, Editor.Selected.Zone);
+    for (QWidget* field : std::initializer_list<QWidget*>{cbox_zonetype, inp_name, inp_text, inp_audio,
+                                                          inp_transparencyzone, inp_pushervector, inp_trafficdensity,
+                                                          inp_vehqbias, zonecb_subzone, inp_zonechunkZs, inp_zonechunkZe})
+        field->setEnabled(zone);
+    if (!zone) {
+        cbox_zonetype->setCurrentIndex(-1);
+        for (QLineEdit* field : {inp_name, inp_text, inp_audio, inp_transparencyzone, inp_pushervector,
+                                 inp_trafficdensity, inp_vehqbias})
+            field->clear();
+    }
+    if (zone) {
         FillZoneEditors(Editor.Selected.Zone);
         {
             TPanelGuard areaGuard(zoneAreaGuard_);
@@ -194,11 +208,10 @@ void Twnd_cmped::list_map_zonesClickCheck(QListWidgetItem* item)
     AppIdle();
 }
 
-void Twnd_cmped::zoneparamschanged()
+void Twnd_cmped::zoneparamschanged(TZoneField field)
 {
     if (zoneListGuard_ || !IsZone(Map, Editor.Selected.Zone)) return;
     TMapZone& zone = Map.MapZones[size_t(Editor.Selected.Zone)];
-    const TMapZone before = zone;
     TZoneEditTexts t;
     t.ZoneType = cbox_zonetype->currentIndex();
     t.Name = U(inp_name);
@@ -208,10 +221,9 @@ void Twnd_cmped::zoneparamschanged()
     t.Transparency = U(inp_transparencyzone);
     t.TrafficDensity = U(inp_trafficdensity);
     t.VehicleQueueBias = U(inp_vehqbias);
-    SetZoneParams(zone, t);
-    if (zone == before) return;
+    if (!SetZoneField(zone, field, t)) return;
     MarkMapChanged();
-    if (zone.Name != before.Name)
+    if (field == TZoneField::Name)
         if (QListWidgetItem* item = list_map_zones->item(Editor.Selected.Zone)) {
             TPanelGuard guard(zoneListGuard_);
             item->setText(Q(ZoneListItemText(zone)));

@@ -26,6 +26,8 @@ struct SQLiteApi {
     decltype(&sqlite3_column_int) column_int = nullptr;
     decltype(&sqlite3_bind_text) bind_text = nullptr;
     decltype(&sqlite3_bind_int64) bind_int64 = nullptr;
+    decltype(&sqlite3_progress_handler) progress_handler = nullptr;
+    decltype(&sqlite3_limit) limit = nullptr;
 };
 
 SQLiteApi g_api;
@@ -45,6 +47,9 @@ const SQLiteApi& Api()
 }
 
 const char kNotConnected[] = "SQLite3 error: database is not connected.";
+
+// The progress handler runs every this many virtual-machine instructions.
+constexpr int kInstructionsPerTick = 1000;
 
 }  // namespace
 
@@ -70,6 +75,8 @@ bool LoadSQLiteLibrary(const std::u16string& name)
     BindEntry(lib, "sqlite3_column_int", g_api.column_int, all);
     BindEntry(lib, "sqlite3_bind_text", g_api.bind_text, all);
     BindEntry(lib, "sqlite3_bind_int64", g_api.bind_int64, all);
+    BindEntry(lib, "sqlite3_progress_handler", g_api.progress_handler, all);
+    BindEntry(lib, "sqlite3_limit", g_api.limit, all);
     g_loaded = lib != nullptr && all;
     return g_loaded;
 }
@@ -94,6 +101,27 @@ void TSQLite3Database::Open(const std::u16string& fileName, int32_t flags)
         throw ESQLite3Error(message);
     }
     handle_ = h;
+    budgetSpent_ = false;
+}
+
+void TSQLite3Database::SetStepBudget(int64_t steps, int32_t maxLength)
+{
+    CheckHandle();
+    const SQLiteApi& api = Api();
+    ticksLeft_ = steps <= 0 ? 0 : std::max<int64_t>(1, steps / kInstructionsPerTick);
+    budgetSpent_ = false;
+    if (steps > 0) api.progress_handler(handle_, kInstructionsPerTick, &TSQLite3Database::OnProgress, this);
+    else api.progress_handler(handle_, 0, nullptr, nullptr);
+    if (maxLength > 0) api.limit(handle_, SQLITE_LIMIT_LENGTH, maxLength);
+}
+
+
+int TSQLite3Database::OnProgress(void* self)
+{
+    auto* db = static_cast<TSQLite3Database*>(self);
+    if (--db->ticksLeft_ > 0) return 0;
+    db->budgetSpent_ = true;
+    return 1;  // interrupts the statement
 }
 
 void TSQLite3Database::Close()
@@ -124,6 +152,7 @@ void TSQLite3Database::Check(int resultCode) const
 void TSQLite3Database::Fail() const
 {
     CheckHandle();
+    if (budgetSpent_) throw ESQLite3Error("SQLite3 error: the query ran past its step budget");
     throw ESQLite3Error(std::string("SQLite3 error: ") + Api().errmsg(handle_));
 }
 

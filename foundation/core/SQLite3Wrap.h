@@ -48,6 +48,11 @@ public:
     // A new statement for the text; the caller owns it.
     std::unique_ptr<TSQLite3Statement> Prepare(const std::u16string& sql);
 
+    // Bounds the work done on a database from outside: once the statements run from now on have together
+    // run about steps virtual-machine instructions, each is interrupted and raises "SQLite3 error: the
+    // query ran past its step budget". No text or blob may grow beyond maxLength bytes (0: as it is).
+    void SetStepBudget(int64_t steps, int32_t maxLength);
+
     // Raises "SQLite3 error: <SQLite's message>" for any code other than SQLITE_OK.
     void Check(int resultCode) const;
     // Raises "SQLite3 error: database is not connected." when not open.
@@ -57,8 +62,12 @@ private:
     friend class TSQLite3Statement;
     [[noreturn]] void Fail() const;
 
+    static int OnProgress(void* self);
+
     sqlite3* handle_ = nullptr;
     std::vector<TSQLite3Statement*> statements_;
+    int64_t ticksLeft_ = 0;  // progress-handler calls left to the budget
+    bool budgetSpent_ = false;
 };
 
 class TSQLite3Statement {

@@ -81,7 +81,9 @@
     /* framebuffers: offscreen drawing where the driver has them */                                            \
     X(glBindFramebuffer, PFNGLBINDFRAMEBUFFERPROC, false, {"glBindFramebuffer", 3, 0, nullptr},                 \
       {"glBindFramebuffer", 0, 0, "GL_ARB_framebuffer_object"}, {"glBindFramebufferEXT", 0, 0, "GL_EXT_framebuffer_object"}) \
-    X(glFramebufferTexture, PFNGLFRAMEBUFFERTEXTUREPROC, false, {"glFramebufferTexture", 3, 2, nullptr})       \
+    X(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC, false, {"glFramebufferTexture2D", 3, 0, nullptr},  \
+      {"glFramebufferTexture2D", 0, 0, "GL_ARB_framebuffer_object"},                                            \
+      {"glFramebufferTexture2DEXT", 0, 0, "GL_EXT_framebuffer_object"})                                        \
     X(glGenFramebuffers, PFNGLGENFRAMEBUFFERSPROC, false, {"glGenFramebuffers", 3, 0, nullptr},                 \
       {"glGenFramebuffers", 0, 0, "GL_ARB_framebuffer_object"}, {"glGenFramebuffersEXT", 0, 0, "GL_EXT_framebuffer_object"}) \
     X(glCheckFramebufferStatus, PFNGLCHECKFRAMEBUFFERSTATUSPROC, false, {"glCheckFramebufferStatus", 3, 0, nullptr}, \

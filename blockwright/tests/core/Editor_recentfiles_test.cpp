@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "SQLite3Wrap.h"
 #include "sys_file.h"
 #include "temp_folder.h"
@@ -99,17 +101,34 @@ TEST_F(RecentFiles, ADamagedFileIsReportedAndLeftAsItWas)
     EXPECT_THROW(LoadMRUList(tmp.path() / "folder.sqlite3"), ESQLite3Error);
 }
 
-TEST_F(RecentFiles, ConfigurationPathOverrideAndFallback)
+// The settings are the user's: never beside the program, even where the program's folder can be written.
+TEST_F(RecentFiles, ConfigurationPathIsTheUsersOwn)
 {
-    EXPECT_EQ(ConfigurationDatabasePath(tmp.path()), tmp.path() / "configuration.sqlite3");
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    const char* xdgWas = std::getenv("XDG_CONFIG_HOME");
+    const std::string xdg = xdgWas != nullptr ? xdgWas : "";
+    const fs::path program = tmp.path() / "program";
+    fs::create_directories(program);  // writable, as a build folder or /usr/bin is for root
+    const fs::path file = "configuration.sqlite3";
+
+    setenv("XDG_CONFIG_HOME", (tmp.path() / "xdg").c_str(), 1);
+    setenv("HOME", (tmp.path() / "home").c_str(), 1);
+    EXPECT_EQ(ConfigurationDatabasePath(program), tmp.path() / "xdg" / "Blockwright" / file);
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "xdg" / "Blockwright"));
+    for (const char* unusable : {"", "relative/path"}) {
+        setenv("XDG_CONFIG_HOME", unusable, 1);
+        EXPECT_EQ(ConfigurationDatabasePath(program), tmp.path() / "home" / ".config" / "Blockwright" / file) << unusable;
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ConfigurationDatabasePath(program), tmp.path() / "home" / ".config" / "Blockwright" / file);
+    unsetenv("HOME");
+    EXPECT_EQ(ConfigurationDatabasePath(program), program / file);  // nobody's folder is known
+
     SetConfigurationDatabasePath(tmp.path() / "mine.sqlite3");
     EXPECT_EQ(ConfigurationDatabasePath("/nowhere"), tmp.path() / "mine.sqlite3");
     SetConfigurationDatabasePath({});
-    // A program folder that cannot be written sends the file to the user's configuration folder.
-    setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
-    EXPECT_EQ(ConfigurationDatabasePath(tmp.path() / "missing"), tmp.path() / "Blockwright" / "configuration.sqlite3");
-    EXPECT_TRUE(fs::is_directory(tmp.path() / "Blockwright"));
-    unsetenv("XDG_CONFIG_HOME");
+    if (!home.empty()) setenv("HOME", home.c_str(), 1);
+    if (xdgWas != nullptr) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
 }
 
 }  // namespace

@@ -258,9 +258,16 @@ TEST(EditorView, PickedEntries)
     EXPECT_EQ((std::array{z.Zone, z.Area, z.Vertex}), (std::array{2, 1, 6}));
     EXPECT_EQ((std::array{e.HoverX, e.HoverY, e.HoverZ}), (std::array{4, 7, 2}));  // hover kept
 
-    // Moving zone vertices with the draw tool keeps the zone lists as they are.
+    // The move tool in zone mode grabs the vertex under the press; once the pointer has moved on, the
+    // drag keeps it whatever lies under the pointer.
     e.EditTool = ToolDraw;
     e.EditSubTool = SubToolMove;
+    e.DragAnchorX = e.PickMouseX = 30;
+    e.DragAnchorY = e.PickMouseY = 40;
+    const TPickOutcome pressed = ApplyPickEntry(e, &vertex, true);
+    EXPECT_TRUE(pressed.ZonePicked);
+    EXPECT_EQ(pressed.Vertex, 6);
+    e.PickMouseX = 35;
     EXPECT_FALSE(ApplyPickEntry(e, &vertex, true).ZonePicked);
     EXPECT_TRUE(ApplyPickEntry(e, &vertex, false).ZonePicked);
 }

@@ -1,12 +1,18 @@
 #include "Game_Databases.h"
 
+#include <ctime>
+#include <fstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "../../../foundation/tests/core/support/cd32_fixtures.h"
 #include "Game_DeltaStorage.h"
 #include "SQLite3Wrap.h"
+#include "alloc_meter.h"
 #include "sys_file.h"
+#include "sys_format.h"
+#include "sys_limits.h"
 #include "temp_folder.h"
 
 namespace {
@@ -180,6 +186,129 @@ TEST_F(GameDatabases, OnlyRegularFilesCount)
     EXPECT_EQ(data.CratePickupList.back().Name, u"Mine");
     const auto folders = GameDatabaseFolders(map);
     EXPECT_EQ(std::count(folders.begin(), folders.end(), a), 0);
+}
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+std::string Utf8(const std::u16string& s)
+{
+    return UTF16ToUTF8(s);
+}
+
+// Databases made to hold an open for ever or to make it allocate without end: each is read within
+// 2 s of CPU and 512 MiB, says what was wrong, and leaves the weapons it could read.
+TEST_F(GameDatabases, HostileDatabasesAreReadWithinBounds)
+{
+    constexpr char16_t kTable[] = u"CREATE TABLE vehicles (internal_id TEXT, sprite_filename TEXT, is_object TEXT);";
+    constexpr char16_t kTen[] = u"CREATE TABLE t (x); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                                u"WHERE n < 10) INSERT INTO t SELECT n FROM c;";
+    struct Case {
+        const char* name;
+        std::u16string schema;
+        size_t types;  // object types read
+        std::string failure;  // in the first failure; "" for none
+    };
+    const std::vector<Case> cases = {
+        {"view", u"CREATE TABLE v (internal_id, sprite_filename, is_object); CREATE VIEW vehicles AS SELECT * FROM v;",
+         0, "vehicles is not a plain table"},
+        {"cross-join view",
+         std::u16string(kTen) + u"CREATE VIEW vehicles AS SELECT a.x AS internal_id, 'one' AS sprite_filename, "
+                                u"'0' AS is_object FROM t a, t b, t c, t d, t e, t f, t g, t h, t i, t j, t k, t l;",
+         0, "vehicles is not a plain table"},
+        {"recursive view",
+         u"CREATE VIEW vehicles AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+         u"SELECT n AS internal_id, 'one' AS sprite_filename, '0' AS is_object FROM r;",
+         0, "vehicles is not a plain table"},
+        {"100,000 rows",
+         std::u16string(kTable) + u"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 100000) "
+                                  u"INSERT INTO vehicles SELECT n, 'one', '0' FROM c;",
+         size_t(MaxGameDataRows), "only the first 4096 rows read; ... and 95904 more rows not read"},
+        {"1000 rows naming one sprite",
+         std::u16string(kTable) + u"WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+                                  u"INSERT INTO vehicles SELECT n, 'big', '0' FROM c;",
+         1000, ""},
+        {"trigger",
+         std::u16string(kTable) + kTen + u"INSERT INTO vehicles VALUES ('a', 'one', '0');"
+                                         u"CREATE TRIGGER grow AFTER INSERT ON vehicles BEGIN INSERT INTO t SELECT * FROM t; END;",
+         1, ""},
+        {"weapons as a cross-join view",
+         std::u16string(kTable) + kTen + u"CREATE VIEW weapons AS SELECT a.x AS id, b.x AS name FROM t a, t b, t c, t d, "
+                                         u"t e, t f, t g, t h, t i, t j, t k, t l;",
+         0, "weapons is not a plain table"},
+    };
+    SaveSprite(b / "cars" / "one.cd32");
+    SaveSprite(b / "cars" / "big.cd32", 256, 256);
+    const fs::path file = b / "game.sqlite3";
+    for (const Case& c : cases) {
+        fs::remove(file);
+        {
+            TSQLite3Database db;
+            db.Open(file.u16string());
+            db.Execute(c.schema);
+            if (c.schema.find(u"weapons") == std::u16string::npos)
+                db.Execute(u"CREATE TABLE weapons (id TEXT, name TEXT); INSERT INTO weapons VALUES ('4', 'Gun');");
+        }
+        TDeltaStorage sprites;
+        TGameData data;
+        AllocMeter::Reset();
+        const double start = CpuSeconds();
+        Loadsqlite(b, file, sprites, &maker, data);
+        EXPECT_LT(CpuSeconds() - start, 2.0) << c.name;
+        EXPECT_LT(AllocMeter::PeakBytes(), size_t{512} << 20) << c.name;
+        EXPECT_EQ(data.ObjectTypeList.size(), c.types) << c.name;
+        EXPECT_LE(sprites.Count(), 1) << c.name << ": a sprite file is loaded once";
+        for (const TObjectType& t : data.ObjectTypeList) EXPECT_EQ(t.DeltaIndex, 0) << c.name;
+        if (c.failure.empty()) {
+            EXPECT_TRUE(data.Failures.empty()) << c.name << ": " << Utf8(GameDataWarningText(data.Failures));
+        } else {
+            ASSERT_FALSE(data.Failures.empty()) << c.name;
+            EXPECT_THAT(Utf8(data.Failures[0].Reason), HasSubstr(c.failure)) << c.name;
+            EXPECT_EQ(data.Failures[0].Row, -1) << c.name;
+        }
+        if (c.schema.find(u"weapons") == std::u16string::npos)
+            EXPECT_EQ(data.CratePickupList.back().Name, u"Gun") << c.name;
+    }
+}
+
+TEST_F(GameDatabases, AMissingSpriteIsReportedOnceAndTheWarningShowsTwentyLines)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < 30; ++i) rows.push_back({u"r", u"gone" + UTF8ToUTF16(std::to_string(i % 25)), u"0"});
+    MakeDatabase(b / "game.sqlite3", rows, {{u"1", u"Pistol"}});
+    TGameData data;
+    Loadsqlite(b, b / "game.sqlite3", deltas, nullptr, data);
+    ASSERT_EQ(data.Failures.size(), 25u);  // rows 26 to 30 name sprites already reported
+    const std::u16string text = GameDataWarningText(data.Failures);
+    EXPECT_EQ(std::count(text.begin(), text.end(), u'\r'), 21);
+    EXPECT_THAT(Utf8(text), HasSubstr("row 20: "));
+    EXPECT_THAT(Utf8(text), ::testing::Not(HasSubstr("row 21: ")));
+    EXPECT_THAT(Utf8(text), ::testing::EndsWith("\r... and 5 more"));
+    EXPECT_EQ(GameDataWarningText({}), u"");
+}
+
+TEST_F(GameDatabases, TheSpritesOfAnOpenStayWithinThePixelBudget)
+{
+    // Sprite files as large as the budget allows are stood in for by a source that does not load them.
+    MakeDatabase(b / "game.sqlite3", {{u"a", u"a", u"0"}, {u"b", u"b", u"0"}, {u"c", u"c", u"0"}}, {});
+    for (const char* n : {"a", "b", "c"}) {
+        fs::create_directories(b / "cars");
+        std::ofstream(b / "cars" / (std::string(n) + ".cd32")).close();
+        fs::resize_file(b / "cars" / (std::string(n) + ".cd32"), (MaxPackPixelBytes / 5) * 2);
+    }
+    int loads = 0;
+    TSpriteSource source;
+    source.Load = [&loads](const fs::path&) { return loads++; };
+    TGameData data;
+    Loadsqlite(b, b / "game.sqlite3", source, data);
+    EXPECT_EQ(loads, 2);
+    ASSERT_EQ(data.Failures.size(), 2u);  // the third sprite, and the missing weapons table
+    EXPECT_EQ(data.Failures[0].Row, 3);
+    EXPECT_THAT(Utf8(data.Failures[0].Reason), HasSubstr("pixel budget"));
 }
 
 }  // namespace

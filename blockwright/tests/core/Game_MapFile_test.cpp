@@ -627,6 +627,10 @@ TEST_F(MapFileTest, DamagedMapsAreRefusedAndChangeNothing)
     std::vector<Case> cases = {
         {"empty file", [](Bytes& b) { b.clear(); }, "empty"},
         {"header only", [](Bytes& b) { b.resize(8); }, "no map chunk"},
+        // Some other file altogether: neither the magic nor a known chunk at the start.
+        {"a PNG", [](Bytes& b) { b = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13}; }, "bad.cmp is not a map file"},
+        {"text", [](Bytes& b) { b = {'h', 'e', 'l', 'l', 'o', ' ', 'm', 'a', 'p', 10}; }, "bad.cmp is not a map file"},
+        {"three bytes", [](Bytes& b) { b = {'G', 'R', 'I'}; }, "bad.cmp is not a map file"},
         {"trailing bytes", [](Bytes& b) { b.insert(b.end(), 5, 0); }, "5 bytes after the last chunk"},
         {"negative size", [&](Bytes& b) { Put32(b, grid + 4, uint32_t(-1)); }, "negative map size"},
         {"ten levels", [&](Bytes& b) { Put32(b, grid, 9); }, "more than 9 levels"},

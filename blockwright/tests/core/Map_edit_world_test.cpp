@@ -1,11 +1,16 @@
 #include "Map_edit_world.h"
 
+#include <functional>
+#include <limits>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "../core/support/render_fixtures.h"
 #include "Editor_modes.h"
 #include "Game_MapViewState.h"
 #include "sys_code_report.h"
+#include "sys_format.h"
 
 namespace {
 
@@ -65,7 +70,8 @@ TEST(Roads, CreateConnectAlign)
     EXPECT_TRUE(ConnectRoadNodeTo(map, 6, Vector{2.5f, 9, 0}));
     EXPECT_EQ(map.RoadNetwork[6].Links[0], 3);
     EXPECT_FALSE(ConnectRoadNodeTo(map, 6, Vector{7, 7, 0}));
-    EXPECT_TRUE(ConnectRoadNodeTo(map, 6, Vector{50, 50, 0}));
+    // No node near: the free slot stays -1, which is no change.
+    EXPECT_FALSE(ConnectRoadNodeTo(map, 6, Vector{50, 50, 0}));
     EXPECT_EQ(map.RoadNetwork[6].Links[1], -1);
     EXPECT_FALSE(ConnectRoadNodeTo(map, 0, Vector{1, 9, 0}));  // no free slot
     EXPECT_EQ(FindNearestRoadNode(map, Vector{1.5f, 9, 0}), 2);  // a tie goes to the lower index
@@ -76,10 +82,13 @@ TEST(Roads, ParameterClamps)
 {
     TRoadVertex node;
     node.NetworkType = 1;
-    const std::pair<std::u16string, int> intervals[] = {{u"300", 255}, {u"-5", 0}, {u"abc", 0}, {u"17", 17}};
+    // Numbers beyond 32 bits saturate before the clamp.
+    const std::pair<std::u16string, int> intervals[] = {{u"300", 255}, {u"-5", 0}, {u"abc", 0}, {u"17", 17},
+                                                        {u"2147483648", 255}, {u"99999999999999999999", 255},
+                                                        {u"-2147483649", 0}, {u"1x", 0}, {u"000", 0}};
     for (const auto& [text, expected] : intervals) {
         SetRoadNodeParams(node, text, 0, 1);
-        EXPECT_EQ(node.LightInterval, expected);
+        EXPECT_EQ(node.LightInterval, expected) << UTF16ToUTF8(text);
     }
     EXPECT_EQ(node.NetworkType, 0);
     EXPECT_EQ(node.SemaphoreSide, 1);
@@ -114,7 +123,8 @@ TEST(Objects, TypeNamesPickupsAndAmounts)
     o.Pickup = NameFieldFromString(u"77");
     EXPECT_EQ(CratePickupIndex(list, o.Pickup), -1);
     SetCratePickup(o, list, -1);
-    const std::pair<std::u16string, int> amounts[] = {{u"70000", 65535}, {u"-1", 0}, {u"abc", 0}, {u"12", 12}};
+    const std::pair<std::u16string, int> amounts[] = {{u"70000", 65535}, {u"-1", 0}, {u"abc", 0}, {u"12", 12},
+                                                      {u"2147483648", 65535}, {u"4294967296", 65535}};
     for (const auto& [text, expected] : amounts) {
         SetObjectAmount(o, text);
         EXPECT_EQ(o.Amount, expected);
@@ -193,21 +203,81 @@ TEST(Zones, EditorTextsRoundTrip)
     t.Transparency = u"x";
     t.TrafficDensity = u"0.5";
     t.VehicleQueueBias = u"";
-    SetZoneParams(zone, t);
+    for (TZoneField f : {TZoneField::Type, TZoneField::Name, TZoneField::PusherVector, TZoneField::Transparency,
+                         TZoneField::TrafficDensity, TZoneField::VehicleQueueBias})
+        SetZoneField(zone, f, t);
     EXPECT_EQ(zone.ZoneType, 9);  // kept until one is chosen
     EXPECT_EQ(zone.Name, u"dock");
-    EXPECT_EQ(zone.Setup.PusherVector, (Vector{3, 0, 0}));
+    EXPECT_EQ(zone.Setup.PusherVector, (Vector{3, 0, 7}));  // z has no editor and stays
     EXPECT_EQ(zone.Setup.Transparency, 1.0f);
     EXPECT_EQ(zone.Setup.TrafficDensity, 0.5f);
     EXPECT_EQ(zone.Setup.VehicleQueueBias, 1.0f);
     t.ZoneType = 4;
-    SetZoneParams(zone, t);
+    EXPECT_TRUE(SetZoneField(zone, TZoneField::Type, t));
     EXPECT_EQ(zone.ZoneType, 4);
+    EXPECT_FALSE(SetZoneField(zone, TZoneField::Type, t));
 
     TMapZoneArea area;
     SetZoneAreaZ(area, u"70000", u"-1");
     EXPECT_EQ(area.MinZ, 65535);
     EXPECT_EQ(area.MaxZ, 0);
+}
+
+// Each editor writes its own field: the others keep their exact bytes, whatever their display rounds
+// them to, and a field typed back to what it holds is no change.
+TEST(Zones, AnEditWritesOnlyItsField)
+{
+    TMapZone zone;
+    zone.ZoneType = 2;
+    zone.Name = u"dock";
+    zone.Text = u"text";
+    zone.Audio = u"audio";
+    zone.Setup.Transparency = 0.123456789f;
+    zone.Setup.TrafficDensity = 1e-7f;
+    zone.Setup.VehicleQueueBias = std::numeric_limits<float>::quiet_NaN();
+    zone.Setup.PusherVector = Vector{1.234567f, 2, 7.5f};
+    zone.Setup.Reserved1 = -3;
+    const TZoneEditTexts shown = ZoneEditTexts(zone);
+    const std::vector<std::pair<TZoneField, std::function<void(TZoneEditTexts&)>>> edits = {
+        {TZoneField::Type, [](TZoneEditTexts& t) { t.ZoneType = 5; }},
+        {TZoneField::Name, [](TZoneEditTexts& t) { t.Name += u"x"; }},
+        {TZoneField::Text, [](TZoneEditTexts& t) { t.Text += u"x"; }},
+        {TZoneField::Audio, [](TZoneEditTexts& t) { t.Audio += u"x"; }},
+        {TZoneField::PusherVector, [](TZoneEditTexts& t) { t.PusherVector = u"4, 5"; }},
+        {TZoneField::Transparency, [](TZoneEditTexts& t) { t.Transparency = u"0.5"; }},
+        {TZoneField::TrafficDensity, [](TZoneEditTexts& t) { t.TrafficDensity = u"2"; }},
+        {TZoneField::VehicleQueueBias, [](TZoneEditTexts& t) { t.VehicleQueueBias = u"3"; }},
+    };
+    for (const auto& [field, edit] : edits) {
+        TMapZone edited = zone;
+        TZoneEditTexts t = shown;
+        edit(t);
+        EXPECT_TRUE(SetZoneField(edited, field, t)) << int(field);
+        // Put the edited field back from the original: then every byte must equal the original's.
+        TMapZone back = edited;
+        switch (field) {
+        case TZoneField::Type: back.ZoneType = zone.ZoneType; break;
+        case TZoneField::Name: back.Name = zone.Name; break;
+        case TZoneField::Text: back.Text = zone.Text; break;
+        case TZoneField::Audio: back.Audio = zone.Audio; break;
+        case TZoneField::PusherVector:
+            EXPECT_EQ(edited.Setup.PusherVector.z, 7.5f);
+            back.Setup.PusherVector = zone.Setup.PusherVector;
+            break;
+        case TZoneField::Transparency: back.Setup.Transparency = zone.Setup.Transparency; break;
+        case TZoneField::TrafficDensity: back.Setup.TrafficDensity = zone.Setup.TrafficDensity; break;
+        case TZoneField::VehicleQueueBias: back.Setup.VehicleQueueBias = zone.Setup.VehicleQueueBias; break;
+        }
+        EXPECT_EQ(back.Setup.Encode(), zone.Setup.Encode()) << int(field);
+        EXPECT_EQ(std::tie(back.ZoneType, back.Name, back.Text, back.Audio),
+                  std::tie(zone.ZoneType, zone.Name, zone.Text, zone.Audio)) << int(field);
+        // The same text again changes nothing.
+        EXPECT_FALSE(SetZoneField(edited, field, t)) << int(field);
+    }
+    // The rounded display of an unedited field written back is no change either, for the texts.
+    TMapZone same = zone;
+    EXPECT_FALSE(SetZoneField(same, TZoneField::Name, shown));
+    EXPECT_EQ(same.Setup.Encode(), zone.Setup.Encode());
 }
 
 TEST(Modes, TableAndSelections)

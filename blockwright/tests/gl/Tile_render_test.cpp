@@ -24,8 +24,8 @@ std::array<uint8_t, 4> TexelColour(int k)
     return {uint8_t(k * 7), uint8_t(200 - k * 10), uint8_t(10 + k * 15), 255};
 }
 
-// A loaded 5 x 5 map with lids, its pack: tile 0 black, tile 1 a 4 x 4 picture of sixteen colours, tile 2
-// solid red. The view's scene is drawn into the test context's framebuffer.
+// A loaded 5 x 5 map with lids, its pack: tile 0 bright yellow (drawn black all the same), tile 1 a 4 x 4
+// picture of sixteen colours, tile 2 solid red, tile 3 red and half see-through. The view's scene is drawn into the test context's framebuffer.
 class TileRenderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -34,16 +34,17 @@ protected:
         MakeRenderMap(map, 4, 4, 1);
         for (int y = 0; y <= 4; ++y)
             for (int x = 0; x <= 4; ++x) SetCubeCell(map, x, y, 0, 2);
-        std::vector<uint8_t> black(64, 0), red, tile;
+        std::vector<uint8_t> bright, red, clear, tile;
         for (int i = 0; i < 16; ++i) {
-            black[size_t(i) * 4 + 3] = 255;
+            bright.insert(bright.end(), {60, 240, 250, 255});
             red.insert(red.end(), {40, 40, 200, 255});
+            clear.insert(clear.end(), {40, 40, 200, 128});
             const auto c = TexelColour(i);
             tile.insert(tile.end(), c.begin(), c.end());
         }
-        std::vector<GL2DImageSource> images(3);
-        const std::vector<uint8_t>* data[3] = {&black, &tile, &red};
-        for (int i = 0; i < 3; ++i) {
+        std::vector<GL2DImageSource> images(4);
+        const std::vector<uint8_t>* data[4] = {&bright, &tile, &red, &clear};
+        for (int i = 0; i < 4; ++i) {
             images[size_t(i)].width = images[size_t(i)].height = 4;
             images[size_t(i)].name = "t";
             images[size_t(i)].data = *data[i];
@@ -51,7 +52,7 @@ protected:
         SaveBytesToFile(folder / "map.gl2d", WriteGL2D(images));
         auto pack = std::make_unique<TMapGLTexturePack>();
         pack->Load(folder / "map.gl2d");
-        ASSERT_EQ(pack->Pack.items.size(), 3u);
+        ASSERT_EQ(pack->Pack.items.size(), 4u);
         packTextures = pack.get();
         map.MapTextures = std::move(pack);
         editor.View.CameraX = 2.5f;
@@ -139,9 +140,9 @@ TEST_F(TileRenderTest, LargerThanTheViewBeyondThePackAndWithoutAMap)
     EXPECT_EQ(bitmap.Width(), 64);
     EXPECT_EQ(bitmap.Height(), 64);
 
-    // Above the last tile (also above the pack): tile 0 in black.
-    for (const int32_t tile : {3, 2}) {
-        ASSERT_TRUE(renderer.RenderTileToTexture(map, tile == 3 ? 9 : 1, bitmap, tile, 0, false, 4, 4));
+    // Above the last tile (also above the pack) and tile 0 itself: black, not tile 0's bright picture.
+    for (const auto& [tile, last] : {std::pair{5, 9}, {2, 1}, {0, 3}}) {
+        ASSERT_TRUE(renderer.RenderTileToTexture(map, last, bitmap, tile, 0, false, 4, 4));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelOf(bitmap, x, y), (std::array<uint8_t, 4>{0, 0, 0, 255}));
     }
@@ -153,6 +154,24 @@ TEST_F(TileRenderTest, LargerThanTheViewBeyondThePackAndWithoutAMap)
     const TImage32 before = kept;
     EXPECT_FALSE(renderer.RenderTileToTexture(map, 2, kept, 2, 0, false));
     EXPECT_EQ(kept, before);
+}
+
+// A see-through texel is drawn as it is stored, whatever blending and alpha test the last frame left on.
+TEST_F(TileRenderTest, SeeThroughTexelsWhateverTheFrameLeftSet)
+{
+    for (const bool leftOn : {false, true}) {
+        const auto set = [](GLenum cap, bool on) { on ? gl.glEnable(cap) : gl.glDisable(cap); };
+        set(GL_BLEND, leftOn);
+        set(GL_ALPHA_TEST, leftOn);
+        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.glAlphaFunc(GL_GREATER, 0.9f);
+        TImage32 bitmap;
+        ASSERT_TRUE(renderer.RenderTileToTexture(map, 3, bitmap, 3, 0, false, 4, 4));
+        EXPECT_EQ(PixelOf(bitmap, 1, 1), (std::array<uint8_t, 4>{40, 40, 200, 128})) << leftOn;
+        // And the frame finds them as it left them.
+        EXPECT_EQ(gl.glIsEnabled(GL_BLEND), leftOn ? GL_TRUE : GL_FALSE);
+        EXPECT_EQ(gl.glIsEnabled(GL_ALPHA_TEST), leftOn ? GL_TRUE : GL_FALSE);
+    }
 }
 
 // What the view's frame and ScreenToWorld rely on.

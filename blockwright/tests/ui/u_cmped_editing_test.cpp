@@ -281,11 +281,18 @@ TEST_F(Editing, LettersChooseToolsButNotInATextBoxNorWithCtrl)
     }
     QTest::keyClick(w.Panel1, Qt::Key_G);  // only in object mode
     EXPECT_TRUE(w.btn_select->isChecked());
-    e.ObjectEditMode = true;
+    // Object mode as its button sets it: only then does the tool bar offer (and enable) the move tool.
+    w.btn_objectmode->setChecked(true);
+    w.btn_objectmodeClick();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(e.ObjectEditMode);
     QTest::keyClick(w.Panel1, Qt::Key_G);
     EXPECT_EQ(e.EditSubTool, SubToolMove);
     EXPECT_TRUE(w.btn_moveobject->isChecked());
-    e.ObjectEditMode = false;
+    w.btn_objectmode->setChecked(false);
+    w.btn_objectmodeClick();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(e.ObjectEditMode);
     QTest::keyClick(w.Panel1, Qt::Key_D);
     QTest::keyClick(w.Panel1, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(e.EditTool, ToolDraw);
@@ -401,7 +408,7 @@ TEST_F(Editing, TheBlockPanelInspectsWithoutEditingAndEditsTheSelection)
 TEST_F(Editing, TheFacePicturesShowTheStartCellsTiles)
 {
     // Only a context without framebuffers cannot draw the pictures; with them they must be drawn.
-    if (!gl.glGenFramebuffers || !gl.glBindFramebuffer || !gl.glFramebufferTexture || !gl.glCheckFramebufferStatus)
+    if (!gl.glGenFramebuffers || !gl.glBindFramebuffer || !gl.glFramebufferTexture2D || !gl.glCheckFramebufferStatus)
         GTEST_SKIP() << "the view's context has no framebuffers";
     QImage probe(8, 8, QImage::Format_RGB32);
     probe.fill(Qt::green);

@@ -21,7 +21,8 @@
 
 namespace {
 
-// The checker town with four described tiles (black, red, blue, green) and an animation whose second
+// The checker town with a bright tile 0 (so that drawing it black shows) and four described tiles (red,
+// blue, green, green) and an animation whose second
 // frame (tile 3) the picker never lists; a green lid in the corner cell (0, 0).
 std::filesystem::path WritePickerTown(const std::filesystem::path& folder)
 {
@@ -48,7 +49,7 @@ std::filesystem::path WritePickerTown(const std::filesystem::path& folder)
     view.CameraDistance = -6;
     const auto file = folder / "town.cmp";
     map.SaveToFile(file.u16string(), view);
-    SaveBytesToFile(folder / "town.gl2d", SolidColourPack({{0, 0, 0}, RedTile, BlueTile, {40, 200, 40}, {40, 200, 40}}));
+    SaveBytesToFile(folder / "town.gl2d", SolidColourPack({{250, 240, 120}, RedTile, BlueTile, {40, 200, 40}, {40, 200, 40}}));
     return file;
 }
 
@@ -96,6 +97,11 @@ TEST(TexturePicker, FilterGridTurnsMirrorAndBig)
     const QImage blue = w.texsel->pixmap().toImage();
     ASSERT_FALSE(blue.isNull());
     EXPECT_EQ(blue.pixelColor(32, 32), QColor(BlueTile[0], BlueTile[1], BlueTile[2]));
+    // A click on the painting tile's picture draws it again.
+    w.texsel->clear();
+    QTest::mouseClick(w.texsel, Qt::LeftButton);
+    ASSERT_FALSE(w.texsel->pixmap().isNull());
+    EXPECT_EQ(w.texsel->pixmap().toImage().pixelColor(32, 32), QColor(BlueTile[0], BlueTile[1], BlueTile[2]));
     // Clicking past the last item changes nothing.
     QTest::mouseClick(w.DrawGrid2->viewport(), Qt::LeftButton, {}, p.CellCentre(1));
     EXPECT_EQ(w.Editor.PaintTile, 2);
@@ -216,6 +222,18 @@ TEST(StatusBar, MouseClipboardAndCachePanels)
     ScriptedDialogs dialogs;
     PickerProgram p;
     Twnd_cmped& w = p.main;
+    // Each panel is wide enough for the texts it shows at the window's font.
+    const auto fits = [](const QLabel* panel, const QString& text) {
+        return panel->fontMetrics().horizontalAdvance(text) <= panel->contentsRect().width() - 2 * panel->margin();
+    };
+    const std::pair<int, QString> texts[] = {
+        {0, QStringLiteral("Camera: -255.50 -255.50 -30.00")}, {1, QStringLiteral("255 255 8")},
+        {3, QStringLiteral("120 FPS")}, {4, QStringLiteral("Clipboard: empty")},
+        {4, QStringLiteral("clipb. size: 999.99 Kb")}, {5, QStringLiteral("-255.500, -255.500, -8.500")},
+        {5, QStringLiteral("Out of world")}};
+    for (const auto& [panel, text] : texts)
+        EXPECT_TRUE(fits(w.editor_status_bar[size_t(panel)], text)) << panel << ": " << text.toStdString();
+
     w.Editor.MouseWorldValid = 0;
     w.updatestatusbar();
     EXPECT_EQ(w.editor_status_bar[5]->text(), QStringLiteral("Out of world"));
@@ -306,7 +324,7 @@ TEST(TilePictures, CachedAndTheViewKeepsItsPick)
     EXPECT_EQ(w.TileThumbnail(2, 1, false).cacheKey(), thumb.cacheKey());  // kept
     w.ClearThumbnails();
     EXPECT_NE(w.TileThumbnail(2, 1, false).cacheKey(), thumb.cacheKey());
-    // Above the pack: black.
+    // Above the pack: tile 0, drawn black whatever its picture.
     EXPECT_EQ(w.TileThumbnail(60, 0, false).pixelColor(10, 10), QColor(0, 0, 0));
 
     const Vector after = w.ScreenToWorld(centre.x(), centre.y());

@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QScreen>
+#include <QTableView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -15,7 +18,9 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "../../../foundation/tests/core/support/cd32_fixtures.h"
@@ -93,13 +98,14 @@ protected:
     TempFolder config;
 };
 
-// The mouse world point at the view's centre, as the view's mouse handlers set it.
+// The mouse world point at the view's centre, over a cell, as the view's mouse handlers set it.
 void MouseAtCentre(Twnd_cmped& w)
 {
     const Vector at = w.ScreenToWorld(w.Panel1->width() / 2, w.Panel1->height() / 2);
     w.Editor.MouseWorldX = at.x;
     w.Editor.MouseWorldY = at.y;
     w.Editor.MouseWorldZ = at.z;
+    w.Editor.HoverValid = true;
 }
 
 TEST_F(World, FileMenuOpensWithCtrlOAndAsksAboutUnsavedChanges)
@@ -130,11 +136,24 @@ TEST_F(World, FileMenuOpensWithCtrlOAndAsksAboutUnsavedChanges)
     EXPECT_EQ(w.list_staticobjects->item(2)->text(), QStringLiteral("bus - bus"));
     ASSERT_EQ(w.dd_cratepickup->count(), 3);  // "None" and the farther database's weapons
     EXPECT_EQ(w.dd_cratepickup->itemText(2), QStringLiteral("Uzi"));
-    // The drawing finds the types: objects of a known type draw with their sprite.
-    EXPECT_EQ(w.Map.StaticObjects.size(), 0u);
+    // The drawing finds the types: an object of a known type draws with its sprite's texture.
+    const auto found = TEditorRenderContext(w.Editor, w.ObjectTypeList).FindObjectType(NameFieldFromString(u"12"));
+    ASSERT_TRUE(found.has_value());
+    ASSERT_GE(found->DeltaIndex, 0);
+    EXPECT_EQ(DeltaStorage()[found->DeltaIndex].Name, u"taxi");
+    w.Panel1->makeCurrent();
+    ASSERT_TRUE(gl.glIsTexture(found->SpriteTexture));
+    GLint width = 0, height = 0;
+    gl.glBindTexture(GL_TEXTURE_2D, found->SpriteTexture);
+    gl.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    gl.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(std::pair(width, height), std::pair(4, 8));  // the taxi's clean image
 
-    // Unsaved changes: Cancel keeps the map, No drops the changes, Yes saves first.
-    const fs::path town = EditorEnvironment::Folder() / "town.cmp";
+    // Unsaved changes: Cancel keeps the map, No drops the changes, Yes saves first. On a copy of the
+    // town, so that a failure midway leaves the shared one as the other tests expect it.
+    TempFolder copy;
+    WriteTown(copy.path());
+    const fs::path town = copy.path() / "town.cmp";
     w.MapModified = true;
     dialogs.AnswerOpenFile(town.u16string()).AnswerMessage(DialogButton::Cancel);
     w.btn_loadmapClick();
@@ -157,8 +176,6 @@ TEST_F(World, FileMenuOpensWithCtrlOAndAsksAboutUnsavedChanges)
     reread.LoadFromFile(town.u16string(), view);
     ASSERT_EQ(reread.MapZones.size(), 1u);
     EXPECT_EQ(reread.MapZones[0].Name, u"kept");
-    reread.MapZones.clear();
-    reread.SaveToFile(town.u16string(), view);  // the shared town as the other tests expect it
 }
 
 TEST_F(World, SaveCompressesSaveAsCopiesAndFailuresKeepEverything)
@@ -280,16 +297,59 @@ TEST_F(World, ReloadGL2DChangesThePicturesOnly)
     const TRecentFiles recent = w.RecentFiles;
     const TCityMapGrid grid = w.Map.Grid;
 
+    // The picker and the block panel as they stand on the screen: tile 1 red in both.
+    const QColor green(20, 220, 20);
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+    };
+    const auto onScreen = [&](QWidget* widget) {
+        return widget->screen()->grabWindow(w.winId(), widget->mapTo(&w, QPoint(0, 0)).x(),
+                                            widget->mapTo(&w, QPoint(0, 0)).y(), widget->width(), widget->height())
+            .toImage();
+    };
+    const auto holds = [](const QImage& image, const QColor& colour) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == colour) return true;
+        return false;
+    };
+    w.Editor.View.SetSelectionStart(0, 0, 0);  // a lid of tile 1
+    w.Editor.View.SetSelectionEnd(0, 0, 0);
+    w.newselection();
+    settle();
+    ASSERT_TRUE(holds(onScreen(w.DrawGrid2->viewport()), QColor(RedTile[0], RedTile[1], RedTile[2])));
+    ASSERT_EQ(w.lidtile->pixmap().toImage().pixelColor(10, 10), QColor(RedTile[0], RedTile[1], RedTile[2]));
+
     SaveBytesToFile(tmp.path() / "town.gl2d", SolidColourPack({{0, 0, 0}, {20, 220, 20}, BlueTile, BlueTile}));
     w.ReloadGL2D1->trigger();
+    settle();
     EXPECT_EQ(w.Editor.MaxTileIndex, 3);
     EXPECT_TRUE(w.MapModified);
     EXPECT_EQ(w.Map.MapZones.size(), 1u);
     EXPECT_EQ(w.Map.Grid, grid);
     EXPECT_EQ(w.RecentFiles, recent);
     const QImage image = w.Panel1->grabFramebuffer();
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(20, 220, 20));
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), green);
+    // The grid shows the new tile 1 where it showed the old one, and the block panel's lid is drawn again.
+    EXPECT_TRUE(holds(onScreen(w.DrawGrid2->viewport()), green));
+    EXPECT_EQ(w.lidtile->pixmap().toImage().pixelColor(10, 10), green);
     w.MapModified = false;
+}
+
+// A map whose name ends in "*" is a file like any other, not a request to reload the pack.
+TEST_F(World, AMapNamedWithAStarOpens)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    TempFolder tmp;
+    WriteTown(tmp.path());
+    const fs::path star = tmp.path() / "town.cmp*";
+    fs::rename(tmp.path() / "town.cmp", star);
+    ASSERT_TRUE(w.loadmap(star.u16string()));
+    EXPECT_EQ(fs::path(w.Map.FileName), star);
+    EXPECT_EQ(fs::path(w.RecentFiles.front()), star);
 }
 
 TEST_F(World, ModeButtonsSetTheFlagsAndPanels)
@@ -333,6 +393,7 @@ TEST_F(World, ModeButtonsSetTheFlagsAndPanels)
     QTest::mouseClick(w.cb_seethrulids, Qt::LeftButton);
     EXPECT_TRUE(w.Editor.Flags.HideTopLids);
     QTest::mouseClick(w.btn_renderoverlads, Qt::LeftButton);
+    QCoreApplication::processEvents();  // the tool bar hides its widget later
     EXPECT_FALSE(w.Editor.Flags.ShowOverlays);
     EXPECT_FALSE(w.pnl_viewsettings->isVisible());
     w.ToggleRenderOverlays();
@@ -345,6 +406,49 @@ TEST_F(World, ModeButtonsSetTheFlagsAndPanels)
     w.SetViewButton(1);
     EXPECT_EQ(w.Editor.Flags.OverlayMode, 1);
     EXPECT_TRUE(w.ViewButtons[1]->isChecked());
+}
+
+// The tool bar shows the mode's tools once the event loop has run (the bar re-shows what was hidden on
+// the buttons themselves), the view settings follow "Show Roads, Objects, Zones", and no mode switch
+// changes the window's size.
+TEST_F(World, ToolBarFollowsTheModeAndTheWindowKeepsItsSize)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    const auto settle = [] {
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+    };
+    settle();
+    const QSize size = w.size();
+    const auto check = [&](const char* step, bool flipAndMirror, bool move) {
+        settle();
+        EXPECT_EQ(w.btn_flip->isVisible(), flipAndMirror) << step;
+        EXPECT_EQ(w.btn_mirror->isVisible(), flipAndMirror) << step;
+        EXPECT_EQ(w.btn_moveobject->isVisible(), move) << step;
+        EXPECT_EQ(w.size(), size) << step;
+    };
+    check("blocks", true, false);
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    check("objects", false, true);
+    QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+    check("areas", false, true);
+    QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+    check("areas released", true, false);
+    QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+    check("areas again", false, true);
+    QTest::mouseClick(w.roadmode, Qt::LeftButton);
+    check("roads", false, false);
+    QTest::mouseClick(w.roadmode, Qt::LeftButton);
+    check("blocks again", true, false);
+
+    QTest::mouseClick(w.btn_renderoverlads, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(w.pnl_viewsettings->isVisible());
+    QTest::mouseClick(w.btn_renderoverlads, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(w.pnl_viewsettings->isVisible());
 }
 
 TEST_F(World, RoadMenuAndPanel)
@@ -393,6 +497,64 @@ TEST_F(World, RoadMenuAndPanel)
     EXPECT_TRUE(w.Map.RoadNetwork.empty());
     EXPECT_FALSE(w.pnl_roadparameters->isVisible());
     w.MapModified = false;
+}
+
+// Out of the world ("Out of world" in the status bar) the mouse point is a stale one: no command makes
+// a node or an object there, and a connection to no node is no change.
+TEST_F(World, NothingIsMadeOnEmptySky)
+{
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    Program p;
+    Twnd_cmped& w = p.main;
+    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    QTest::mouseClick(w.roadmode, Qt::LeftButton);
+    MouseAtCentre(w);
+    ActionOf(w.Popup_RoadMenu, "Create Node (X)")->trigger();
+    ASSERT_EQ(w.Map.RoadNetwork.size(), 1u);
+    w.MapModified = false;
+
+    w.Editor.HoverValid = false;
+    ActionOf(w.Popup_RoadMenu, "Create Node (X)")->trigger();
+    ActionOf(w.Popup_RoadMenu, "Create new connection here")->trigger();
+    ActionOf(w.Popup_RoadMenu, "Connect with this node (C)")->trigger();
+    EXPECT_EQ(w.Map.RoadNetwork.size(), 1u);
+    EXPECT_FALSE(w.MapModified);
+    // Over the map but far from any node: the free slot stays as it was.
+    MouseAtCentre(w);
+    w.Editor.MouseWorldX += 3;
+    ActionOf(w.Popup_RoadMenu, "Connect with this node (C)")->trigger();
+    EXPECT_FALSE(w.MapModified);
+
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    w.list_staticobjects->setCurrentRow(0);
+    w.Editor.HoverValid = false;
+    ActionOf(w.popup_object_editing, "Add object")->trigger();
+    EXPECT_TRUE(w.Map.StaticObjects.empty());
+    EXPECT_FALSE(w.MapModified);
+}
+
+// Destroying the window with the focus in the interval field runs no handler on the window as it goes
+// (the sanitizer build stops at such a call).
+TEST_F(World, ClosingAfterTypingInTheIntervalField)
+{
+    ScriptedDialogs dialogs;
+    TempFolder tmp;
+    WriteTown(tmp.path());
+    {
+        Program p;
+        Twnd_cmped& w = p.main;
+        ASSERT_TRUE(w.loadmap((tmp.path() / "town.cmp").u16string()));
+        QTest::mouseClick(w.roadmode, Qt::LeftButton);
+        MouseAtCentre(w);
+        ActionOf(w.Popup_RoadMenu, "Create Node (X)")->trigger();
+        Activate(w);
+        w.inp_interval->setFocus();
+        QTest::keyClicks(w.inp_interval, "7");
+        ASSERT_TRUE(w.inp_interval->hasFocus());
+        w.MapModified = false;
+    }  // the window goes with the focus still in the field
+    SUCCEED();
 }
 
 TEST_F(World, ObjectMenuAndPickups)
@@ -456,6 +618,40 @@ TEST_F(World, ObjectMenuAndPickups)
     }
 }
 
+// The object list: a sprite wider than tall is as wide as the item is tall, and the item's text stays
+// readable over a black sprite.
+TEST_F(World, ObjectListPictures)
+{
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    fs::remove(tree.b / "game.sqlite3");
+    GameTree::Database(tree.b / "game.sqlite3", {{u"black", u"black", u"0"}, {u"long", u"long", u"0"}}, {});
+    Cd32Sprite black = CleanSprite(8, 8);
+    for (size_t i = 0; i < black.Slots[0].Pixels.size(); ++i) black.Slots[0].Pixels[i] = i % 4 == 3 ? 255 : 0;
+    WriteCd32(black).SaveToFile(tree.b / "cars" / "black.cd32");
+    WriteCd32(CleanSprite(64, 4)).SaveToFile(tree.b / "cars" / "long.cd32");
+    Program p;
+    Twnd_cmped& w = p.main;
+    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    ASSERT_GE(w.ObjectTypeList.size(), 2u);
+    ASSERT_EQ(ObjectTypeItemText(w.ObjectTypeList[1]), u"long - long");
+    EXPECT_EQ(w.SpriteThumbnail(1, 128).size(), QSize(128, 8));
+    EXPECT_EQ(w.SpriteThumbnail(0, 128).size(), QSize(128, 128));
+
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QImage list = w.list_staticobjects->viewport()->grab().toImage();
+    const QRect item = w.list_staticobjects->visualItemRect(w.list_staticobjects->item(0));
+    const QRect text = QFontMetrics(w.list_staticobjects->font()).boundingRect(w.list_staticobjects->item(0)->text());
+    int light = 0, all = 0;
+    for (int y = item.top() + 2; y < item.top() + 2 + text.height(); ++y)
+        for (int x = item.left() + 2; x < item.left() + 2 + text.width(); ++x, ++all)
+            if (qGray(list.pixel(x * list.width() / w.list_staticobjects->viewport()->width(),
+                                 y * list.height() / w.list_staticobjects->viewport()->height())) > 128)
+                ++light;
+    EXPECT_GT(light * 2, all) << light << " of " << all;  // mostly the box behind the letters
+}
+
 TEST_F(World, ZoneEditor)
 {
     ScriptedDialogs dialogs;
@@ -506,6 +702,52 @@ TEST_F(World, ZoneEditor)
     QTest::mouseClick(w.findChild<QPushButton*>("btn_delete_zone"), Qt::LeftButton);
     EXPECT_TRUE(w.Map.MapZones.empty());
     EXPECT_EQ(w.list_map_zones->count(), 0);
+    // No zone: the editors are empty and closed.
+    for (QLineEdit* field : {w.inp_name, w.inp_text, w.inp_audio, w.inp_transparencyzone, w.inp_pushervector,
+                             w.inp_trafficdensity, w.inp_vehqbias}) {
+        EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString();
+        EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+    }
+    EXPECT_FALSE(w.cbox_zonetype->isEnabled());
+    w.MapModified = false;
+}
+
+// Typing into one zone editor writes that field alone: the others keep their exact bytes, whatever
+// their editors show rounded.
+TEST_F(World, AZoneEditWritesOnlyItsField)
+{
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton*>("btn_add_zone"), Qt::LeftButton);
+    ASSERT_EQ(w.Map.MapZones.size(), 1u);
+    TMapZoneSetupData& setup = w.Map.MapZones[0].Setup;
+    setup.Transparency = 0.123456789f;
+    setup.TrafficDensity = 1e-7f;
+    setup.VehicleQueueBias = std::numeric_limits<float>::quiet_NaN();
+    setup.PusherVector = Vector{1.234567f, 2, 7.5f};
+    w.list_map_zones->setCurrentRow(0);
+    w.list_map_zonesClick();
+    const TMapZone before = w.Map.MapZones[0];
+    w.MapModified = false;
+
+    Activate(w);
+    w.inp_name->setFocus();
+    w.inp_name->end(false);
+    QTest::keyClick(w.inp_name, Qt::Key_X);
+    EXPECT_EQ(w.Map.MapZones[0].Name, before.Name + u"x");
+    EXPECT_EQ(w.Map.MapZones[0].Setup.Encode(), before.Setup.Encode());
+    EXPECT_TRUE(w.MapModified);
+
+    // The pusher's editor writes x and y; z has no editor and stays.
+    w.MapModified = false;
+    w.inp_pushervector->setFocus();
+    w.inp_pushervector->selectAll();
+    QTest::keyClicks(w.inp_pushervector, "3, 4");
+    EXPECT_EQ(w.Map.MapZones[0].Setup.PusherVector, (Vector{3, 4, 7.5f}));
+    EXPECT_EQ(w.Map.MapZones[0].Setup.Transparency, 0.123456789f);
+    EXPECT_TRUE(std::isnan(w.Map.MapZones[0].Setup.VehicleQueueBias));
     w.MapModified = false;
 }
 

@@ -213,3 +213,24 @@ TEST_F(SQLite3WrapTest, EveryCallFailsCleanlyWithoutTheLibrary)
     db.Open(DbPath("x.sqlite3"));
     EXPECT_TRUE(db.Connected());
 }
+
+TEST_F(SQLite3WrapTest, TheStepBudgetEndsAQueryWithoutEnd)
+{
+    TSQLite3Database db;
+    db.Open(DbPath("budget.sqlite3"));
+    const std::u16string endless = u"WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
+    db.SetStepBudget(1'000'000, 1000);
+    auto q = db.Prepare(endless);
+    EXPECT_EQ(MessageOf<ESQLite3Error>([&] { q->Step(); }), "SQLite3 error: the query ran past its step budget");
+    // The budget is shared by the statements that follow; the length limit holds.
+    auto again = db.Prepare(endless);
+    EXPECT_EQ(MessageOf<ESQLite3Error>([&] { again->Step(); }), "SQLite3 error: the query ran past its step budget");
+    auto big = db.Prepare(u"SELECT zeroblob(2000)");
+    db.SetStepBudget(1'000'000, 1000);
+    EXPECT_NE(MessageOf<ESQLite3Error>([&] { big->Step(); }), "");
+    // A budget within which the work fits changes nothing.
+    db.SetStepBudget(1'000'000, 0);
+    auto small = db.Prepare(u"WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 1000) SELECT count(*) FROM r");
+    ASSERT_EQ(small->Step(), SQLITE_ROW);
+    EXPECT_EQ(small->ColumnInt(0), 1000);
+}

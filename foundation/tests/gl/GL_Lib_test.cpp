@@ -34,7 +34,7 @@ TEST(GLLib, ExtensionSlotsFollowTheExtensionTable)
         "glUniform3fvARB", "glUniform3iARB", "glUniform3ivARB", "glUniform4fARB", "glUniform4fvARB",
         "glUniform4iARB", "glUniform4ivARB", "glUniformMatrix2fvARB", "glUniformMatrix3fvARB",
         "glUniformMatrix4fvARB", "glUseProgramObjectARB", "glValidateProgramARB",
-        "glBindFramebuffer", "glFramebufferTexture", "glGenFramebuffers", "glCheckFramebufferStatus",
+        "glBindFramebuffer", "glFramebufferTexture2D", "glGenFramebuffers", "glCheckFramebufferStatus",
     };
     ASSERT_EQ(table.size(), 67u);
     auto next = table.begin();
@@ -43,6 +43,22 @@ TEST(GLLib, ExtensionSlotsFollowTheExtensionTable)
         ASSERT_NE(next, table.end()) << proc.slot << " is not in the table, or out of its order";
         ++next;
     }
+}
+
+// The offscreen pictures need framebuffers: an OpenGL 3.0 context, or an older one with either
+// framebuffer extension, offers every entry point they call.
+TEST(GLLib, FramebuffersFromOpenGL30OrEitherExtension)
+{
+    const std::vector<std::string> used = {"glBindFramebuffer", "glFramebufferTexture2D", "glGenFramebuffers",
+                                           "glCheckFramebufferStatus"};
+    const std::vector<std::pair<GLVersion, std::string>> contexts = {
+        {{3, 0}, ""}, {{2, 1}, "GL_ARB_framebuffer_object"}, {{2, 1}, "GL_EXT_framebuffer_object"}};
+    for (const auto& [version, extensions] : contexts)
+        for (const GLProcSpec& proc : GLExtProcSpecs()) {
+            if (std::find(used.begin(), used.end(), proc.slot) == used.end()) continue;
+            EXPECT_NE(ChooseGLProcName(proc, version, extensions), nullptr)
+                << proc.slot << " in " << version.major << "." << version.minor << " " << extensions;
+        }
 }
 
 TEST(GLLib, TheTestContextOffersEverythingTheProgramsCall)

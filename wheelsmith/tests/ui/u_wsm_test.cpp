@@ -589,7 +589,7 @@ TEST(WheelsmithWindow, ScaleEditKeepsWhatIsTyped)
         dialogs.AnswerSaveFile((folder / "car.cd32").u16string());
         QTest::keyClick(w.windowHandle(), Qt::Key_S, Qt::ControlModifier);
         Tfile file;
-        EXPECT_TRUE(file.LoadFromFile(folder / "car.cd32"));
+        EXPECT_TRUE(file.LoadFromFile(folder / "car.cd32", SpriteFileCap));
         float inverse = 0;
         std::memcpy(&inverse, file.Bytes().data() + 8, 4);
         return inverse;
