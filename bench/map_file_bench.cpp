@@ -1,6 +1,7 @@
 // Saving and loading a full map (256 x 256 x 8 cells all filled, 8192 templates with four-vertex faces,
 // a few hundred zones, road nodes and objects), each figure beside a baseline on the same bytes in the
-// same run: a plain write of the same bytes, a plain read of the file, and zlib's inflate of the container.
+// same run: a plain write of the same bytes, a plain read of the file, and a plain read of the compressed
+// file plus zlib's inflate of its container.
 // The editor's open (the map with a game database of 200 rows whose sprites are 256 x 128 cd32 files)
 // stands beside the map's load plus LoadDelta of the same files; its compressed Save beside
 // MakeZlibContainer of the map's bytes plus a plain atomic write. The open of the same map under a folder
@@ -197,10 +198,13 @@ void BM_LoadZlibFile(benchmark::State& state)
     for (auto _ : state) map.LoadFromFile(f.zlibFile.u16string(), view);
     Bytes(state, f.bytes.size());
 }
-void BM_Baseline_InflateContainer(benchmark::State& state)
+void BM_Baseline_ReadAndInflateContainer(benchmark::State& state)
 {
     Fixture& f = Data();
-    for (auto _ : state) benchmark::DoNotOptimize(ReadZlibContainer(f.container, "packed.cmp", MapFileCap));
+    for (auto _ : state) {
+        const std::vector<uint8_t> container = LoadBytesFromFile(f.zlibFile);
+        benchmark::DoNotOptimize(ReadZlibContainer(container, "packed.cmp", MapFileCap));
+    }
     Bytes(state, f.bytes.size());
 }
 
@@ -269,5 +273,5 @@ BENCHMARK(BM_Baseline_WriteFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPlainFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_ReadPlainFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadZlibFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Baseline_InflateContainer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_ReadAndInflateContainer)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,7 +1,12 @@
-// One frame of the map view (the picking pass, then the visible pass with its stencil shadows) on a full
-// 256 x 256 x 8 map, beside a baseline that draws the same quads from prebuilt vertex arrays: the faces
+// One frame of the map view (the picking pass, then the visible pass with its stencil shadows) on two
+// 256 x 256 x 8 maps, beside a baseline that draws the same quads from prebuilt vertex arrays: the faces
 // twice with one texture, the shadow prisms twice into the stencil buffer, one call each. The ratio is
-// what the view's per-face drawing costs over the bare geometry. Runs under Xvfb with Mesa's llvmpipe:
+// what the view's per-face drawing costs over the bare geometry. The maps:
+//   - varied: every face of every cell a cube face with another tile than its neighbours', so a run of
+//     faces that share a texture is one face long (the worst case of the runs);
+//   - town: ground of grass, roads and pavements, blocks of buildings of a few wall and roof tiles, so
+//     runs are as long as a real town makes them.
+// Runs under Xvfb with Mesa's llvmpipe:
 //     xvfb-run -a -s "-screen 0 1280x1024x24" build/<folder>/bench/mapview_frame_bench
 #include <benchmark/benchmark.h>
 
@@ -24,10 +29,28 @@ constexpr int ViewWidth = 1024;
 constexpr int ViewHeight = 768;
 constexpr int TileCount = 16;
 
-// The context, a full map of textured cubes (every face of every cell, tiles varied, some mirrored or
-// turned) with shadows on, and the editor's view over its middle with the mouse at the centre.
+enum class Kind { Varied, Town };
+
+// Every face of every cell, tiles varied, some mirrored or turned.
+void MakeVariedMap(TPlexburyCubeMap& map)
+{
+    for (size_t i = 0; i < map.Grid.size(); ++i) {
+        Tblock& c = map.Grid[i];
+        c.Shape = PackFaceWord(1, false, 1);
+        for (int k = 0; k < 5; ++k)
+            c.Faces[k] = PackFaceWord(uint16_t(1 + (i + k) % (TileCount - 1)), (i & 1) != 0, int32_t(i % 4));
+    }
+}
+
+// The context of the run, shared by both maps.
+GLTestContext& Context()
+{
+    static GLTestContext ctx{ViewWidth, ViewHeight};
+    return ctx;
+}
+
+// A map of the kind with shadows on, and the editor's view over its middle with the mouse at the centre.
 struct Bench {
-    GLTestContext ctx{ViewWidth, ViewHeight};
     TempFolder folder;
     TPlexburyCubeMap map;
     GLTextures icons;
@@ -36,16 +59,14 @@ struct Bench {
     CountingFrameHost host;
     std::unique_ptr<TEditorScene> scene;
 
-    Bench()
+    explicit Bench(Kind kind)
     {
-        if (!ctx.Ok()) return;
+        if (!Context().Ok()) return;
         MakeRenderMap(map, 255, 255, 7);
-        for (size_t i = 0; i < map.Grid.size(); ++i) {
-            Tblock& c = map.Grid[i];
-            c.Shape = PackFaceWord(1, false, 1);
-            for (int k = 0; k < 5; ++k)
-                c.Faces[k] = PackFaceWord(uint16_t(1 + (i + k) % (TileCount - 1)), (i & 1) != 0, int32_t(i % 4));
-        }
+        if (kind == Kind::Town)
+            MakeTownMap(map);
+        else
+            MakeVariedMap(map);
         map.MapData = {1, 0.5f, -0.5f, 2, 0.5f, {}, 0, 0, {}};
         std::vector<std::array<uint8_t, 3>> colours;
         for (int t = 0; t < TileCount; ++t) colours.push_back({uint8_t(t * 16), uint8_t(255 - t * 16), uint8_t(t * 7)});
@@ -67,51 +88,51 @@ struct Bench {
     }
 };
 
-Bench& TheBench()
+Bench& TheBench(Kind kind)
 {
-    static Bench b;
-    return b;
+    static Bench varied(Kind::Varied);
+    static Bench town(Kind::Town);
+    return kind == Kind::Town ? town : varied;
 }
 
-// Mean milliseconds per frame of each radius, for the baseline's ratio.
-std::map<int64_t, double>& FrameMs()
+// Mean milliseconds per frame of each map and radius, for the baseline's ratio.
+using FrameTimes = std::map<std::pair<Kind, int64_t>, double>;
+FrameTimes& FrameMs()
 {
-    static std::map<int64_t, double> ms;
+    static FrameTimes ms;
     return ms;
 }
 
-// The bench with the view radius of the state's argument; null (the run marked failed) without a context.
-Bench* BenchAtRadius(benchmark::State& state)
+// The bench of the map with the view radius of the state's argument; null (the run marked failed)
+// without a context.
+Bench* BenchAtRadius(benchmark::State& state, Kind kind)
 {
-    Bench& b = TheBench();
-    if (!b.ctx.Ok()) {
-        state.SkipWithError(b.ctx.Error().c_str());
+    if (!Context().Ok()) {
+        state.SkipWithError(Context().Error().c_str());
         return nullptr;
     }
+    Bench& b = TheBench(kind);
     b.editor.ViewRadius = int32_t(state.range(0));
     return &b;
 }
 
-// Mean milliseconds per frame of each radius with one draw call a face.
-std::map<int64_t, double>& PerFaceFrameMs()
+// Mean milliseconds per frame of each map and radius with one draw call a face.
+FrameTimes& PerFaceFrameMs()
 {
-    static std::map<int64_t, double> ms;
+    static FrameTimes ms;
     return ms;
 }
 
 // Arguments: the view radius, and 1 for faces drawn in runs (the view's way) or 0 for one call a face.
-void BM_EditorFrame(benchmark::State& state)
+void BM_EditorFrame(benchmark::State& state, Kind kind)
 {
-    Bench* bench = BenchAtRadius(state);
+    Bench* bench = BenchAtRadius(state, kind);
     if (bench == nullptr) return;
     Bench& b = *bench;
     const bool batched = state.range(1) != 0;
     b.scene->Renderer().SetBatchedFaces(batched);
-    (batched ? FrameMs() : PerFaceFrameMs())[state.range(0)] = MeanMsAfterWarmUp(state, [&] { b.scene->RenderEditorFrame(); });
+    (batched ? FrameMs() : PerFaceFrameMs())[{kind, state.range(0)}] = MeanMsAfterWarmUp(state, [&] { b.scene->RenderEditorFrame(); });
     b.scene->Renderer().SetBatchedFaces(true);
-    const TCellRect r = EditorViewRectangle(b.editor, b.map);
-    const double faces = double(r.Right - r.Left + 1) * (r.Bottom - r.Top + 1) * (b.map.MapMaxZ + 1) * 5;
-    state.counters["quads"] = 2 * faces + 2 * double(b.scene->Renderer().ShadowBuffer().VertexCount() / 4);
     state.counters["hover_ok"] = b.editor.HoverFace == FaceLid ? 1 : 0;
 }
 
@@ -140,9 +161,9 @@ struct SceneInputHost final : TEditorInputHost {
 
 // One step of a select drag as the move handler does it (a frame with its pick, the mouse's map point,
 // the selection end), beside the plain frame of the same radius measured before it.
-void BM_SelectDragStep(benchmark::State& state)
+void BM_SelectDragStep(benchmark::State& state, Kind kind)
 {
-    Bench* bench = BenchAtRadius(state);
+    Bench* bench = BenchAtRadius(state, kind);
     if (bench == nullptr) return;
     Bench& b = *bench;
     TUndoHistory history;
@@ -159,15 +180,15 @@ void BM_SelectDragStep(benchmark::State& state)
     b.editor.Dragging = false;
     b.editor.PickMouseX = ViewWidth / 2;
     b.editor.PickMouseY = ViewHeight / 2;
-    const auto it = FrameMs().find(state.range(0));
+    const auto it = FrameMs().find({kind, state.range(0)});
     if (it != FrameMs().end() && it->second > 0) state.counters["step_over_frame"] = ms / it->second;
     state.counters["selection_ok"] = b.editor.View.SelEndX == b.editor.HoverX ? 1 : 0;
 }
 
 // The same quads as the frame draws, from two prebuilt arrays.
-void BM_Baseline_PrebuiltQuads(benchmark::State& state)
+void BM_Baseline_PrebuiltQuads(benchmark::State& state, Kind kind)
 {
-    Bench* bench = BenchAtRadius(state);
+    Bench* bench = BenchAtRadius(state, kind);
     if (bench == nullptr) return;
     Bench& b = *bench;
     const TCellRect r = EditorViewRectangle(b.editor, b.map);
@@ -182,7 +203,7 @@ void BM_Baseline_PrebuiltQuads(benchmark::State& state)
                 const Tblock& cell = b.map.Grid[size_t(b.map.CellIndex(x, y, z))];
                 cache.Clear();
                 BuildSideFaces(b.map, cell, x, y, z, alpha, cache);
-                BuildLidFace(b.map, cell, x, y, z, 0, alpha, cache);
+                if (FaceTile(cell.Faces[FaceLid]) != 0) BuildLidFace(b.map, cell, x, y, z, 0, alpha, cache);
                 for (const TBuiltFace& f : cache.Faces)
                     for (int k = 0; k < 4; ++k)
                         faces.insert(faces.end(), {f.TexCoords[k].x, f.TexCoords[k].y, f.Vertices[k].x, f.Vertices[k].y,
@@ -233,20 +254,24 @@ void BM_Baseline_PrebuiltQuads(benchmark::State& state)
     gl.glPopClientAttrib();
     gl.glPopAttrib();
     state.counters["quads"] = 2 * double(faceVertices / 4) + 2 * double(shadowVertices / 4);
-    const auto it = FrameMs().find(state.range(0));
+    const auto it = FrameMs().find({kind, state.range(0)});
     if (it != FrameMs().end() && baselineMs > 0) state.counters["frame_over_baseline"] = it->second / baselineMs;
-    const auto perFace = PerFaceFrameMs().find(state.range(0));
+    const auto perFace = PerFaceFrameMs().find({kind, state.range(0)});
     if (perFace != PerFaceFrameMs().end() && baselineMs > 0)
         state.counters["per_face_frame_over_baseline"] = perFace->second / baselineMs;
 }
 
 }  // namespace
 
-BENCHMARK(BM_EditorFrame)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Baseline_PrebuiltQuads)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_SelectDragStep)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_EditorFrame)->Args({30, 0})->Args({30, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Baseline_PrebuiltQuads)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_EditorFrame, town, Kind::Town)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Baseline_PrebuiltQuads, town, Kind::Town)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_SelectDragStep, town, Kind::Town)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_EditorFrame, town, Kind::Town)->Args({30, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Baseline_PrebuiltQuads, town, Kind::Town)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_EditorFrame, varied, Kind::Varied)->Args({10, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Baseline_PrebuiltQuads, varied, Kind::Varied)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_EditorFrame, varied, Kind::Varied)->Args({30, 0})->Args({30, 1})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Baseline_PrebuiltQuads, varied, Kind::Varied)->Arg(30)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 int main(int argc, char** argv)
 {

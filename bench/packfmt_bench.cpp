@@ -1,10 +1,13 @@
 // DXT decoding of a 2048 x 2048 image beside libsquish's decoder on the same blocks, and parsing a
-// 512-image texture pack beside a plain copy (and a plain file read) of the same bytes.
+// 512-image texture pack beside a plain copy (and a plain file read) of the same bytes. libsquish spreads
+// an image over OpenMP threads, so its decoder is measured twice: held to one thread (the one-core
+// baseline, which the machine's load cannot move) and with the threads a plain caller gets.
 #include "DXT_decode.h"
 #include "GL2D_format.h"
 #include "sys_file.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <squish.h>
 
 #include <cstdio>
@@ -54,18 +57,36 @@ void BM_DecompressDXT(benchmark::State& state)
 }
 BENCHMARK(BM_DecompressDXT)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// OpenMP's thread count of this thread for a scope; 0 leaves the count a plain caller gets.
+class OmpThreads {
+public:
+    explicit OmpThreads(int threads) : saved_(omp_get_max_threads())
+    {
+        if (threads > 0) omp_set_num_threads(threads);
+    }
+    ~OmpThreads() { omp_set_num_threads(saved_); }
+    OmpThreads(const OmpThreads&) = delete;
+    OmpThreads& operator=(const OmpThreads&) = delete;
+
+private:
+    int saved_;
+};
+
+// Arguments: the DXT kind, and 1 for one OpenMP thread or 0 for libsquish's own.
 void BM_Baseline_SquishDecompressImage(benchmark::State& state)
 {
     const int flag = state.range(0) == 3 ? squish::kDxt3 : squish::kDxt1;
     const auto& blocks = Blocks(flag);
     std::vector<uint8_t> dest(size_t(kSide) * kSide * 4);
+    OmpThreads threads(int(state.range(1)));
     for (auto _ : state) {
         squish::DecompressImage(dest.data(), kSide, kSide, blocks.data(), flag);
         benchmark::DoNotOptimize(dest.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dest.size()));
+    state.counters["omp_threads"] = omp_get_max_threads();
 }
-BENCHMARK(BM_Baseline_SquishDecompressImage)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_SquishDecompressImage)->Args({1, 1})->Args({1, 0})->Args({3, 1})->Args({3, 0})->Unit(benchmark::kMillisecond);
 
 // 512 images of 256 x 256 DXT1 with a few atlas rectangles each (16 MiB of data).
 const std::vector<uint8_t>& Pack()

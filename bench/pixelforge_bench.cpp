@@ -1,6 +1,8 @@
 // Pixelforge's pack work beside the least it could cost:
-//   - "Compress all images" on a pack of 512 x 512 pictures beside libsquish's CompressImage alone on
-//     the same pixels (already in its order): the ratio is Pixelforge's overhead.
+//   - "Compress all images" on a pack of 16 pictures of mixed sizes (64 to 1024 a side, DXT1 and DXT3)
+//     beside libsquish's CompressImage on the same pixels (already in its order), one image after
+//     another, twice: with libsquish's OpenMP held to one thread (the one-core baseline) and with the
+//     threads a plain caller of libsquish gets.
 //   - Loading and saving a large pack beside a plain read and write of the same bytes.
 //   - Importing a large PNG beside libpng's own simplified read of the same file.
 #include "img_codecs.h"
@@ -9,11 +11,13 @@
 #include "u_forge_pack.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <png.h>
 #include <squish.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <unistd.h>
 
@@ -64,33 +68,58 @@ fs::path BenchFolder()
     return dir;
 }
 
-constexpr int kCompressImages = 2;
+// Sides of the pictures compressed: one large, a few middling, many small, one not square and one whose
+// sides are no multiples of 4, as a real pack has them.
+struct Side {
+    int w, h;
+};
+constexpr Side kCompressSides[] = {{1024, 1024}, {512, 512}, {512, 256}, {256, 256}, {256, 256}, {256, 128},
+                                   {200, 100}, {128, 128}, {128, 128}, {128, 64}, {128, 128}, {64, 64},
+                                   {64, 64}, {64, 64}, {64, 64}, {66, 70}};
+constexpr int kCompressImages = int(std::size(kCompressSides));
 
-void BM_Baseline_SquishCompressImage(benchmark::State& state)
+std::vector<TTeximagepack> CompressPack()
+{
+    std::vector<TTeximagepack> images(kCompressImages);
+    for (int i = 0; i < kCompressImages; ++i) {
+        images[i].name = "image " + std::to_string(i);
+        images[i].alpha = i % 2 == 1;  // DXT3 for every other image
+        images[i].bitmap = Picture(kCompressSides[i].w, kCompressSides[i].h, uint32_t(i + 1));
+    }
+    return images;
+}
+
+// Argument: 1 for libsquish's OpenMP held to one thread, 0 for the threads a plain caller gets.
+void BM_Baseline_SquishCompressImages(benchmark::State& state)
 {
     // libsquish's own input: red, green, blue, alpha, rows in the order they are stored.
     std::vector<std::vector<uint8_t>> inputs;
-    for (const TTeximagepack& img : Pack(kCompressImages, 512, false)) {
+    for (const TTeximagepack& img : CompressPack()) {
         TImage32 rgba = img.bitmap;
         rgba.SwapRedBlue();
         inputs.emplace_back(rgba.Bits(), rgba.Bits() + rgba.ByteSize());
     }
+    const int saved = omp_get_max_threads();
+    if (state.range(0) == 1) omp_set_num_threads(1);
     for (auto _ : state) {
         for (size_t i = 0; i < inputs.size(); ++i) {
             const int flags = SquishFlagsOfMode(i % 2 ? CompressionDXT3 : CompressionDXT1);
-            std::vector<uint8_t> blocks(size_t(squish::GetStorageRequirements(512, 512, flags)));
-            squish::CompressImage(inputs[i].data(), 512, 512, blocks.data(), flags, nullptr);
+            const Side side = kCompressSides[i];
+            std::vector<uint8_t> blocks(size_t(squish::GetStorageRequirements(side.w, side.h, flags)));
+            squish::CompressImage(inputs[i].data(), side.w, side.h, blocks.data(), flags, nullptr);
             benchmark::DoNotOptimize(blocks.data());
         }
     }
+    state.counters["omp_threads"] = omp_get_max_threads();
+    omp_set_num_threads(saved);
     state.SetItemsProcessed(state.iterations() * kCompressImages);
 }
-BENCHMARK(BM_Baseline_SquishCompressImage)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Baseline_SquishCompressImages)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_CompressAllImages(benchmark::State& state)
 {
     TForgePack pack;
-    pack.Images = Pack(kCompressImages, 512, false);
+    pack.Images = CompressPack();
     for (auto _ : state) {
         pack.CompressAllImages();
         benchmark::DoNotOptimize(pack.Images[0].data.data());

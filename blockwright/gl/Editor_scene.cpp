@@ -26,6 +26,19 @@ private:
     TMapViewFlags& f_;
 };
 
+// Limits drawing, clearing included, to one framebuffer pixel until the scope ends, however it ends.
+class OnePixelScope {
+public:
+    OnePixelScope(int32_t column, int32_t row)
+    {
+        gl.glScissor(column, row, 1, 1);
+        gl.glEnable(GL_SCISSOR_TEST);
+    }
+    ~OnePixelScope() { gl.glDisable(GL_SCISSOR_TEST); }
+    OnePixelScope(const OnePixelScope&) = delete;
+    OnePixelScope& operator=(const OnePixelScope&) = delete;
+};
+
 }  // namespace
 
 void InitGL()
@@ -103,12 +116,16 @@ uint32_t TEditorScene::PickUnderMouse()
     const TpickingEntry* entry = nullptr;
     uint32_t index = 0;
     {
-        PickingPassScope picking(editor_.Flags);
-        DrawEditorScene();
         int32_t column = 0;
         int32_t row = 0;
-        if (!WidgetToFramebufferPixel(editor_.PickMouseX, editor_.PickMouseY, ratio_, width_, height_, column, row))
-            return 0;
+        const bool inside =
+            WidgetToFramebufferPixel(editor_.PickMouseX, editor_.PickMouseY, ratio_, width_, height_, column, row);
+        PickingPassScope picking(editor_.Flags);
+        // Only the pixel read is drawn: the scissor drops every other fragment, so the pixel is the full
+        // pass's and the cost of the pass is its geometry.
+        OnePixelScope onePixel(column, row);
+        DrawEditorScene();
+        if (!inside) return 0;
         uint8_t rgb[3] = {0, 0, 0};
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         gl.glReadPixels(column, row, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);

@@ -54,8 +54,8 @@ public:
     // One frame: the picking pass at the mouse (once the mouse has been over the view), then the visible
     // pass. RenderingFrame is set while it runs.
     void RenderEditorFrame();
-    // The picking pass at (PickMouseX, PickMouseY): draws the scene in picking colours and reads back the
-    // one pixel under the mouse. A cell face becomes the hover cell; overlays are selected while a press
+    // The picking pass at (PickMouseX, PickMouseY): draws the scene in picking colours into the one pixel
+    // under the mouse (a scissor box; the rest of the framebuffer is left as it was) and reads it back. A cell face becomes the hover cell; overlays are selected while a press
     // is followed (ApplyPickEntry). Returns the index read, 0 when nothing was hit or no pick ran.
     uint32_t PickUnderMouse();
     // Draws one pass (Flags.PickingPass says which): clears the framebuffer, sets the camera, draws every

@@ -105,8 +105,9 @@ private:
     TFaceState FaceState(int32_t tile, bool cull) const;
     // Sets what differs from the state the GL holds (everything when it holds none of ours).
     void ApplyFaceState(const TFaceState& state);
-    // Draws the pending run and leaves the current colour that the last face of the run would have.
+    // Draws the pending runs and leaves the current colour that the last face put in would have.
     void FlushBatch();
+    void GroupRunsByState();
     TRGB FaceColour(const TBuiltFace& face);
     void DrawSelectionCell(int32_t x, int32_t yLow, int32_t z);
     void DrawMarkerQuad(const Vector& p, const Vector& size, float angle);
@@ -134,7 +135,13 @@ private:
         TFaceState State;
     };
     std::vector<TFaceRun> runs_;             // the batch's runs, in drawing order
+    // GroupRunsByState's new order of the runs and the batch in that order, kept for their capacity.
+    std::vector<size_t> runOrder_;
+    std::vector<uint8_t> runTaken_;
+    TQuadBatch grouped_;
+    std::vector<TFaceRun> groupedRuns_;
     std::optional<TFaceState> glState_;      // what the GL holds, while nothing else changed it
+    std::optional<TFaceState> lastFaceState_;  // of the level's last face in building order
     TRGB batchColour_{255, 255, 255};       // colour of the last face put into the batch
     TShadowVolumeBuffer shadows_;
     bool shadowsBuilt_ = false;

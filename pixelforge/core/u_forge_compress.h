@@ -14,11 +14,20 @@ int SquishFlagsOfMode(uint8_t mode);
 // blocks at the right and top edges counted whole.
 int CompressedStorageSize(int width, int height, uint8_t mode);
 
-// The blocks of bitmap as the packs store them (the bottom row first). The buffer starts zeroed and is
-// handed out only when libsquish finished, so a failure (std::bad_alloc) changes nothing of the
-// caller's. The picture is not changed. With DXT1, libsquish gives pixels of alpha below 128 the
+// The blocks of bitmap as the packs store them (the bottom row first), compressed in parts on worker
+// threads (one per core). The blocks are handed out only when every part is done, so a failure
+// (std::bad_alloc) changes nothing of the caller's. The picture is not changed. With DXT1, libsquish gives pixels of alpha below 128 the
 // transparent index.
 std::vector<uint8_t> CompressImageData(uint8_t mode, const TImage32& bitmap);
+
+// Rows of 4 x 4 blocks of a picture of this height (a partial top row counted whole).
+int CompressedBlockRows(int height);
+// Block rows of one part of a picture of this width when its compression is spread over workers.
+int CompressedBlockRowsPerPart(int width);
+// The blocks of block rows first .. first + count - 1 (block row 0 holds the bottom four pixel rows), as
+// the same rows of CompressImageData: a picture can be compressed in parts on several threads and the
+// parts joined in order. Each block goes to libsquish alone, so its OpenMP threads never start here.
+std::vector<uint8_t> CompressImageBlockRows(uint8_t mode, const TImage32& bitmap, int first, int count);
 
 // The properties dialog's compression items "none", "DXT1", "DXT3" (0, 1, 2) and the modes 0, 1, 3.
 uint8_t CompressionModeOfItem(int item);

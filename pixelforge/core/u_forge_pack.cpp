@@ -1,4 +1,6 @@
 #include "u_forge_pack.h"
+
+#include <algorithm>
 #include "u_forge_workers.h"
 
 #include "GL_caps.h"
@@ -131,10 +133,34 @@ void TForgePack::CompressAllImages(const TPackProgress& progress, unsigned threa
     } mark{Modified};
     const int count = ImageCount();
     auto modeOf = [this](int i) { return Images[i].alpha ? CompressionDXT3 : CompressionDXT1; };
+    // The work goes out in parts of a few block rows of one image each.
+    struct Part {
+        int image, first, rows;
+    };
+    std::vector<Part> parts;
+    for (int i = 0; i < count; ++i) {
+        const int blockRows = CompressedBlockRows(Images[i].bitmap.Height());
+        const int rowsPerPart = CompressedBlockRowsPerPart(Images[i].bitmap.Width());
+        int first = 0;
+        do {
+            const int rows = std::min(rowsPerPart, blockRows - first);
+            parts.push_back({i, first, rows});
+            first += rows;
+        } while (first < blockRows);
+    }
     // Workers only read their own image's picture; every change to the pack happens here, in order.
+    std::vector<uint8_t> blocks;
     RunInOrderOnWorkers<std::vector<uint8_t>>(
-        count, threads, [&](int i) { return CompressImageData(modeOf(i), Images[i].bitmap); },
-        [&](int i, std::vector<uint8_t>& blocks) {
+        int(parts.size()), threads,
+        [&](int p) { return CompressImageBlockRows(modeOf(parts[p].image), Images[parts[p].image].bitmap, parts[p].first, parts[p].rows); },
+        [&](int p, std::vector<uint8_t>& part) {
+            const int i = parts[p].image;
+            if (parts[p].first == 0) {
+                blocks.clear();
+                blocks.reserve(size_t(CompressedStorageSize(Images[i].bitmap.Width(), Images[i].bitmap.Height(), modeOf(i))));
+            }
+            blocks.insert(blocks.end(), part.begin(), part.end());
+            if (parts[p].first + parts[p].rows < CompressedBlockRows(Images[i].bitmap.Height())) return;
             TTeximagepack& image = Images[i];
             image.data.swap(blocks);
             image.compression = modeOf(i);

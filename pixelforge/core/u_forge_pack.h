@@ -52,9 +52,9 @@ public:
     // its mode was, and the blocks of its picture; the pictures keep their pixels. Each image's mode
     // and blocks change together, so an image whose compression fails stays as it was; the loop then
     // stops and the error is passed on. Modified is set in every case.
-    // The images are compressed on `threads` workers (0: one per core), each by itself; the results,
-    // the progress calls and a failure are taken on the calling thread in image order, so the pack is
-    // the same whatever the number of threads.
+    // The images are compressed in parts of a few block rows on `threads` workers (0: one per core); the
+    // results, the progress calls and a failure are taken on the calling thread in image order, so the
+    // pack is the same whatever the number of threads.
     void CompressAllImages(const TPackProgress& progress = {}, unsigned threads = 0);
 
     // "Decompress all images": every image is marked uncompressed; the pictures keep what they show.

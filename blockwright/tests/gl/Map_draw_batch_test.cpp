@@ -1,5 +1,6 @@
 // The cell faces drawn in runs give the very pixels, depth-tested results and stencil that one draw call a
-// face gives, in both passes and every view mode.
+// face gives, in both passes and every view mode, on a map of varied faces and on a town of long runs; the
+// picking pass drawn into the one pixel under the mouse picks what the full pass shows there.
 #include "Editor_scene.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,9 @@ constexpr int ViewSize = 128;
 // Pack of opaque plain images and one image (3) whose left half is transparent.
 std::vector<uint8_t> PackWithAlphaImage()
 {
-    const std::vector<std::array<uint8_t, 3>> colours = {{0, 0, 0}, {200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {220, 220, 0}};
+    const std::vector<std::array<uint8_t, 3>> colours = {{0, 0, 0},     {200, 40, 40},  {40, 200, 40}, {40, 40, 200},
+                                                         {220, 220, 0}, {0, 220, 220},  {220, 0, 220}, {120, 60, 0},
+                                                         {0, 120, 60},  {60, 0, 120},   {250, 250, 250}};
     std::vector<std::vector<uint8_t>> pixels;
     std::vector<GL2DImageSource> images;
     for (size_t i = 0; i < colours.size(); ++i) {
@@ -41,22 +44,38 @@ std::vector<uint8_t> PackWithAlphaImage()
     return WriteGL2D(images);
 }
 
-class BatchedFaces : public ::testing::Test {
+enum class MapKind { Varied, Town };
+
+class BatchedFaces : public ::testing::TestWithParam<MapKind> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(ctx.Ok()) << ctx.Error();
-        // Lids on two levels, walls with varied tiles, turns and mirrors, some pedestrian cells.
-        MakeRenderMap(map, 7, 7, 2);
-        for (int y = 0; y <= 7; ++y)
-            for (int x = 0; x <= 7; ++x) {
-                SetCubeCell(map, x, y, 0, uint16_t(1 + (x + y) % 4), uint16_t(1 + x % 3));
-                if ((x * 3 + y) % 5 == 0) {
-                    Tblock& c = RenderCell(map, x, y, 1);
-                    c.Shape = PackFaceWord(1, false, 1) | 0x2000;
-                    for (int k = 0; k < 5; ++k) c.Faces[k] = PackFaceWord(uint16_t(1 + (x + k) % 4), (y & 1) != 0, (x + k) % 4);
+        if (GetParam() == MapKind::Varied) {
+            // Lids on two levels, walls with varied tiles, turns and mirrors, some pedestrian cells.
+            MakeRenderMap(map, 7, 7, 2);
+            for (int y = 0; y <= 7; ++y)
+                for (int x = 0; x <= 7; ++x) {
+                    SetCubeCell(map, x, y, 0, uint16_t(1 + (x + y) % 4), uint16_t(1 + x % 3));
+                    if ((x * 3 + y) % 5 == 0) {
+                        Tblock& c = RenderCell(map, x, y, 1);
+                        c.Shape = PackFaceWord(1, false, 1) | 0x2000;
+                        for (int k = 0; k < 5; ++k) c.Faces[k] = PackFaceWord(uint16_t(1 + (x + k) % 4), (y & 1) != 0, (x + k) % 4);
+                    }
                 }
-            }
+            editor.View.CameraX = 4;
+            editor.View.CameraY = -4;
+            editor.View.CameraDistance = -6;
+        } else {
+            // Two blocks of the town by two, seen from above its middle.
+            MakeRenderMap(map, 31, 31, 7);
+            MakeTownMap(map);
+            for (int y = 0; y <= 31; y += 3) RenderCell(map, 6, y, 0).Shape |= 0x2000;  // pedestrian
+            editor.View.CameraX = 16;
+            editor.View.CameraY = -16;
+            editor.View.CameraDistance = -20;
+            editor.ViewRadius = 16;
+        }
         map.MapData.ShadowIntensity = 0.5f;
         map.MapData.ShadowOffsetX = 0.3f;
         map.MapData.ShadowOffsetY = -0.2f;
@@ -69,9 +88,6 @@ protected:
         LoadGL2D(icons, u"editorobjects.gl2d");  // made by the build beside the tests
         ASSERT_GE(icons.items.size(), 21u);
 
-        editor.View.CameraX = 4;
-        editor.View.CameraY = -4;
-        editor.View.CameraDistance = -6;
         editor.View.CameraYaw = 30;
         editor.View.CameraTilt = -55;
         editor.View.SetSelectionStart(2, 2, 0);
@@ -115,7 +131,7 @@ protected:
     TEditorScene scene{map, editor, context, icons, host};
 };
 
-TEST_F(BatchedFaces, DrawTheSameFramesAsOneCallAFace)
+TEST_P(BatchedFaces, DrawTheSameFramesAsOneCallAFace)
 {
     for (uint8_t mode : {0, 1, 2})
         for (bool picking : {false, true}) {
@@ -130,5 +146,38 @@ TEST_F(BatchedFaces, DrawTheSameFramesAsOneCallAFace)
             EXPECT_NE(std::count(perFace.colour.begin(), perFace.colour.end(), 0), std::ptrdiff_t(perFace.colour.size() * 3 / 4));
         }
 }
+
+TEST_P(BatchedFaces, ThePickOfOnePixelIsWhatTheFullPickingPassShowsThere)
+{
+    int hits = 0;
+    for (int y = 1; y < ViewSize; y += 6)
+        for (int x = 2; x < ViewSize; x += 6) {
+            SCOPED_TRACE(testing::Message() << "mouse at " << x << ", " << y);
+            editor.Flags.PickingPass = true;
+            scene.DrawEditorScene();
+            editor.Flags.PickingPass = false;
+            const auto full = ctx.Pixel(x, ViewSize - 1 - y);
+            const TpickingEntry* expected = scene.Renderer().PickingEntries().Find(PickingIndexFromColour(full[0], full[1], full[2]));
+            hits += expected != nullptr;
+
+            // Whatever the framebuffer held outside the pixel stays.
+            gl.glClearColor(1, 0, 1, 1);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            editor.PickMouseX = x;
+            editor.PickMouseY = y;
+            editor.PickMouseSeen = true;
+            const TpickingEntry* picked = scene.Renderer().PickingEntries().Find(scene.PickUnderMouse());
+            ASSERT_EQ(picked != nullptr, expected != nullptr);
+            if (picked) EXPECT_EQ(*picked, *expected);
+            const std::vector<uint8_t> after = ctx.ReadPixelsRGBA(0, 0, ViewSize, ViewSize);
+            int changed = 0;
+            for (size_t i = 0; i < after.size(); i += 4) changed += !(after[i] == 255 && after[i + 1] == 0 && after[i + 2] == 255);
+            EXPECT_LE(changed, 1);
+        }
+    EXPECT_GT(hits, 100);  // most points show the map
+}
+
+INSTANTIATE_TEST_SUITE_P(BothMaps, BatchedFaces, testing::Values(MapKind::Varied, MapKind::Town),
+                         [](const auto& info) { return info.param == MapKind::Town ? "Town" : "Varied"; });
 
 }  // namespace

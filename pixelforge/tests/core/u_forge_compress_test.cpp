@@ -3,6 +3,9 @@
 #include "DXT_decode.h"
 
 #include <gtest/gtest.h>
+#include <squish.h>
+
+#include <random>
 
 namespace {
 
@@ -65,6 +68,35 @@ TEST(ForgeCompress, BlocksRunBottomUp)
     std::memcpy(block.Bits(), first.data(), first.size());
     EXPECT_EQ(block.Pixel(0, 0), 0xFF183800u);
     EXPECT_EQ(Decoded(Compressed(pic, CompressionDXT1)), pic);
+}
+
+TEST(ForgeCompress, BlocksAreLibsquishsWholeImageBlocksAndJoinInParts)
+{
+    // Noise with varied alpha, so every block differs and DXT1's transparent index shows up.
+    std::mt19937 rng(11);
+    for (auto [w, h] : {std::pair{1, 1}, {6, 5}, {64, 36}, {130, 66}}) {
+        TImage32 pic(w, h);
+        for (size_t b = 0; b < pic.ByteSize(); ++b) pic.Bits()[b] = uint8_t(rng());
+        // libsquish's input: red, green, blue, alpha, the bottom row first.
+        std::vector<uint8_t> rgba;
+        for (int y = h - 1; y >= 0; --y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = pic.Pixel(x, y);
+                rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
+            }
+        for (uint8_t mode : {CompressionDXT1, CompressionDXT3}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " mode " + std::to_string(mode));
+            std::vector<uint8_t> expected(size_t(CompressedStorageSize(w, h, mode)));
+            squish::CompressImage(rgba.data(), w, h, expected.data(), SquishFlagsOfMode(mode));
+            EXPECT_EQ(CompressImageData(mode, pic), expected);
+            // In parts of one block row and of the rest, joined in order.
+            const int rows = CompressedBlockRows(h);
+            std::vector<uint8_t> joined = CompressImageBlockRows(mode, pic, 0, 1);
+            const std::vector<uint8_t> rest = CompressImageBlockRows(mode, pic, 1, rows - 1);
+            joined.insert(joined.end(), rest.begin(), rest.end());
+            EXPECT_EQ(joined, expected);
+        }
+    }
 }
 
 TEST(ForgeCompress, Dxt1GivesLowAlphaTheTransparentIndex)

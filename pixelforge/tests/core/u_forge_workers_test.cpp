@@ -10,14 +10,15 @@
 
 namespace {
 
-// Twelve pictures of different sizes and contents, some with alpha.
+// Twelve pictures of different sizes and contents, some with alpha; one large enough to be compressed in
+// several parts.
 TForgePack NoisyPack()
 {
     TForgePack pack;
     std::mt19937 rng(3);
     for (int i = 0; i < 12; ++i) {
         TTeximagepack image;
-        const int w = 8 << (i % 4), h = 4 << ((i + 1) % 4);
+        const int w = i == 5 ? 260 : 8 << (i % 4), h = i == 5 ? 300 : 4 << ((i + 1) % 4);
         image.bitmap = TImage32(w, h);
         for (size_t b = 0; b < image.bitmap.ByteSize(); ++b) image.bitmap.Bits()[b] = uint8_t(rng());
         image.alpha = i % 3 == 0;
