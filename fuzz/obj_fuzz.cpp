@@ -46,8 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
+    // A template without one whole group of four writes an OBJ without a face line, which the reader
+    // refuses rather than empty a template: nothing to read back then.
+    const std::string obj = TemplateToObj(t);
+    if (obj.find("\nf ") == std::string::npos) return 0;
     // Anything else thrown from here on escapes and is reported as a crash.
-    const std::string once = Reread(TemplateToObj(t));
+    const std::string once = Reread(obj);
     if (Reread(once) != once) std::abort();
     return 0;
 }
