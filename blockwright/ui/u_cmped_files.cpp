@@ -245,14 +245,8 @@ void Twnd_cmped::Saveas1Click()
     const auto chosen = CurrentDialogs().SaveFileName(u"Save as", FolderOf(Map.FileName), MapFilter);
     if (!chosen) return;
     const std::u16string name = SaveAsFileName(*chosen);
-    std::error_code ec;
     // The dialog confirmed the name typed, not the one the ".cmp" rule made of it.
-    if (name != *chosen && std::filesystem::exists(std::filesystem::path(name), ec)) {
-        const DialogButton answer = CurrentDialogs().Message(
-            DialogKind::Question, u"", FormatW(u"%s already exists. Replace it?", name),
-            {DialogButton::Yes, DialogButton::No}, DialogButton::No);
-        if (answer != DialogButton::Yes) return;
-    }
+    if (!ConfirmDerivedFileName(*chosen, name)) return;
     try {
         BusyCursor busy;
         SaveMapFile(Map, Editor.View, name, false);
