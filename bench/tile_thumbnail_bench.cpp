@@ -44,10 +44,9 @@ struct Bench {
         auto pack = std::make_unique<TMapGLTexturePack>();
         pack->Load(folder / "map.gl2d");
         map.MapTextures = std::move(pack);
+        const std::vector<uint8_t> pixels(256 * 128 * 4, 200);
         Tdeltainfo sprite;
-        sprite.Slots[0].Used = true;
-        sprite.Slots[0].Rect = {0, 0, 256, 128};
-        sprite.Slots[0].Pixels.assign(256 * 128 * 4, 200);
+        sprite.Slots[0] = {true, {0, 0, 256, 128}, pixels};
         for (int i = 0; i < SpriteCount; ++i) sprites.push_back({-1, CreateSpriteTexture(sprite)});
         InitGL();
         // The baseline's one framebuffer, as large as a whole grid of pictures.

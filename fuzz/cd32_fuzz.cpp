@@ -38,9 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
-    Tfile again = FileOf(data, size);
     try {
-        MakeDeltaInfo(again, u"fuzz");
+        // The table keeps the blocks where they lie in the file's bytes: the same pixels as the copies.
+        const Tdeltainfo info = MakeDeltaInfo(FileOf(data, size), u"fuzz");
+        for (size_t slot = 0; slot < info.Slots.size(); ++slot) {
+            const Cd32SlotView& kept = info.Slots[slot];
+            const Cd32Slot& copied = file.Sprite.Slots[slot];
+            if (kept.Used != copied.Used || kept.Pixels.size() != copied.Pixels.size() ||
+                (!kept.Pixels.empty() && std::memcmp(kept.Pixels.data(), copied.Pixels.data(), kept.Pixels.size()) != 0))
+                std::abort();
+        }
     } catch (const AssertionFailure&) {
         // A first block that is not a power of two: refused by the loader only.
     }

@@ -113,7 +113,7 @@ TSpriteSource DeltaSpriteSource(TDeltaStorage& deltas, DeltaTextureMaker* maker)
     source.Load = [&deltas](const std::filesystem::path& file) { return deltas.LoadDelta(file, false); };
     if (maker != nullptr)
         source.MakeTexture = [&deltas, maker](int32_t index) -> uint32_t {
-            const Cd32Slot* clean = CleanImage(deltas[index]);
+            const Cd32SlotView* clean = CleanImage(deltas[index]);
             return clean != nullptr ? maker->MakeCleanTexture(deltas[index].Name, *clean) : 0;
         };
     return source;

@@ -137,7 +137,7 @@ bool TThumbnailRenderer::renderSprite(const TPlexburyCubeMap& map, std::span<con
 
 uint32_t CreateSpriteTexture(const Tdeltainfo& entry)
 {
-    const Cd32Slot* clean = CleanImage(entry);
+    const Cd32SlotView* clean = CleanImage(entry);
     if (clean == nullptr || clean->Rect.Right > 0xFFFF || clean->Rect.Bottom > 0xFFFF) return 0;
     return CreateSimpleTexture(uint16_t(clean->Rect.Right), uint16_t(clean->Rect.Bottom), GL_BGRA,
                                clean->Pixels.data(), int64_t(clean->Pixels.size()));

@@ -34,7 +34,7 @@ const std::u16string MapFilter = u"City MaP (*.cmp)";
 class ViewTextureMaker final : public DeltaTextureMaker {
 public:
     explicit ViewTextureMaker(TEditorGLView& view) : view_(view) {}
-    uint32_t MakeCleanTexture(const std::u16string& name, const Cd32Slot& clean) override
+    uint32_t MakeCleanTexture(const std::u16string& name, const Cd32SlotView& clean) override
     {
         view_.makeCurrent();
         return gl_.MakeCleanTexture(name, clean);

@@ -58,18 +58,18 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b)
 
 }  // namespace
 
-const Cd32Slot* CleanImage(const Tdeltainfo& info)
+const Cd32SlotView* CleanImage(const Tdeltainfo& info)
 {
-    const Cd32Slot& clean = info.Slots[0];
+    const Cd32SlotView& clean = info.Slots[0];
     if (!clean.Used || clean.Rect.Left != 0 || clean.Rect.Top != 0) return nullptr;
     if (clean.Rect.Right <= 0 || clean.Rect.Bottom <= 0) return nullptr;
     const int64_t bytes = int64_t{clean.Rect.Right} * clean.Rect.Bottom * 4;
     return int64_t(clean.Pixels.size()) == bytes ? &clean : nullptr;
 }
 
-Tdeltainfo MakeDeltaInfo(Tfile& file, const std::u16string& name)
+Tdeltainfo MakeDeltaInfo(Tfile&& file, const std::u16string& name)
 {
-    Cd32File cd = ReadCd32(file);
+    Cd32FileView cd = ReadCd32View(file);
     if (!cd.Info.AcarTagOk) DebugLog(u"delta file format seems a bit wrong.");
     // Only the first block is held to the rule; in every file Wheelsmith writes, that is slot 0.
     if (cd.Info.FirstSlot >= 0) {
@@ -80,7 +80,7 @@ Tdeltainfo MakeDeltaInfo(Tfile& file, const std::u16string& name)
     }
     if (!cd.Info.DummTagOk) DebugLog(u"delta file format seems very wrong.");
 
-    Cd32Sprite& sprite = cd.Sprite;
+    BasicCd32Sprite<Cd32SlotView>& sprite = cd.Sprite;
     Tdeltainfo info;
     info.Name = name;
     info.HasTurret = sprite.Slots[1].Used;
@@ -88,7 +88,9 @@ Tdeltainfo MakeDeltaInfo(Tfile& file, const std::u16string& name)
     info.InverseScale = sprite.InverseScale;
     info.CleanRect = sprite.Slots[0].Rect;
     info.OpaqueBox = sprite.OpaqueBox;
-    info.Slots = std::move(sprite.Slots);
+    info.Slots = sprite.Slots;
+    // Moving the buffer keeps its bytes where they are, so the views stay valid.
+    info.FileBytes = std::make_shared<const ByteBuffer>(file.TakeBytes());
     info.DummyCount = static_cast<int32_t>(sprite.Dummies.size());
     info.Dummies = std::move(sprite.Dummies);
     DeriveDummyFacts(info);
@@ -100,9 +102,9 @@ int32_t TDeltaStorage::LoadDelta(const std::filesystem::path& fileName, bool mak
     Tfile file;
     if (!file.LoadFromFile(FindFileIgnoringCase(fileName), SpriteFileCap))
         throw FileIOError("Cannot read the sprite \"" + fileName.string() + "\": " + file.LastError());
-    Tdeltainfo info = MakeDeltaInfo(file, ExtractBareFileName(fileName.u16string()));
+    Tdeltainfo info = MakeDeltaInfo(std::move(file), ExtractBareFileName(fileName.u16string()));
     if (makeTexture) {
-        const Cd32Slot* clean = CleanImage(info);
+        const Cd32SlotView* clean = CleanImage(info);
         if (!clean)
             throw FileFormatError(fileName.string() + ": ACAR chunk: no clean image (slot 0 at 0, 0) to make a texture of");
         PXB_ASSERT(textureMaker_ != nullptr, "no texture maker for sprites.");

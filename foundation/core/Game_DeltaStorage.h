@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,11 @@ struct Tdeltainfo {
     float InverseScale = 0;
     Cd32Rect CleanRect;  // slot 0's rectangle: Right and Bottom are the sprite's width and height
     Cd32Rect OpaqueBox;
-    std::array<Cd32Slot, Cd32SlotCount> Slots;  // index = slot number
+    // Index = slot number. A loaded sprite's pixels are views into FileBytes.
+    std::array<Cd32SlotView, Cd32SlotCount> Slots;
+    // The bytes of the file as read, kept whole so that the pixels are never copied; shared, so that a
+    // copy of the entry stays valid on its own.
+    std::shared_ptr<const ByteBuffer> FileBytes;
     int32_t DummyCount = 0;
     std::vector<Tdummy> Dummies;
     int32_t SpareIndex = -1;
@@ -44,13 +49,14 @@ struct Tdeltainfo {
 
 // Slot 0 when it can be uploaded as it stands: present, at (0, 0), its bytes exactly Right x Bottom
 // BGRA pixels. Null otherwise.
-const Cd32Slot* CleanImage(const Tdeltainfo& info);
+const Cd32SlotView* CleanImage(const Tdeltainfo& info);
 
 // Builds the entry of one sprite file held in file (from its Position): the parse, the power-of-two
-// rule of the first block, the derived facts. Texture stays NoDeltaTexture. Throws FileFormatError for
-// a damaged file and AssertionFailure "delta <name> is not npot (<w> x <h>), go fix it.".
+// rule of the first block, the derived facts. The entry takes over file's bytes (file is left empty
+// once the parse succeeded). Texture stays NoDeltaTexture. Throws FileFormatError for a damaged file and
+// AssertionFailure "delta <name> is not npot (<w> x <h>), go fix it.".
 // Logs "delta file format seems a bit wrong." / "... very wrong." for a wrong ACAR / DUMM tag.
-Tdeltainfo MakeDeltaInfo(Tfile& file, const std::u16string& name);
+Tdeltainfo MakeDeltaInfo(Tfile&& file, const std::u16string& name);
 
 // Makes the texture of a sprite's clean image; the GL layer provides it (Game_DeltaStorage_gl.h), so
 // that the table itself needs no OpenGL.
@@ -58,7 +64,7 @@ class DeltaTextureMaker {
 public:
     virtual ~DeltaTextureMaker() = default;
     // Uploads clean (see CleanImage) as a Right x Bottom BGRA texture; returns its OpenGL name.
-    virtual uint32_t MakeCleanTexture(const std::u16string& name, const Cd32Slot& clean) = 0;
+    virtual uint32_t MakeCleanTexture(const std::u16string& name, const Cd32SlotView& clean) = 0;
 };
 
 // The table of loaded sprites. An entry's index is the handle that callers keep; entries are only

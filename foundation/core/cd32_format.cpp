@@ -154,10 +154,10 @@ void WriteDummy(const Tdummy& d, Tfile& out)
     out.Write(d.Points.data(), int64_t(d.Points.size()) * 8);
 }
 
-Cd32File ReadCd32(Tfile& in)
+Cd32FileView ReadCd32View(Tfile& in)
 {
-    Cd32File file;
-    Cd32Sprite& sprite = file.Sprite;
+    Cd32FileView file;
+    BasicCd32Sprite<Cd32SlotView>& sprite = file.Sprite;
     Cd32ReadInfo& info = file.Info;
 
     Need(in, 32, "ACAR chunk header");
@@ -194,15 +194,15 @@ Cd32File ReadCd32(Tfile& in)
             info.FirstRect = rect;
         }
         const std::span<const uint8_t> pixels = in.ReadSpan(size_t(byteCount));
-        Cd32Slot& s = sprite.Slots[size_t(slot)];
+        Cd32SlotView& s = sprite.Slots[size_t(slot)];
         s.Used = true;
         s.Rect = rect;
-        s.Pixels.assign(pixels.begin(), pixels.end());
+        s.Pixels = pixels;
     }
 
-    const Cd32Slot& clean = sprite.Slots[0];
+    const Cd32SlotView& clean = sprite.Slots[0];
     for (int slot = 1; slot < Cd32SlotCount; ++slot) {
-        const Cd32Slot& s = sprite.Slots[size_t(slot)];
+        const Cd32SlotView& s = sprite.Slots[size_t(slot)];
         if (!s.Used) continue;
         const std::string where = "block of slot " + std::to_string(slot);
         if (!clean.Used) Refuse(in, where, "the file has no clean image (slot 0) for it");
@@ -221,6 +221,21 @@ Cd32File ReadCd32(Tfile& in)
                    std::to_string(in.Remaining()) + " bytes left");
     sprite.Dummies.resize(size_t(dummyCount));
     for (Tdummy& d : sprite.Dummies) ReadDummy(d, in);
+    return file;
+}
+
+Cd32File ReadCd32(Tfile& in)
+{
+    Cd32FileView view = ReadCd32View(in);
+    Cd32File file;
+    file.Info = view.Info;
+    file.Sprite.InverseScale = view.Sprite.InverseScale;
+    file.Sprite.OpaqueBox = view.Sprite.OpaqueBox;
+    for (size_t slot = 0; slot < file.Sprite.Slots.size(); ++slot) {
+        const Cd32SlotView& from = view.Sprite.Slots[slot];
+        file.Sprite.Slots[slot] = {from.Used, from.Rect, {from.Pixels.begin(), from.Pixels.end()}};
+    }
+    file.Sprite.Dummies = std::move(view.Sprite.Dummies);
     return file;
 }
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -90,12 +91,17 @@ struct Cd32Rect {
     friend bool operator==(const Cd32Rect&, const Cd32Rect&) = default;
 };
 
-struct Cd32Slot {
+template <class Bytes>
+struct BasicCd32Slot {
     bool Used = false;
     Cd32Rect Rect;
     // The block's pixels as stored; the block's byte count is Pixels.size().
-    std::vector<uint8_t> Pixels;
+    Bytes Pixels;
 };
+// A slot that owns its pixels, as Wheelsmith edits them.
+using Cd32Slot = BasicCd32Slot<std::vector<uint8_t>>;
+// A slot whose pixels lie in memory that someone else keeps (the bytes of the file they were read from).
+using Cd32SlotView = BasicCd32Slot<std::span<const uint8_t>>;
 
 using TShapePointArray = std::vector<Vector2>;
 
@@ -117,12 +123,14 @@ struct Tdummy {
 };
 
 // The contents of a cd32 file: what the writer stores and the reader gives back.
-struct Cd32Sprite {
+template <class Slot>
+struct BasicCd32Sprite {
     float InverseScale = 1.0f;  // 1 / sprite scale; one world unit is 64 x scale pixels
     Cd32Rect OpaqueBox;  // around the clean image's non-zero pixels; all 0 when there are none
-    std::array<Cd32Slot, Cd32SlotCount> Slots;
+    std::array<Slot, Cd32SlotCount> Slots;
     std::vector<Tdummy> Dummies;
 };
+using Cd32Sprite = BasicCd32Sprite<Cd32Slot>;
 
 // What a reader learns about the file besides its contents.
 struct Cd32ReadInfo {
@@ -133,15 +141,21 @@ struct Cd32ReadInfo {
     Cd32Rect FirstRect;  // its rectangle
 };
 
-struct Cd32File {
-    Cd32Sprite Sprite;
+template <class Slot>
+struct BasicCd32File {
+    BasicCd32Sprite<Slot> Sprite;
     Cd32ReadInfo Info;
 };
+using Cd32File = BasicCd32File<Cd32Slot>;
+// Its pixels are views into the bytes of the Tfile read.
+using Cd32FileView = BasicCd32File<Cd32SlotView>;
 
 // Reads a whole sprite from in's Position on. Every count, size and rectangle is checked against the
 // format and the bytes that remain; a file that fails is refused with FileFormatError naming the file
 // (in.FileName()), the chunk or record and the bad value. A wrong chunk tag is not an error (see Info).
 Cd32File ReadCd32(Tfile& in);
+// The same read without copying the pixels: the views are valid while in's bytes are (see TakeBytes).
+Cd32FileView ReadCd32View(Tfile& in);
 
 // Assembles a file. Used slots are written in ascending order and must hold a block the reader
 // accepts; a used slot without pixels throws AssertionFailure "empty delta cannot be written.".

@@ -5,6 +5,7 @@
 #include "sys_zlib.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,8 +47,23 @@ std::string SystemReason(int err)
     return err == NotRegularFile ? "not a regular file" : std::generic_category().message(err);
 }
 
-// Whole file into bytes; on failure returns the errno value (or NotRegularFile).
-int ReadWholeFile(const std::filesystem::path& name, std::vector<uint8_t>& bytes)
+// Maps the whole pages of a fresh block in one call: the read would otherwise take one page fault per
+// page, each far dearer than the copy into it (in a virtual machine above all). Memory already mapped
+// passes through quickly; a kernel without the call changes nothing.
+void PrefaultForWriting(uint8_t* data, size_t size)
+{
+    constexpr size_t Worthwhile = 64 * 1024;
+    if (size < Worthwhile) return;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
+// Whole file into bytes; on failure returns the errno value (or NotRegularFile). With a ByteBuffer the
+// read is the only pass over the memory.
+template <class Buffer>
+int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes)
 {
     // O_NONBLOCK: opening a named pipe must not wait for a writer; it is refused right after.
     FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -59,6 +75,7 @@ int ReadWholeFile(const std::filesystem::path& name, std::vector<uint8_t>& bytes
     if (!S_ISREG(st.st_mode)) return NotRegularFile;
     if (st.st_size > Tfile::MaxSize) return EFBIG;
     bytes.resize(static_cast<size_t>(st.st_size));
+    PrefaultForWriting(bytes.data(), bytes.size());
     size_t have = 0;
     for (;;) {
         if (have < bytes.size()) {
@@ -106,7 +123,9 @@ void Tfile::SetSize(int64_t n)
     if (n < 0 || n > MaxSize) throw RangeError("Tfile.SetSize: size " + std::to_string(n) + " out of range");
     const size_t want = static_cast<size_t>(n);
     if (want > data_.size()) {
+        const size_t had = data_.size();
         data_.resize(std::max(want, std::min(2 * data_.size(), static_cast<size_t>(MaxSize))));
+        std::memset(data_.data() + had, 0, data_.size() - had);
     } else if (n < size_) {
         std::memset(data_.data() + n, 0, static_cast<size_t>(size_ - n));
     }
@@ -116,9 +135,17 @@ void Tfile::SetSize(int64_t n)
 
 void Tfile::Clear() noexcept
 {
-    std::vector<uint8_t>().swap(data_);
+    ByteBuffer().swap(data_);
     size_ = 0;
     position_ = 0;
+}
+
+ByteBuffer Tfile::TakeBytes() noexcept
+{
+    data_.resize(static_cast<size_t>(size_));  // only shrinks: no allocation, the bytes stay where they are
+    ByteBuffer bytes = std::move(data_);
+    Clear();
+    return bytes;
 }
 
 int64_t Tfile::Write(const void* buffer, int64_t count)
@@ -231,14 +258,14 @@ bool Tfile::LoadFromFile(const std::filesystem::path& name, const ZlibOutputCap&
     Clear();
     fileName_ = name;
     lastError_.clear();
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     if (const int err = ReadWholeFile(name, bytes); err != 0) {
         lastError_ = SystemReason(err);
         return false;
     }
     if (IsZlibContainer(bytes)) {
         DebugLog(u"Decompressing Zlib stream.");
-        data_ = ReadZlibContainer(bytes, name.string(), cap);
+        data_ = ReadZlibContainer<ByteBuffer>(bytes, name.string(), cap);
     } else {
         data_ = std::move(bytes);
     }

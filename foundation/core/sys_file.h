@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "sys_bytes.h"
+
 static_assert(std::endian::native == std::endian::little, "file formats are read and written as little-endian");
 
 struct ZlibOutputCap;
@@ -47,6 +49,9 @@ public:
     void SetSize(int64_t n);
     // Empties the buffer and releases its memory; Position 0.
     void Clear() noexcept;
+    // Hands over the Size bytes without copying them (views into Bytes() stay valid in the result) and
+    // leaves the file empty, Position 0.
+    ByteBuffer TakeBytes() noexcept;
 
     // Copies count bytes to Position (zero-filling any gap when Position lies beyond Size), grows Size
     // as needed and advances Position. A count of 0 does nothing. Returns count.
@@ -134,7 +139,8 @@ private:
     [[noreturn]] void ThrowShort(size_t needed, const char* what) const;
 
     // The allocated block; bytes from size_ on are kept zero, so growing within it needs no clearing.
-    std::vector<uint8_t> data_;
+    // Growing the block clears nothing by itself (a load fills it whole); SetSize clears what it adds.
+    ByteBuffer data_;
     int32_t position_ = 0;
     std::string lastError_;
     // Not next to position_: an append sets both to one value, and the compiler would merge the two

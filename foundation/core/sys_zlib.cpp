@@ -123,8 +123,8 @@ bool IsZlibContainer(std::span<const uint8_t> file) noexcept
     return file.size() >= ZlibContainerMinSize && std::memcmp(file.data(), ZlibTag, sizeof ZlibTag) == 0;
 }
 
-std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName,
-                                       const ZlibOutputCap& cap)
+template <class Buffer>
+Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap)
 {
     const auto fail = [&](const std::string& what) -> FileFormatError {
         return FileFormatError("File \"" + fileName + "\", ZLIB container: " + what);
@@ -143,7 +143,7 @@ std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std:
 
     // The stated size is only a claim: the output grows as the stream produces it, so a damaged stream
     // that states 2 GiB fails after the little it really holds.
-    std::vector<uint8_t> out;
+    Buffer out;
     {
         InflateStream zs;
         zs->next_in = const_cast<Bytef*>(stream.data());
@@ -185,6 +185,9 @@ std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std:
     }
     return out;
 }
+
+template std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t>, const std::string&, const ZlibOutputCap&);
+template ByteBuffer ReadZlibContainer(std::span<const uint8_t>, const std::string&, const ZlibOutputCap&);
 
 std::vector<uint8_t> MakeZlibContainer(std::span<const uint8_t> plain, int level)
 {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sys_bytes.h"
+
 // One zlib stream of input at level 0..9; empty input gives empty output (no stream). Throws
 // std::runtime_error when zlib fails, so no partial stream is ever handed out.
 std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> input, int level);
@@ -39,9 +41,9 @@ inline constexpr ZlibOutputCap ZlibFormatCap{0x7FFFFFFF, "a ZLIB container"};
 // may hold"). The stated size must also be 0..2^31-1 and plausible for the stream (at most 1032 times the
 // compressed bytes + 64, checked before anything is allocated); the stream must end and produce exactly
 // that many bytes, so inflation stops at the cap whatever the stream holds. Otherwise FileFormatError
-// naming fileName and the bad value.
-std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName,
-                                       const ZlibOutputCap& cap);
+// naming fileName and the bad value. Buffer is std::vector<uint8_t> or ByteBuffer (what Tfile keeps).
+template <class Buffer = std::vector<uint8_t>>
+Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap);
 
 // Writer: the container of plain at the given level (a real stream even for empty plain, so it reads
 // back as empty). Throws std::runtime_error when zlib fails and RangeError when plain exceeds 2^31-1

@@ -3,7 +3,7 @@
 #include "GL_Tex.h"
 #include "sys_errors.h"
 
-uint32_t DeltaTexturesGL::MakeCleanTexture(const std::u16string& /*name*/, const Cd32Slot& clean)
+uint32_t DeltaTexturesGL::MakeCleanTexture(const std::u16string& /*name*/, const Cd32SlotView& clean)
 {
     const Cd32Rect& r = clean.Rect;
     PXB_ASSERT(r.Left == 0 && r.Top == 0 && r.Right > 0 && r.Bottom > 0 &&

@@ -57,7 +57,7 @@ void SaveSprite(const fs::path& p, int w = 4, int h = 8)
 // Records the textures asked for instead of making them.
 class CountingMaker : public DeltaTextureMaker {
 public:
-    uint32_t MakeCleanTexture(const std::u16string& name, const Cd32Slot&) override
+    uint32_t MakeCleanTexture(const std::u16string& name, const Cd32SlotView&) override
     {
         names.push_back(name);
         return static_cast<uint32_t>(names.size());

@@ -205,10 +205,9 @@ TEST_F(TileRenderTest, TheViewsDepthPickAndProjectionStay)
     TImage32 bitmap;
     ASSERT_TRUE(renderer.RenderTileToTexture(map, 2, bitmap, 1, 90, true, 128, 128));
     TObjectTypeRef type;
+    const std::vector<uint8_t> white(16, 255);
     Tdeltainfo sprite;
-    sprite.Slots[0].Used = true;
-    sprite.Slots[0].Rect = {0, 0, 2, 2};
-    sprite.Slots[0].Pixels.assign(16, 255);
+    sprite.Slots[0] = {true, {0, 0, 2, 2}, white};
     type.SpriteTexture = CreateSpriteTexture(sprite);
     ASSERT_TRUE(renderer.renderSprite(map, std::span(&type, 1), bitmap, 0, TRect{0, 0, 100, 128}));
 
@@ -236,10 +235,10 @@ TEST_F(TileRenderTest, TheViewsDepthPickAndProjectionStay)
 TEST_F(TileRenderTest, SpriteByteExactRedPastTheEndNothingWithoutTypes)
 {
     // A 2 x 4 sprite whose eight pixels differ; its clean image becomes the texture as it stands.
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 8; ++i) pixels.insert(pixels.end(), {uint8_t(i * 30), uint8_t(250 - i * 20), uint8_t(20 + i * 25), 255});
     Tdeltainfo sprite;
-    sprite.Slots[0].Used = true;
-    sprite.Slots[0].Rect = {0, 0, 2, 4};
-    for (int i = 0; i < 8; ++i) sprite.Slots[0].Pixels.insert(sprite.Slots[0].Pixels.end(), {uint8_t(i * 30), uint8_t(250 - i * 20), uint8_t(20 + i * 25), 255});
+    sprite.Slots[0] = {true, {0, 0, 2, 4}, pixels};
     const auto clean = [&](int x, int y) {
         const uint8_t* p = &sprite.Slots[0].Pixels[size_t(y * 2 + x) * 4];
         return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};
@@ -277,7 +276,7 @@ TEST_F(TileRenderTest, SpriteByteExactRedPastTheEndNothingWithoutTypes)
     const std::array<uint32_t, 2> textures{types[0].SpriteTexture, 0};
     DeleteSpriteTextures(textures);
     EXPECT_FALSE(gl.glIsTexture(textures[0]));
-    sprite.Slots[0].Pixels.pop_back();
+    sprite.Slots[0].Pixels = sprite.Slots[0].Pixels.first(pixels.size() - 1);
     EXPECT_EQ(CreateSpriteTexture(sprite), 0u);
 }
 

@@ -2,6 +2,8 @@
 #include "cd32_fixtures.h"
 #include "sys_code_report.h"
 #include "sys_errors.h"
+#include "sys_format.h"
+#include "sys_zlib.h"
 #include "temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -25,8 +27,7 @@ void SaveBytes(const fs::path& p, const std::vector<uint8_t>& bytes) { SaveBytes
 
 Tdeltainfo InfoOf(const Cd32Sprite& sprite, const std::u16string& name = u"car")
 {
-    Tfile f = WriteCd32(sprite);
-    return MakeDeltaInfo(f, name);
+    return MakeDeltaInfo(WriteCd32(sprite), name);
 }
 
 std::vector<Vector2> Square() { return {{-1, -2}, {1, -2}, {1, 2}, {-1, 2}}; }
@@ -52,7 +53,7 @@ private:
 
 class FakeTextures : public DeltaTextureMaker {
 public:
-    uint32_t MakeCleanTexture(const std::u16string& name, const Cd32Slot& clean) override
+    uint32_t MakeCleanTexture(const std::u16string& name, const Cd32SlotView& clean) override
     {
         names.push_back(name);
         sizes.push_back(clean.Pixels.size());
@@ -145,15 +146,13 @@ TEST(DeltaInfo, WrongTagsAreLoggedOnceWhenRepeated)
     std::memcpy(bytes.data(), "XCAR", 4);
     LogCapture log;
     for (int i = 0; i < 2; ++i) {
-        Tfile f = TfileOf(bytes);
-        EXPECT_NO_THROW(MakeDeltaInfo(f, u"car"));
+        EXPECT_NO_THROW(MakeDeltaInfo(TfileOf(bytes), u"car"));
     }
     EXPECT_EQ(log.lines, (std::vector<std::u16string>{u"delta file format seems a bit wrong."}));
 
     std::memcpy(bytes.data(), "ACAR", 4);
     std::memcpy(bytes.data() + 568, "DUMX", 4);
-    Tfile f = TfileOf(bytes);
-    const Tdeltainfo info = MakeDeltaInfo(f, u"car");
+    const Tdeltainfo info = MakeDeltaInfo(TfileOf(bytes), u"car");
     EXPECT_TRUE(info.Slots[0].Used);
     EXPECT_EQ(log.lines.back(), u"delta file format seems very wrong.");
 }
@@ -181,7 +180,6 @@ TEST_F(DeltaStorageTest, LoadsAppendInOrder)
     EXPECT_EQ(e.InverseScale, 0.5f);
     EXPECT_EQ(e.OpaqueBox, (Cd32Rect{2, 3, 60, 30}));
     EXPECT_EQ(e.CleanRect, (Cd32Rect{0, 0, 64, 32}));
-    EXPECT_EQ(e.Slots[0].Pixels, car.Slots[0].Pixels);
     EXPECT_FALSE(e.HasTurret);
     EXPECT_EQ(e.FrontWheel, (Vector{0.5f, -0.25f, 0}));
     EXPECT_EQ(e.Texture, NoDeltaTexture);
@@ -191,6 +189,39 @@ TEST_F(DeltaStorageTest, LoadsAppendInOrder)
     EXPECT_THROW(storage_[-1], RangeError);
     storage_.Clear();
     EXPECT_EQ(storage_.Count(), 0);
+}
+
+// Every block and dummy as written, from a plain and from a ZLIB-compressed file; a copy of an entry
+// keeps its pixels after the table has let go of them.
+TEST_F(DeltaStorageTest, LoadedSpritesKeepEveryBlockAndDummyAsWritten)
+{
+    Cd32Sprite car = CleanSprite(64, 32, {MakeDummy(DummyFrontWheel, -0.5f, 0.25f),
+                                          MakeDummy(DummyPhysicsShape, 0, 0, Square())});
+    car.InverseScale = 0.75f;
+    car.OpaqueBox = {1, 2, 63, 31};
+    UseSlot(car, 1, {0, 0, 64, 32}, 11);
+    UseSlot(car, 5, {3, 5, 10, 12}, 22);
+    UseSlot(car, 27, {60, 30, 64, 32}, 33);
+    const std::vector<uint8_t> written = BytesOf(WriteCd32(car));
+    SaveBytes(temp_ / "plain.cd32", written);
+    SaveBytes(temp_ / "packed.cd32", MakeZlibContainer(written));
+    ASSERT_EQ(storage_.LoadDelta(temp_ / "plain.cd32", false), 0);
+    ASSERT_EQ(storage_.LoadDelta(temp_ / "packed.cd32", false), 1);
+    const std::vector<Tdeltainfo> kept{storage_[0], storage_[1]};
+    storage_.Clear();
+
+    for (const Tdeltainfo& e : kept) {
+        SCOPED_TRACE(UTF16ToUTF8(e.Name));
+        Cd32Sprite back;
+        back.InverseScale = e.InverseScale;
+        back.OpaqueBox = e.OpaqueBox;
+        for (size_t slot = 0; slot < back.Slots.size(); ++slot) {
+            const Cd32SlotView& s = e.Slots[slot];
+            back.Slots[slot] = {s.Used, s.Rect, {s.Pixels.begin(), s.Pixels.end()}};
+        }
+        back.Dummies = e.Dummies;
+        EXPECT_EQ(BytesOf(WriteCd32(back)), written);
+    }
 }
 
 TEST_F(DeltaStorageTest, AFailedLoadLeavesTheTableAsItWas)
