@@ -97,10 +97,11 @@ public:
         if (bytes > Left()) [[unlikely]]
             FailNeed(bytes, what);
     }
-    // count records of at least minBytes each must fit; a negative count is refused.
-    uint64_t Count(int64_t count, uint64_t minBytes, const char* what) const
+    // count records of at least minBytes each must fit; a negative count is refused. Multiplied, not
+    // divided: it runs for every face of 8192 templates. Within Left(), the product cannot overflow.
+    uint64_t Count(int64_t count, uint32_t minBytes, const char* what) const
     {
-        if (count < 0 || uint64_t(count) > Left() / minBytes) [[unlikely]]
+        if (count < 0 || uint64_t(count) > Left() || uint64_t(count) * minBytes > Left()) [[unlikely]]
             FailCount(count, what);
         return uint64_t(count);
     }
@@ -178,14 +179,30 @@ private:
     size_t recordIndex_ = 0;
 };
 
-// Where one template's values lie in a BLOK payload whose bounds were all checked.
+// Where one template lies in a BLOK payload whose bounds were all checked, and the room it needs.
+// Small, since there are 8192 of them: the commit decodes the rest again from the payload.
 struct TTemplateBytes {
-    TStringBytes name;
-    const uint8_t* flags = nullptr;
-    std::array<uint8_t, 5> faceFlags{};
-    std::array<const uint8_t*, 5> vertices{};
-    std::array<size_t, 5> vertexCounts{};
+    const uint8_t* start = nullptr;
+    uint32_t nameLength = 0;
+    std::array<uint32_t, 5> vertexCounts{};
 };
+
+// Copies the template that starts at `from` into t, in t's own memory where it has room.
+void AssignTemplate(TBlockGeometryTemplate& t, const uint8_t* from)
+{
+    int32_t n;
+    std::memcpy(&n, from, 4);
+    AssignFromBytes(t.Name, from + 4, size_t(n));
+    from += 4 + 2 * size_t(n);
+    std::memcpy(t.Flags.data(), from, t.Flags.size());
+    from += t.Flags.size();
+    for (T3DFace& face : t.Faces) {
+        face.Flag = from[0];
+        std::memcpy(&n, from + 1, 4);
+        AssignFromBytes(face.Vertices, from + 5, size_t(n));
+        from += 5 + size_t(n) * sizeof(TGL_T2F_V3F);
+    }
+}
 
 struct TTileBytes {
     int32_t material = 0;
@@ -263,13 +280,14 @@ void ReadTemplates(TChunkReader& r, TMapParse& m)
     for (size_t i = 0; i < templates.size(); ++i) {
         r.SetRecord("template", i);
         TTemplateBytes& t = templates[i];
-        t.name = r.StringBytes("template name");
-        t.flags = r.Take(std::tuple_size_v<decltype(TBlockGeometryTemplate::Flags)>, "template flags");
-        for (size_t f = 0; f < t.vertices.size(); ++f) {
-            t.faceFlags[f] = r.Get<uint8_t>("face flag");
+        t.start = r.Take(0, "template");
+        t.nameLength = uint32_t(r.StringBytes("template name").length);
+        r.Skip(std::tuple_size_v<decltype(TBlockGeometryTemplate::Flags)>, "template flags");
+        for (uint32_t& vertexCount : t.vertexCounts) {
+            r.Skip(1, "face flag");
             const int32_t n = r.Int32("vertex count");
-            t.vertexCounts[f] = size_t(r.Count(n, sizeof(TGL_T2F_V3F), "vertex count"));
-            t.vertices[f] = r.Take(uint64_t(t.vertexCounts[f]) * sizeof(TGL_T2F_V3F), "vertices");
+            vertexCount = uint32_t(r.Count(n, sizeof(TGL_T2F_V3F), "vertex count"));
+            r.Skip(uint64_t(vertexCount) * sizeof(TGL_T2F_V3F), "vertices");
         }
     }
     m.templates = std::move(templates);
@@ -521,7 +539,7 @@ void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadA
     if (m.templatesRead) {
         templates.resize(BlockTemplateCount);
         for (size_t i = 0; i < m.templates.size(); ++i) {
-            templates[i].Name.reserve(m.templates[i].name.length);
+            templates[i].Name.reserve(m.templates[i].nameLength);
             for (size_t f = 0; f < m.templates[i].vertexCounts.size(); ++f)
                 templates[i].Faces[f].Vertices.reserve(m.templates[i].vertexCounts[f]);
         }
@@ -547,13 +565,7 @@ void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadA
         for (size_t i = 0; i < templates.size(); ++i) {
             TBlockGeometryTemplate& t = templates[i];
             if (i < m.templates.size()) {
-                const TTemplateBytes& from = m.templates[i];
-                AssignFromBytes(t.Name, from.name.data, from.name.length);
-                std::memcpy(t.Flags.data(), from.flags, t.Flags.size());
-                for (size_t f = 0; f < t.Faces.size(); ++f) {
-                    t.Faces[f].Flag = from.faceFlags[f];
-                    AssignFromBytes(t.Faces[f].Vertices, from.vertices[f], from.vertexCounts[f]);
-                }
+                AssignTemplate(t, m.templates[i].start);
             } else {
                 t.Name.clear();
                 t.Flags.fill(0);
