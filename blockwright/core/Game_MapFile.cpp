@@ -1,12 +1,19 @@
 // The map file (*.cmp): "PXBM", uint32 version, then chunks (4-byte tag, uint32 payload size, payload).
 // A file without the magic is version 1 and starts with its first chunk. All values little-endian.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <type_traits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Game_Map.h"
 #include "Game_MapViewState.h"
@@ -14,6 +21,14 @@
 #include "sys_dialogs.h"
 #include "sys_format.h"
 #include "sys_limits.h"
+#include "sys_zlib.h"
+
+// The cells of one GRID chunk, read from the file straight into a grid of their own: a load then copies
+// them once. The file's bytes the parse sees are not written where these cells lie, nor read there.
+struct TCellsReadApart {
+    size_t at = 0;  // the file offset of the first cell
+    TCityMapGrid grid;
+};
 
 namespace {
 
@@ -61,6 +76,7 @@ public:
     }
 
     size_t Position() const noexcept { return pos_; }
+    size_t FileOffset() const noexcept { return fileOffset_ + pos_; }
     uint64_t Left() const noexcept { return data_.size() - pos_; }
     // The record being read ("zone", 3), named in failures.
     void SetRecord(const char* kind, size_t index) noexcept
@@ -81,10 +97,11 @@ public:
         if (bytes > Left()) [[unlikely]]
             FailNeed(bytes, what);
     }
-    // count records of at least minBytes each must fit; a negative count is refused.
-    uint64_t Count(int64_t count, uint64_t minBytes, const char* what) const
+    // count records of at least minBytes each must fit; a negative count is refused. Multiplied, not
+    // divided: it runs for every face of 8192 templates. Within Left(), the product cannot overflow.
+    uint64_t Count(int64_t count, uint32_t minBytes, const char* what) const
     {
-        if (count < 0 || uint64_t(count) > Left() / minBytes) [[unlikely]]
+        if (count < 0 || uint64_t(count) > Left() || uint64_t(count) * minBytes > Left()) [[unlikely]]
             FailCount(count, what);
         return uint64_t(count);
     }
@@ -162,14 +179,30 @@ private:
     size_t recordIndex_ = 0;
 };
 
-// Where one template's values lie in a BLOK payload whose bounds were all checked.
+// Where one template lies in a BLOK payload whose bounds were all checked, and the room it needs.
+// Small, since there are 8192 of them: the commit decodes the rest again from the payload.
 struct TTemplateBytes {
-    TStringBytes name;
-    const uint8_t* flags = nullptr;
-    std::array<uint8_t, 5> faceFlags{};
-    std::array<const uint8_t*, 5> vertices{};
-    std::array<size_t, 5> vertexCounts{};
+    const uint8_t* start = nullptr;
+    uint32_t nameLength = 0;
+    std::array<uint32_t, 5> vertexCounts{};
 };
+
+// Copies the template that starts at `from` into t, in t's own memory where it has room.
+void AssignTemplate(TBlockGeometryTemplate& t, const uint8_t* from)
+{
+    int32_t n;
+    std::memcpy(&n, from, 4);
+    AssignFromBytes(t.Name, from + 4, size_t(n));
+    from += 4 + 2 * size_t(n);
+    std::memcpy(t.Flags.data(), from, t.Flags.size());
+    from += t.Flags.size();
+    for (T3DFace& face : t.Faces) {
+        face.Flag = from[0];
+        std::memcpy(&n, from + 1, 4);
+        AssignFromBytes(face.Vertices, from + 5, size_t(n));
+        from += 5 + size_t(n) * sizeof(TGL_T2F_V3F);
+    }
+}
 
 struct TTileBytes {
     int32_t material = 0;
@@ -196,6 +229,9 @@ struct TMapParse {
     // the payload: a reload of a map of the same size then allocates nothing for them.
     const uint8_t* cells = nullptr;
     size_t cellCount = 0;
+    // Set when the last GRID chunk read is the one whose cells were read apart: they are swapped in.
+    TCellsReadApart* apart = nullptr;
+    bool cellsApart = false;
     std::vector<TTemplateBytes> templates;
     // The tile entries DESC chunks reached, copied into the map's entries at the commit.
     std::vector<TTileBytes> tiles;
@@ -224,6 +260,7 @@ void ReadGrid(TChunkReader& r, TMapParse& m)
     if (columns > r.Left() / sizeof(Tblock))
         r.Fail("map size " + std::to_string(maxX) + " x " + std::to_string(maxY) + " does not fit in the chunk");
     const uint64_t cells = columns * (uint64_t(maxZ) + 1);
+    m.cellsApart = m.apart != nullptr && m.apart->at == r.FileOffset() && m.apart->grid.size() == cells;
     m.cells = r.Take(cells * sizeof(Tblock), "the cells");
     m.cellCount = size_t(cells);
     m.content.MapMaxX = maxX;
@@ -243,13 +280,14 @@ void ReadTemplates(TChunkReader& r, TMapParse& m)
     for (size_t i = 0; i < templates.size(); ++i) {
         r.SetRecord("template", i);
         TTemplateBytes& t = templates[i];
-        t.name = r.StringBytes("template name");
-        t.flags = r.Take(std::tuple_size_v<decltype(TBlockGeometryTemplate::Flags)>, "template flags");
-        for (size_t f = 0; f < t.vertices.size(); ++f) {
-            t.faceFlags[f] = r.Get<uint8_t>("face flag");
+        t.start = r.Take(0, "template");
+        t.nameLength = uint32_t(r.StringBytes("template name").length);
+        r.Skip(std::tuple_size_v<decltype(TBlockGeometryTemplate::Flags)>, "template flags");
+        for (uint32_t& vertexCount : t.vertexCounts) {
+            r.Skip(1, "face flag");
             const int32_t n = r.Int32("vertex count");
-            t.vertexCounts[f] = size_t(r.Count(n, sizeof(TGL_T2F_V3F), "vertex count"));
-            t.vertices[f] = r.Take(uint64_t(t.vertexCounts[f]) * sizeof(TGL_T2F_V3F), "vertices");
+            vertexCount = uint32_t(r.Count(n, sizeof(TGL_T2F_V3F), "vertex count"));
+            r.Skip(uint64_t(vertexCount) * sizeof(TGL_T2F_V3F), "vertices");
         }
     }
     m.templates = std::move(templates);
@@ -427,6 +465,12 @@ constexpr TChunkKind ChunkKinds[] = {
 
 void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std::u16string& name, TMapViewState& view)
 {
+    LoadFromBytes(bytes, nullptr, name, view);
+}
+
+void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadApart* cells, const std::u16string& name,
+                                     TMapViewState& view)
+{
     const std::string file = UTF16ToUTF8(name);
     auto fail = [&](const std::string& problem) {
         throw FileFormatError("Map file \"" + file + "\": " + problem);
@@ -435,6 +479,7 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
 
     // Tables a file lacks keep the open map's contents; they are moved over at the commit, not copied.
     TMapParse m(*this);
+    m.apart = cells;
     m.content.MapData = MapData;
     m.view = view;
 
@@ -485,8 +530,8 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
     // Room for the cells and the templates, made before the commit so that the commit cannot fail.
     // The map's own memory is used where it has room; only its capacity changes here.
     TCityMapGrid freshGrid;
-    TCityMapGrid& grid = m.gridRead && Grid.capacity() < m.cellCount ? freshGrid : Grid;
-    grid.reserve(m.cellCount);
+    TCityMapGrid& grid = m.cellsApart ? cells->grid : m.gridRead && Grid.capacity() < m.cellCount ? freshGrid : Grid;
+    if (!m.cellsApart) grid.reserve(m.cellCount);
     std::vector<TBlockGeometryTemplate> freshTemplates;
     std::vector<TBlockGeometryTemplate>& templates =
         m.templatesRead && GeometryTemplates.size() != size_t(BlockTemplateCount) ? freshTemplates : GeometryTemplates;
@@ -494,7 +539,7 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
     if (m.templatesRead) {
         templates.resize(BlockTemplateCount);
         for (size_t i = 0; i < m.templates.size(); ++i) {
-            templates[i].Name.reserve(m.templates[i].name.length);
+            templates[i].Name.reserve(m.templates[i].nameLength);
             for (size_t f = 0; f < m.templates[i].vertexCounts.size(); ++f)
                 templates[i].Faces[f].Vertices.reserve(m.templates[i].vertexCounts[f]);
         }
@@ -502,7 +547,7 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
 
     // Commit: from here on nothing can fail, nor allocate.
     if (m.gridRead) {
-        AssignFromBytes(grid, m.cells, m.cellCount);
+        if (!m.cellsApart) AssignFromBytes(grid, m.cells, m.cellCount);
         if (m.version == 1) {
             // Bits 13-15 of word 0 held one old value: 2 meant pedestrians, anything but 0 solid.
             for (Tblock& cell : grid) {
@@ -520,13 +565,7 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
         for (size_t i = 0; i < templates.size(); ++i) {
             TBlockGeometryTemplate& t = templates[i];
             if (i < m.templates.size()) {
-                const TTemplateBytes& from = m.templates[i];
-                AssignFromBytes(t.Name, from.name.data, from.name.length);
-                std::memcpy(t.Flags.data(), from.flags, t.Flags.size());
-                for (size_t f = 0; f < t.Faces.size(); ++f) {
-                    t.Faces[f].Flag = from.faceFlags[f];
-                    AssignFromBytes(t.Faces[f].Vertices, from.vertices[f], from.vertexCounts[f]);
-                }
+                AssignTemplate(t, m.templates[i].start);
             } else {
                 t.Name.clear();
                 t.Flags.fill(0);
@@ -557,13 +596,117 @@ void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std:
     Loaded = true;
 }
 
+namespace {
+
+// count bytes at offset; false when the file holds fewer or the system refuses.
+bool ReadAt(int fd, uint8_t* to, size_t count, size_t offset)
+{
+    while (count > 0) {
+        const ssize_t n = ::pread(fd, to, count, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        to += n;
+        count -= size_t(n);
+        offset += size_t(n);
+    }
+    return true;
+}
+
+struct TPlainMapFile {
+    std::unique_ptr<uint8_t[]> bytes;  // the whole file but for the cells read apart
+    size_t size = 0;
+    TCellsReadApart cells;
+};
+
+// The first read, which holds the chunk frames of any usual file; frames beyond it are read one by one,
+// at most GridSearchFrames of them.
+constexpr size_t HeadBytes = 64 * 1024;
+constexpr int GridSearchFrames = 64;
+
+// Reads a plain map file with the cells of its first GRID chunk apart (when that chunk's size values
+// are sound and its cells lie in the file). Nothing: not a plain regular file that stayed as it was
+// while read, or the system refused; the general path then reads it again and tells why.
+std::optional<TPlainMapFile> ReadPlainMapFile(const std::filesystem::path& path)
+{
+    // O_NONBLOCK: opening a named pipe must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* f) { ::close(*f); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > Tfile::MaxSize)
+        return std::nullopt;
+
+    std::optional<TPlainMapFile> file(std::in_place);
+    const size_t size = file->size = size_t(st.st_size);
+    // Not zero-filled: every byte is read but the cells'.
+    uint8_t* const bytes = (file->bytes = std::make_unique_for_overwrite<uint8_t[]>(size)).get();
+    const size_t head = std::min(size, HeadBytes);
+    if (!ReadAt(fd, bytes, head, 0) || IsZlibContainer({bytes, head})) return std::nullopt;
+
+    // The frames as the parse walks them, up to the first GRID chunk.
+    size_t cellsAt = 0, cellBytes = 0;
+    size_t pos = size >= 8 && std::memcmp(bytes, MapMagic, 4) == 0 ? 8 : 0;
+    for (int i = 0; i < GridSearchFrames && size - pos >= 20; ++i) {
+        if (pos + 20 > head && !ReadAt(fd, bytes + pos, 20, pos)) return std::nullopt;
+        const uint8_t* frame = bytes + pos;
+        uint32_t chunk;
+        std::memcpy(&chunk, frame + 4, 4);
+        if (chunk > size - pos - 8) break;
+        if (std::memcmp(frame, "GRID", 4) == 0) {
+            int32_t maxZXY[3];
+            std::memcpy(maxZXY, frame + 8, sizeof maxZXY);
+            const auto [maxZ, maxX, maxY] = maxZXY;
+            // ReadGrid's conditions; where they fail, so will the parse.
+            if (chunk >= 12 && maxX >= 0 && maxY >= 0 && maxZ >= 0 && maxZ <= MaxMapLevel) {
+                const uint64_t columns = (uint64_t(maxX) + 1) * (uint64_t(maxY) + 1);
+                if (columns <= MaxMapCells / (uint64_t(maxZ) + 1) && columns <= (chunk - 12) / sizeof(Tblock)) {
+                    const uint64_t cells = columns * (uint64_t(maxZ) + 1);
+                    if (cells * sizeof(Tblock) <= chunk - 12) {
+                        cellsAt = pos + 20;
+                        cellBytes = size_t(cells * sizeof(Tblock));
+                    }
+                }
+            }
+            break;
+        }
+        pos += 8 + size_t(chunk);
+    }
+
+    if (cellBytes != 0) {
+        TCellsReadApart& cells = file->cells;
+        cells.at = cellsAt;
+        cells.grid.resize(cellBytes / sizeof(Tblock));
+        uint8_t* const to = reinterpret_cast<uint8_t*>(cells.grid.data());
+        const size_t cellsEnd = cellsAt + cellBytes;
+        const size_t inHead = head > cellsAt ? std::min(head, cellsEnd) - cellsAt : 0;
+        std::memcpy(to, bytes + cellsAt, inHead);
+        const size_t after = std::max(head, cellsEnd);
+        if (!ReadAt(fd, to + inHead, cellBytes - inHead, cellsAt + inHead) ||
+            (head < cellsAt && !ReadAt(fd, bytes + head, cellsAt - head, head)) ||
+            !ReadAt(fd, bytes + after, size - after, after))
+            return std::nullopt;
+    } else if (!ReadAt(fd, bytes + head, size - head, head)) {
+        return std::nullopt;
+    }
+    // A file that grew while it was read.
+    uint8_t probe;
+    if (::pread(fd, &probe, 1, off_t(size)) != 0) return std::nullopt;
+    return file;
+}
+
+}  // namespace
+
 void TPlexburyCubeMap::LoadFromFile(const std::u16string& name, TMapViewState& view)
 {
     const std::filesystem::path path(name);
-    Tfile file;
-    if (!file.LoadFromFile(path, MapFileCap))
-        throw FileIOError("Cannot open map file \"" + UTF16ToUTF8(name) + "\": " + file.LastError());
-    LoadFromMemory(file.Bytes(), name, view);
+    if (std::optional<TPlainMapFile> plain = ReadPlainMapFile(path)) {
+        LoadFromBytes({plain->bytes.get(), plain->size}, &plain->cells, name, view);
+    } else {
+        Tfile file;
+        if (!file.LoadFromFile(path, MapFileCap))
+            throw FileIOError("Cannot open map file \"" + UTF16ToUTF8(name) + "\": " + file.LastError());
+        LoadFromMemory(file.Bytes(), name, view);
+    }
     LoadTexturePack(path);
 }
 

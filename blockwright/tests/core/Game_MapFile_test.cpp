@@ -766,6 +766,103 @@ TEST_F(MapFileTest, FilesOnDiskZlibContainerTexturePackAndFailedOpen)
     EXPECT_EQ(map.FileName, (dir / "city.cmp").u16string());
 }
 
+// A file on disk reads its cells apart from the other chunks; whatever the layout, the map, the view, the
+// message of a refusal and the boxes are those of the same bytes loaded from memory.
+TEST_F(MapFileTest, FileOnDiskLoadsAsItsBytesInMemory)
+{
+    const Bytes good = ExpectedTinyMapFile();
+    const auto chunks = SplitChunks(good);
+    const auto rebuild = [&](const std::function<void(ByteBuilder&, const Chunk&)>& each) {
+        ByteBuilder out;
+        out.raw(good.data(), 8);
+        for (const Chunk& c : chunks) each(out, c);
+        return out.b;
+    };
+    const size_t grid = PayloadAt(good, "GRID");
+    // A 2 x 3 x 2 grid (12 cells) whose words count up.
+    ByteBuilder other;
+    other.i32(1).i32(1).i32(2);
+    for (uint16_t w = 0; w < 12 * 6; ++w) other.u16(w);
+    // Filler chunks that put the GRID frame beyond the first read, or its cells across the end of it.
+    const auto filled = [&](size_t fill) {
+        return rebuild([&](ByteBuilder& out, const Chunk& c) {
+            if (c.tag == "GRID") out.chunk("FILL", Bytes(fill, 0xEE)).chunk("GRID", other.b);
+            else out.chunk(c.tag.c_str(), c.payload);
+        });
+    };
+    const size_t head = 64 * 1024;
+
+    const std::pair<std::string, Bytes> cases[] = {
+        {"as written", good},
+        {"GRID last", rebuild([&](ByteBuilder& out, const Chunk& c) {
+             if (c.tag != "GRID") out.chunk(c.tag.c_str(), c.payload);
+             if (c.tag == "ANIM") out.chunk("GRID", chunks[0].payload);
+         })},
+        {"two GRID chunks", rebuild([&](ByteBuilder& out, const Chunk& c) {
+             out.chunk(c.tag.c_str(), c.payload);
+             if (c.tag == "BLOK") out.chunk("GRID", other.b);
+         })},
+        {"no GRID chunk", rebuild([&](ByteBuilder& out, const Chunk& c) {
+             if (c.tag != "GRID") out.chunk(c.tag.c_str(), c.payload);
+         })},
+        {"GRID with bytes after its cells", rebuild([&](ByteBuilder& out, const Chunk& c) {
+             Bytes p = c.payload;
+             if (c.tag == "GRID") p.insert(p.end(), 6, 0x55);
+             out.chunk(c.tag.c_str(), p);
+         })},
+        {"version 1", [&] {
+             Bytes b(good.begin() + 8, good.end());
+             Put32(b, 20, 0xA001);  // the old value 5 in cell 0: solid
+             return b;
+         }()},
+        {"GRID cut short by the end", Bytes(good.begin(), good.begin() + long(grid) + 12 + 30)},
+        {"GRID states more cells than it holds", [&] {
+             Bytes b = good;
+             Put32(b, grid + 4, 2);
+             return b;
+         }()},
+        {"BLOK damaged after the cells", [&] {
+             Bytes b = good;
+             Put32(b, PayloadAt(b, "BLOK"), 9000);
+             return b;
+         }()},
+        {"GRID frame beyond the first read", filled(head)},
+        {"cells across the end of the first read", filled(head - 8 - 20 - 8 - 20 - 40)},
+        {"GRID beyond the first read and cut short", [&] {
+             Bytes b = filled(head);
+             return Bytes(b.begin(), b.begin() + long(head) + 100);
+         }()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path path = dir / "m.cmp";
+        WriteFile(path, bytes);
+        const auto load = [&](bool fromFile, TPlexburyCubeMap& map, TMapViewState& view) {
+            TPlexburyCubeMap source;
+            SaveTiny(source, view);
+            map.LoadFromMemory(ExpectedTinyMapFile(), u"open.cmp", view);
+            map.Grid[1].Shape = 77;  // kept where the file has no cells
+            dialogs.texts.clear();
+            try {
+                if (fromFile) map.LoadFromFile(path.u16string(), view);
+                else map.LoadFromMemory(bytes, path.u16string(), view);
+            } catch (const FileFormatError& e) {
+                return std::string(e.what());
+            }
+            return std::string("loaded");
+        };
+        TPlexburyCubeMap fromFile, fromMemory;
+        TMapViewState fileView, memoryView;
+        const std::string fileResult = load(true, fromFile, fileView);
+        const auto fileBoxes = dialogs.texts;
+        EXPECT_EQ(fileResult, load(false, fromMemory, memoryView));
+        EXPECT_EQ(fileBoxes, dialogs.texts);
+        EXPECT_TRUE(Content(fromFile) == Content(fromMemory));
+        EXPECT_EQ(fromFile.FileName, fromMemory.FileName);
+        EXPECT_TRUE(SameView(fileView, memoryView));
+    }
+}
+
 // A few kilobytes that state 16384 x 10000 cells, 2 MB that state and inflate to 2^31 - 1 bytes, a named
 // pipe and an endless device: each refused at once, naming the file, with the open map as it was and
 // nothing large allocated.
