@@ -159,6 +159,33 @@ void BuildSideFaces(const TPlexburyCubeMap& map, const Tblock& cell, int32_t x, 
         if (FaceTile(cell.Faces[f]) != 0) BuildBlockFace(map, cell, corner, cell.Faces[f], f, hasLid, alpha, cache);
 }
 
+bool TPickWindow::MayCover(const std::array<Vector, 4>& corners) const noexcept
+{
+    // A pixel of slack on every side: the GL's rasteriser rounds its own way, and a quad drawn too many is
+    // only a quad drawn.
+    const double centreX = Column + 0.5, centreY = Row + 0.5;
+    double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minY = minX, maxY = -minX;
+    const Matrix& m = Modelview;
+    const Matrix& p = Projection;
+    for (const Vector& v : corners) {
+        double eye[4];
+        for (size_t r = 0; r < 4; ++r)
+            eye[r] = double(m[r]) * v.x + double(m[4 + r]) * v.y + double(m[8 + r]) * v.z + double(m[12 + r]);
+        double clip[4];
+        for (size_t r = 0; r < 4; ++r)
+            clip[r] = double(p[r]) * eye[0] + double(p[4 + r]) * eye[1] + double(p[8 + r]) * eye[2] + double(p[12 + r]) * eye[3];
+        if (!(clip[3] > 1e-6)) return true;
+        const double x = (clip[0] / clip[3] * 0.5 + 0.5) * Width;
+        const double y = (clip[1] / clip[3] * 0.5 + 0.5) * Height;
+        if (!std::isfinite(x) || !std::isfinite(y)) return true;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    return minX <= centreX + 1 && maxX >= centreX - 1 && minY <= centreY + 1 && maxY >= centreY - 1;
+}
+
 void SortLayerCache(TMapLayerCache& cache)
 {
     if (cache.Faces.empty() || cache.Sorted) return;

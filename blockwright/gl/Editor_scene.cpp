@@ -26,17 +26,26 @@ private:
     TMapViewFlags& f_;
 };
 
-// Limits drawing, clearing included, to one framebuffer pixel until the scope ends, however it ends.
+// Limits drawing, clearing included, to one framebuffer pixel until the scope ends, however it ends; the
+// pixel is noted for the scene meanwhile.
 class OnePixelScope {
 public:
-    OnePixelScope(int32_t column, int32_t row)
+    OnePixelScope(std::optional<std::array<int32_t, 2>>& pixel, int32_t column, int32_t row) : pixel_(pixel)
     {
+        pixel_ = {column, row};
         gl.glScissor(column, row, 1, 1);
         gl.glEnable(GL_SCISSOR_TEST);
     }
-    ~OnePixelScope() { gl.glDisable(GL_SCISSOR_TEST); }
+    ~OnePixelScope()
+    {
+        gl.glDisable(GL_SCISSOR_TEST);
+        pixel_.reset();
+    }
     OnePixelScope(const OnePixelScope&) = delete;
     OnePixelScope& operator=(const OnePixelScope&) = delete;
+
+private:
+    std::optional<std::array<int32_t, 2>>& pixel_;
 };
 
 }  // namespace
@@ -121,9 +130,9 @@ uint32_t TEditorScene::PickUnderMouse()
         const bool inside =
             WidgetToFramebufferPixel(editor_.PickMouseX, editor_.PickMouseY, ratio_, width_, height_, column, row);
         PickingPassScope picking(editor_.Flags);
-        // Only the pixel read is drawn: the scissor drops every other fragment, so the pixel is the full
-        // pass's and the cost of the pass is its geometry.
-        OnePixelScope onePixel(column, row);
+        // Only the pixel read is drawn: the scissor drops every other fragment and the renderer leaves out
+        // the faces whose window box misses the pixel, so the pixel is the full pass's.
+        OnePixelScope onePixel(pickPixel_, column, row);
         DrawEditorScene();
         if (!inside) return 0;
         uint8_t rgb[3] = {0, 0, 0};
@@ -151,6 +160,11 @@ void TEditorScene::DrawEditorScene()
         const Matrix modelview = EditorModelviewMatrix(editor_.View);
         gl.glMatrixMode(GL_MODELVIEW);
         gl.glLoadMatrixf(modelview.data());
+        std::optional<TPickWindow> pickWindow;
+        if (editor_.Flags.PickingPass && pickPixel_)
+            pickWindow = TPickWindow{modelview, EditorProjectionMatrix(width_, height_), width_, height_, (*pickPixel_)[0],
+                                     (*pickPixel_)[1]};
+        renderer_.SetPickWindow(pickWindow);
         gl.glColor3f(1, 1, 1);
         gl.glEnable(GL_TEXTURE_2D);
         const TCellRect rect = EditorViewRectangle(editor_, map_);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "Editor_view.h"
 #include "GL_Tex.h"
@@ -80,4 +81,6 @@ private:
     int32_t width_ = 1;
     int32_t height_ = 1;
     double ratio_ = 1;
+    // The framebuffer pixel the running picking pass is read at (column, row).
+    std::optional<std::array<int32_t, 2>> pickPixel_;
 };

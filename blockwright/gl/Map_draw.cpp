@@ -280,10 +280,13 @@ void TMapRenderer::DrawLayerCache()
     gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.glDisable(GL_LIGHTING);
     SortLayerCache(cache_);
+    // A face left out still leaves its state: what follows the level is drawn in the last face's.
+    const bool cullToPick = flags_.PickingPass && pickWindow_.has_value();
     if (!batchedFaces_) {
         for (int32_t i : cache_.DrawOrder) {
             const TBuiltFace& face = cache_.Faces[size_t(i)];
             lastFaceState_ = FaceState(face.Tile, face.Cull);
+            if (cullToPick && !pickWindow_->MayCover(face.Vertices)) continue;
             DrawBuiltFace(face);
         }
         return;
@@ -291,6 +294,7 @@ void TMapRenderer::DrawLayerCache()
     for (int32_t i : cache_.DrawOrder) {
         const TBuiltFace& face = cache_.Faces[size_t(i)];
         lastFaceState_ = FaceState(face.Tile, face.Cull);
+        if (cullToPick && !pickWindow_->MayCover(face.Vertices)) continue;
         const TRGB colour = FaceColour(face);
         const TFaceState& state = *lastFaceState_;
         if (runs_.empty() || runs_.back().State != state) runs_.push_back({batch_.VertexCount(), 0, state});

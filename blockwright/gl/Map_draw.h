@@ -90,6 +90,9 @@ public:
     // (the default), or one call a face; both give the same pixels. The switch is for tests and benchmarks.
     void SetBatchedFaces(bool batched) noexcept { batchedFaces_ = batched; }
     const TShadowVolumeBuffer& ShadowBuffer() const noexcept { return shadows_; }
+    // The pixel a picking pass is read at: the pass then leaves out the cell faces that cannot cover it
+    // (none when unset). The pixel read is the full pass's whatever is set here.
+    void SetPickWindow(const std::optional<TPickWindow>& window) noexcept { pickWindow_ = window; }
 
 private:
     // The texture, blending and culling of a face; equal states draw in one run.
@@ -128,6 +131,7 @@ private:
     TPickingTable picking_;
     TMapLayerCache cache_;
     bool batchedFaces_ = true;
+    std::optional<TPickWindow> pickWindow_;
     TQuadBatch batch_;
     std::vector<GLuint> quadIndices_;  // 0, 1, 2, ... for the longest run so far
     struct TFaceRun {

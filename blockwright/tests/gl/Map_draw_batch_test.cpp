@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "../core/support/render_fixtures.h"
 #include "editor_fixtures.h"
@@ -157,8 +158,11 @@ TEST_P(BatchedFaces, ThePickOfOnePixelIsWhatTheFullPickingPassShowsThere)
             scene.DrawEditorScene();
             editor.Flags.PickingPass = false;
             const auto full = ctx.Pixel(x, ViewSize - 1 - y);
-            const TpickingEntry* expected = scene.Renderer().PickingEntries().Find(PickingIndexFromColour(full[0], full[1], full[2]));
-            hits += expected != nullptr;
+            // A copy: the pick below refills the table.
+            std::optional<TpickingEntry> expected;
+            if (const TpickingEntry* e = scene.Renderer().PickingEntries().Find(PickingIndexFromColour(full[0], full[1], full[2])))
+                expected = *e;
+            hits += expected.has_value();
 
             // Whatever the framebuffer held outside the pixel stays.
             gl.glClearColor(1, 0, 1, 1);
@@ -167,7 +171,7 @@ TEST_P(BatchedFaces, ThePickOfOnePixelIsWhatTheFullPickingPassShowsThere)
             editor.PickMouseY = y;
             editor.PickMouseSeen = true;
             const TpickingEntry* picked = scene.Renderer().PickingEntries().Find(scene.PickUnderMouse());
-            ASSERT_EQ(picked != nullptr, expected != nullptr);
+            ASSERT_EQ(picked != nullptr, expected.has_value());
             if (picked) EXPECT_EQ(*picked, *expected);
             const std::vector<uint8_t> after = ctx.ReadPixelsRGBA(0, 0, ViewSize, ViewSize);
             int changed = 0;
