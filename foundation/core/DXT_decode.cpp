@@ -24,7 +24,7 @@ inline uint32_t Load32(const uint8_t* p)
 
 // The four colours of a colour block. Channels of the end colours are multiples of 4, so the
 // three-colour midpoint is exact and the thirds never fall on a half: integer rounding is exact.
-// Inlined into the block loop, the palette stays in registers (a call per block costs a fifth of the time).
+// Inlined into the block loop, so the palette stays in registers (a call per block cost a tenth of the time).
 [[gnu::always_inline]] inline void BlockPalette(uint16_t c0, uint16_t c1, uint32_t palette[4])
 {
     const uint32_t b0 = (c0 << 3) & 0xF8, g0 = (c0 >> 3) & 0xFC, r0 = (c0 >> 8) & 0xF8;
@@ -114,8 +114,8 @@ void DecodeBlockRows(const uint8_t* source, uint8_t* dest, unsigned width, unsig
 
 using DecodeRows = void (*)(const uint8_t*, uint8_t*, unsigned, unsigned, unsigned, unsigned);
 
-// Below this many pixels waking the workers costs more than they save (measured with packfmt_bench's
-// BM_DecompressDXTSize).
+// Below this many pixels waking the workers may cost more than they save: with every core busy elsewhere
+// they paid from 512 x 512 pixels on and lost at 384 x 384 (packfmt_bench's BM_DecompressDXTSize).
 constexpr uint64_t MinPixelsOnWorkers = 256 * 1024;
 // Parts small enough that every thread stays busy to the end, also on a loaded machine, large enough that
 // handing them out costs nothing in comparison.
