@@ -57,6 +57,24 @@ void BM_DecompressDXT(benchmark::State& state)
 }
 BENCHMARK(BM_DecompressDXT)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// Arguments: the side of a square DXT1 image (its blocks the first ones of the large image's), and the
+// threads (1: the calling thread alone, 0: the pool), to find the size from which the pool pays.
+void BM_DecompressDXTSize(benchmark::State& state)
+{
+    const auto side = uint16_t(state.range(0));
+    const std::span<const uint8_t> blocks =
+        std::span(Blocks(squish::kDxt1)).first(size_t(DXTDataSize(side, side, DXTKind1)));
+    std::vector<uint8_t> dest(size_t(side) * side * 4);
+    for (auto _ : state) {
+        DecompressDXT(blocks, std::span<uint8_t>(dest), side, side, DXTKind1, true, unsigned(state.range(1)));
+        benchmark::DoNotOptimize(dest.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dest.size()));
+}
+BENCHMARK(BM_DecompressDXTSize)
+    ->ArgsProduct({{128, 256, 362, 512, 724, 1024}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
 // OpenMP's thread count of this thread for a scope; 0 leaves the count a plain caller gets.
 class OmpThreads {
 public:

@@ -1,10 +1,12 @@
 #include "DXT_decode.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
 #include "sys_errors.h"
+#include "sys_workers.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ inline uint32_t Load32(const uint8_t* p)
 
 // The four colours of a colour block. Channels of the end colours are multiples of 4, so the
 // three-colour midpoint is exact and the thirds never fall on a half: integer rounding is exact.
-void BlockPalette(uint16_t c0, uint16_t c1, uint32_t palette[4])
+// Inlined into the block loop, so the palette stays in registers (a call per block cost a tenth of the time).
+[[gnu::always_inline]] inline void BlockPalette(uint16_t c0, uint16_t c1, uint32_t palette[4])
 {
     const uint32_t b0 = (c0 << 3) & 0xF8, g0 = (c0 >> 3) & 0xFC, r0 = (c0 >> 8) & 0xF8;
     const uint32_t b1 = (c1 << 3) & 0xF8, g1 = (c1 >> 3) & 0xFC, r1 = (c1 >> 8) & 0xF8;
@@ -62,7 +65,7 @@ void CheckSource(std::span<const uint8_t> source, uint16_t width, uint16_t heigh
 
 // One 4 x 4 block into out (rows rowBytes apart), clipped to cols x rows pixels.
 template <size_t Stride, bool ExplicitAlpha>
-inline void DecodeBlock(const uint8_t* block, uint8_t* out, size_t rowBytes, unsigned cols, unsigned rows)
+[[gnu::always_inline]] inline void DecodeBlock(const uint8_t* block, uint8_t* out, size_t rowBytes, unsigned cols, unsigned rows)
 {
     const uint8_t* colour = block + (Stride - 8);
     uint32_t palette[4];
@@ -84,23 +87,39 @@ inline void DecodeBlock(const uint8_t* block, uint8_t* out, size_t rowBytes, uns
     }
 }
 
-// Block rows in order; the last block of a row and the last block row may be partial.
+// Block rows first to end - 1 in order; the last block of a row and the last block row may be partial.
 template <size_t Stride, bool ExplicitAlpha>
-void DecodeBlocks(const uint8_t* block, uint8_t* dest, unsigned width, unsigned height)
+void DecodeBlockRows(const uint8_t* source, uint8_t* dest, unsigned width, unsigned height, unsigned first,
+                     unsigned end)
 {
     const size_t rowBytes = size_t(width) * 4;
-    const unsigned fullX = width / 4, blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
-    for (unsigned by = 0; by < blocksY; ++by) {
+    const unsigned fullX = width / 4, blocksX = (width + 3) / 4;
+    const uint8_t* block = source + size_t(first) * blocksX * Stride;
+    for (unsigned by = first; by < end; ++by) {
         const unsigned rows = (by * 4 + 4 <= height) ? 4 : height - by * 4;
         uint8_t* out = dest + size_t(by) * 4 * rowBytes;
-        for (unsigned bx = 0; bx < fullX; ++bx, block += Stride, out += 16)
-            DecodeBlock<Stride, ExplicitAlpha>(block, out, rowBytes, 4, rows);
+        // Whole blocks with the row count a constant, so their four rows are unrolled.
+        if (rows == 4)
+            for (unsigned bx = 0; bx < fullX; ++bx, block += Stride, out += 16)
+                DecodeBlock<Stride, ExplicitAlpha>(block, out, rowBytes, 4, 4);
+        else
+            for (unsigned bx = 0; bx < fullX; ++bx, block += Stride, out += 16)
+                DecodeBlock<Stride, ExplicitAlpha>(block, out, rowBytes, 4, rows);
         if (blocksX > fullX) {
             DecodeBlock<Stride, ExplicitAlpha>(block, out, rowBytes, width - fullX * 4, rows);
             block += Stride;
         }
     }
 }
+
+using DecodeRows = void (*)(const uint8_t*, uint8_t*, unsigned, unsigned, unsigned, unsigned);
+
+// Below this many pixels waking the workers may cost more than they save: with every core busy elsewhere
+// they paid from 512 x 512 pixels on and lost at 384 x 384 (packfmt_bench's BM_DecompressDXTSize).
+constexpr uint64_t MinPixelsOnWorkers = 256 * 1024;
+// Parts small enough that every thread stays busy to the end, also on a loaded machine, large enough that
+// handing them out costs nothing in comparison.
+constexpr uint64_t PixelsPerPart = 64 * 1024;
 
 }  // namespace
 
@@ -112,22 +131,33 @@ uint64_t DXTDataSize(uint32_t width, uint32_t height, uint8_t kind)
 }
 
 void DecompressDXT(std::span<const uint8_t> source, std::span<uint8_t> dest, uint16_t width, uint16_t height,
-                   uint8_t kind, bool decodeAlpha)
+                   uint8_t kind, bool decodeAlpha, unsigned threads)
 {
     PXB_ASSERT(dest.size() == uint64_t(width) * height * 4,
                "DXT destination of " + std::to_string(dest.size()) + " bytes for " + std::to_string(width) + " x " +
                    std::to_string(height));
     CheckSource(source, width, height, kind);
 
-    if (kind == DXTKind1) DecodeBlocks<8, false>(source.data(), dest.data(), width, height);
-    else if (decodeAlpha) DecodeBlocks<16, true>(source.data(), dest.data(), width, height);
-    else DecodeBlocks<16, false>(source.data(), dest.data(), width, height);
+    const DecodeRows decode = kind == DXTKind1 ? DecodeBlockRows<8, false>
+                              : decodeAlpha        ? DecodeBlockRows<16, true>
+                                                   : DecodeBlockRows<16, false>;
+    const unsigned blockRows = (height + 3u) / 4u;
+    const uint64_t pixels = uint64_t(width) * height;
+    if (threads == 1 || pixels < MinPixelsOnWorkers) {
+        decode(source.data(), dest.data(), width, height, 0, blockRows);
+        return;
+    }
+    const unsigned rowsPerPart = unsigned(std::max<uint64_t>(1, PixelsPerPart / (uint64_t(width) * 4)));
+    ForEachOnWorkers(int((blockRows + rowsPerPart - 1) / rowsPerPart), threads, [&](int part) {
+        const unsigned first = unsigned(part) * rowsPerPart;
+        decode(source.data(), dest.data(), width, height, first, std::min(blockRows, first + rowsPerPart));
+    });
 }
 
 void DecompressDXT(std::span<const uint8_t> source, std::vector<uint8_t>& dest, uint16_t width, uint16_t height,
-                   uint8_t kind, bool decodeAlpha)
+                   uint8_t kind, bool decodeAlpha, unsigned threads)
 {
     CheckSource(source, width, height, kind);
     dest.resize(size_t(width) * height * 4);
-    DecompressDXT(source, std::span<uint8_t>(dest), width, height, kind, decodeAlpha);
+    DecompressDXT(source, std::span<uint8_t>(dest), width, height, kind, decodeAlpha, threads);
 }

@@ -28,11 +28,13 @@ uint64_t DXTDataSize(uint32_t width, uint32_t height, uint8_t kind);
 // (every byte written). decodeAlpha: DXT3's explicit alpha replaces the colour block's alpha (Blockwright
 // always asks for it; Pixelforge asks only for DXT3). A DXT3 block is always 16 bytes, whatever
 // decodeAlpha says. FileFormatError, before anything is written, when source is shorter than
-// DXTDataSize; AssertionFailure for a kind other than 1 or 3.
+// DXTDataSize; AssertionFailure for a kind other than 1 or 3. A large image is decoded in parts on `threads`
+// threads of the shared worker pool (0: all the hardware has; 1: the calling thread alone), with the same
+// pixels; a small one always on the calling thread.
 void DecompressDXT(std::span<const uint8_t> source, std::vector<uint8_t>& dest, uint16_t width, uint16_t height,
-                   uint8_t kind, bool decodeAlpha);
+                   uint8_t kind, bool decodeAlpha, unsigned threads = 0);
 
 // The same into memory of the caller, which must be exactly width x height x 4 bytes (AssertionFailure
 // otherwise).
 void DecompressDXT(std::span<const uint8_t> source, std::span<uint8_t> dest, uint16_t width, uint16_t height,
-                   uint8_t kind, bool decodeAlpha);
+                   uint8_t kind, bool decodeAlpha, unsigned threads = 0);

@@ -1,7 +1,7 @@
 #include "u_forge_compress.h"
 
 #include "sys_errors.h"
-#include "u_forge_workers.h"
+#include "sys_workers.h"
 
 #include <squish.h>
 

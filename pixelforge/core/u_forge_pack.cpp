@@ -1,11 +1,11 @@
 #include "u_forge_pack.h"
 
 #include <algorithm>
-#include "u_forge_workers.h"
 
 #include "GL_caps.h"
 #include "sys_errors.h"
 #include "sys_format.h"
+#include "sys_workers.h"
 #include "sys_limits.h"
 #include "sys_file.h"
 #include "u_forge_compress.h"

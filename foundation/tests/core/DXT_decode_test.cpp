@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "sys_errors.h"
+#include "sys_workers.h"
 
 namespace {
 
@@ -200,6 +202,27 @@ TEST(DecompressDXT, RefusesShortSourceAndWrongDestination)
     EXPECT_THROW(DecompressDXT(src, dest, 8, 4, 5, true), AssertionFailure);
     DecompressDXT({}, dest, 0, 0, 3, true);
     EXPECT_TRUE(dest.empty());
+}
+
+// Random blocks (both colour modes, every index) of an image large enough to be decoded in parts, its sides
+// multiples neither of 4 nor of a part: the parts give the pixels of one thread, also when the decode itself
+// runs on a worker of the pool.
+TEST(DecompressDXT, LargeImagesInPartsOnTheWorkersGiveTheOneThreadPixels)
+{
+    constexpr uint16_t W = 1023, H = 1001;
+    std::mt19937 rng(11);
+    for (const auto& [kind, alpha] : {std::pair{DXTKind1, true}, {DXTKind3, true}, {DXTKind3, false}}) {
+        SCOPED_TRACE(testing::Message() << "DXT" << int(kind) << " alpha " << alpha);
+        std::vector<uint8_t> src(DXTDataSize(W, H, kind));
+        for (uint8_t& b : src) b = uint8_t(rng());
+        std::vector<uint8_t> one, many;
+        DecompressDXT(src, one, W, H, kind, alpha, 1);
+        DecompressDXT(src, many, W, H, kind, alpha, 8);
+        EXPECT_TRUE(one == many);
+        std::vector<std::vector<uint8_t>> inWorkers(4);
+        ForEachOnWorkers(4, 4, [&](int i) { DecompressDXT(src, inWorkers[i], W, H, kind, alpha); });
+        for (const auto& w : inWorkers) EXPECT_TRUE(w == one);
+    }
 }
 
 TEST(DXTDataSize, BlocksTimesEightOrSixteen)
