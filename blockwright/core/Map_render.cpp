@@ -159,14 +159,16 @@ void BuildSideFaces(const TPlexburyCubeMap& map, const Tblock& cell, int32_t x, 
         if (FaceTile(cell.Faces[f]) != 0) BuildBlockFace(map, cell, corner, cell.Faces[f], f, hasLid, alpha, cache);
 }
 
-bool TPickWindow::MayCover(const std::array<Vector, 4>& corners) const noexcept
+namespace {
+
+// The window box of a quad's corners as minX, maxX, minY, maxY; nothing when a corner lies at or behind
+// the eye or is not finite.
+std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, const std::array<Vector, 4>& corners) noexcept
 {
-    // A pixel of slack on every side: the GL's rasteriser rounds its own way, and a quad drawn too many is
-    // only a quad drawn.
-    const double centreX = Column + 0.5, centreY = Row + 0.5;
-    double minX = std::numeric_limits<double>::infinity(), maxX = -minX, minY = minX, maxY = -minX;
-    const Matrix& m = Modelview;
-    const Matrix& p = Projection;
+    std::array<double, 4> box{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const Matrix& m = w.Modelview;
+    const Matrix& p = w.Projection;
     for (const Vector& v : corners) {
         double eye[4];
         for (size_t r = 0; r < 4; ++r)
@@ -174,16 +176,39 @@ bool TPickWindow::MayCover(const std::array<Vector, 4>& corners) const noexcept
         double clip[4];
         for (size_t r = 0; r < 4; ++r)
             clip[r] = double(p[r]) * eye[0] + double(p[4 + r]) * eye[1] + double(p[8 + r]) * eye[2] + double(p[12 + r]) * eye[3];
-        if (!(clip[3] > 1e-6)) return true;
-        const double x = (clip[0] / clip[3] * 0.5 + 0.5) * Width;
-        const double y = (clip[1] / clip[3] * 0.5 + 0.5) * Height;
-        if (!std::isfinite(x) || !std::isfinite(y)) return true;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
+        if (!(clip[3] > 1e-6)) return std::nullopt;
+        const double x = (clip[0] / clip[3] * 0.5 + 0.5) * w.Width;
+        const double y = (clip[1] / clip[3] * 0.5 + 0.5) * w.Height;
+        if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+        box[0] = std::min(box[0], x);
+        box[1] = std::max(box[1], x);
+        box[2] = std::min(box[2], y);
+        box[3] = std::max(box[3], y);
     }
-    return minX <= centreX + 1 && maxX >= centreX - 1 && minY <= centreY + 1 && maxY >= centreY - 1;
+    return box;
+}
+
+// A pixel of slack on every side: the GL's rasteriser rounds its own way, and a quad drawn too many is
+// only a quad drawn.
+constexpr double WindowSlack = 1;
+
+}  // namespace
+
+bool TViewWindow::MayCover(const std::array<Vector, 4>& corners, int32_t column, int32_t row) const noexcept
+{
+    const auto box = WindowBox(*this, corners);
+    if (!box) return true;
+    const double x = column + 0.5, y = row + 0.5;
+    return (*box)[0] <= x + WindowSlack && (*box)[1] >= x - WindowSlack && (*box)[2] <= y + WindowSlack &&
+           (*box)[3] >= y - WindowSlack;
+}
+
+bool TViewWindow::MayShow(const std::array<Vector, 4>& corners) const noexcept
+{
+    const auto box = WindowBox(*this, corners);
+    if (!box) return true;
+    return (*box)[0] <= Width + WindowSlack && (*box)[1] >= -WindowSlack && (*box)[2] <= Height + WindowSlack &&
+           (*box)[3] >= -WindowSlack;
 }
 
 void SortLayerCache(TMapLayerCache& cache)

@@ -160,11 +160,8 @@ void TEditorScene::DrawEditorScene()
         const Matrix modelview = EditorModelviewMatrix(editor_.View);
         gl.glMatrixMode(GL_MODELVIEW);
         gl.glLoadMatrixf(modelview.data());
-        std::optional<TPickWindow> pickWindow;
-        if (editor_.Flags.PickingPass && pickPixel_)
-            pickWindow = TPickWindow{modelview, EditorProjectionMatrix(width_, height_), width_, height_, (*pickPixel_)[0],
-                                     (*pickPixel_)[1]};
-        renderer_.SetPickWindow(pickWindow);
+        renderer_.SetViewWindow(TViewWindow{modelview, EditorProjectionMatrix(width_, height_), width_, height_},
+                                editor_.Flags.PickingPass ? pickPixel_ : std::nullopt);
         gl.glColor3f(1, 1, 1);
         gl.glEnable(GL_TEXTURE_2D);
         const TCellRect rect = EditorViewRectangle(editor_, map_);

@@ -281,12 +281,16 @@ void TMapRenderer::DrawLayerCache()
     gl.glDisable(GL_LIGHTING);
     SortLayerCache(cache_);
     // A face left out still leaves its state: what follows the level is drawn in the last face's.
-    const bool cullToPick = flags_.PickingPass && pickWindow_.has_value();
+    const auto leftOut = [&](const TBuiltFace& face) {
+        if (!window_) return false;
+        if (flags_.PickingPass) return pickPixel_ && !window_->MayCover(face.Vertices, (*pickPixel_)[0], (*pickPixel_)[1]);
+        return viewCulling_ && !window_->MayShow(face.Vertices);
+    };
     if (!batchedFaces_) {
         for (int32_t i : cache_.DrawOrder) {
             const TBuiltFace& face = cache_.Faces[size_t(i)];
             lastFaceState_ = FaceState(face.Tile, face.Cull);
-            if (cullToPick && !pickWindow_->MayCover(face.Vertices)) continue;
+            if (leftOut(face)) continue;
             DrawBuiltFace(face);
         }
         return;
@@ -294,7 +298,7 @@ void TMapRenderer::DrawLayerCache()
     for (int32_t i : cache_.DrawOrder) {
         const TBuiltFace& face = cache_.Faces[size_t(i)];
         lastFaceState_ = FaceState(face.Tile, face.Cull);
-        if (cullToPick && !pickWindow_->MayCover(face.Vertices)) continue;
+        if (leftOut(face)) continue;
         const TRGB colour = FaceColour(face);
         const TFaceState& state = *lastFaceState_;
         if (runs_.empty() || runs_.back().State != state) runs_.push_back({batch_.VertexCount(), 0, state});

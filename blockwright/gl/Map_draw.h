@@ -14,6 +14,7 @@
 // as GL_RGB bytes and PickingIndexFromColour give the index.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -90,9 +91,16 @@ public:
     // (the default), or one call a face; both give the same pixels. The switch is for tests and benchmarks.
     void SetBatchedFaces(bool batched) noexcept { batchedFaces_ = batched; }
     const TShadowVolumeBuffer& ShadowBuffer() const noexcept { return shadows_; }
-    // The pixel a picking pass is read at: the pass then leaves out the cell faces that cannot cover it
-    // (none when unset). The pixel read is the full pass's whatever is set here.
-    void SetPickWindow(const std::optional<TPickWindow>& window) noexcept { pickWindow_ = window; }
+    // The window the scene is drawn into, and the pixel a picking pass is read at. With a window, the
+    // visible pass leaves out the cell faces that show nowhere in it and a picking pass with a pixel
+    // those that cannot cover the pixel: the pixels are those of the full pass whatever is set here.
+    void SetViewWindow(const std::optional<TViewWindow>& window, const std::optional<std::array<int32_t, 2>>& pickPixel) noexcept
+    {
+        window_ = window;
+        pickPixel_ = pickPixel;
+    }
+    // Whether the visible pass leaves out faces outside the window (the default); for tests and benchmarks.
+    void SetViewCulling(bool cull) noexcept { viewCulling_ = cull; }
 
 private:
     // The texture, blending and culling of a face; equal states draw in one run.
@@ -131,7 +139,9 @@ private:
     TPickingTable picking_;
     TMapLayerCache cache_;
     bool batchedFaces_ = true;
-    std::optional<TPickWindow> pickWindow_;
+    std::optional<TViewWindow> window_;
+    std::optional<std::array<int32_t, 2>> pickPixel_;
+    bool viewCulling_ = true;
     TQuadBatch batch_;
     std::vector<GLuint> quadIndices_;  // 0, 1, 2, ... for the longest run so far
     struct TFaceRun {

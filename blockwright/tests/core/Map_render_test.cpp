@@ -260,15 +260,13 @@ TEST(MapRender, PickingTableStopsAtTheLastThreeByteIndex)
 }
 
 // Identity modelview, a 90-degree perspective: (x, y, -1) lands at window ((x + 1) * 50, (y + 1) * 50) of a
-// 100 x 100 viewport.
-TEST(MapRender, PickWindowLeavesOutOnlyQuadsInFrontOfTheEyeWhoseBoxMissesThePixel)
+// 100 x 100 viewport. The pixel is (50, 50).
+TEST(MapRender, ViewWindowLeavesOutOnlyQuadsInFrontOfTheEyeWhoseBoxMissesThePixelOrTheView)
 {
-    TPickWindow w;
+    TViewWindow w;
     w.Modelview = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     w.Projection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.0002f, -1, 0, 0, -0.20002f, 0};
     w.Width = w.Height = 100;
-    w.Column = 50;
-    w.Row = 50;
     const auto quad = [](float x0, float y0, float x1, float y1, float z = -1) {
         return std::array<Vector, 4>{{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}};
     };
@@ -276,16 +274,22 @@ TEST(MapRender, PickWindowLeavesOutOnlyQuadsInFrontOfTheEyeWhoseBoxMissesThePixe
     const struct {
         const char* what;
         std::array<Vector, 4> corners;
-        bool mayCover;
+        bool mayCover, mayShow;
     } cases[] = {
-        {"around the pixel", quad(-0.1f, -0.1f, 0.1f, 0.1f), true},
-        {"a pixel to the right, within the slack", quad(0.025f, -0.1f, 0.2f, 0.1f), true},
-        {"well to the right", quad(0.2f, -0.1f, 0.4f, 0.1f), false},
-        {"well below", quad(-0.1f, -0.5f, 0.1f, -0.3f), false},
-        {"a corner behind the eye", {{{0.5f, 0.5f, -1}, {0.6f, 0.5f, -1}, {0.6f, 0.6f, 1}, {0.5f, 0.6f, -1}}}, true},
-        {"a corner not a number", {{{0.5f, 0.5f, -1}, {nan, 0.5f, -1}, {0.6f, 0.6f, -1}, {0.5f, 0.6f, -1}}}, true},
+        {"around the pixel", quad(-0.1f, -0.1f, 0.1f, 0.1f), true, true},
+        {"a pixel to the right, within the slack", quad(0.025f, -0.1f, 0.2f, 0.1f), true, true},
+        {"well to the right", quad(0.2f, -0.1f, 0.4f, 0.1f), false, true},
+        {"well below", quad(-0.1f, -0.5f, 0.1f, -0.3f), false, true},
+        {"beyond the right edge", quad(1.1f, -0.1f, 1.5f, 0.1f), false, false},
+        {"within a pixel of the top edge", quad(-0.1f, 1.01f, 0.1f, 1.5f), false, true},
+        {"over the whole view", quad(-3, -3, 3, 3), true, true},
+        {"a corner behind the eye", {{{0.5f, 0.5f, -1}, {0.6f, 0.5f, -1}, {0.6f, 0.6f, 1}, {0.5f, 0.6f, -1}}}, true, true},
+        {"a corner not a number", {{{0.5f, 0.5f, -1}, {nan, 0.5f, -1}, {0.6f, 0.6f, -1}, {0.5f, 0.6f, -1}}}, true, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(w.MayCover(c.corners), c.mayCover) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(w.MayCover(c.corners, 50, 50), c.mayCover) << c.what;
+        EXPECT_EQ(w.MayShow(c.corners), c.mayShow) << c.what;
+    }
 }
 
 TEST(MapRender, ObjectTypeNamesCompareOnAtMost32Characters)

@@ -148,6 +148,20 @@ TEST_P(BatchedFaces, DrawTheSameFramesAsOneCallAFace)
         }
 }
 
+TEST_P(BatchedFaces, LeavingOutTheFacesOutsideTheViewChangesNoPixel)
+{
+    for (uint8_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "overlay mode " << int(mode));
+        editor.Flags.OverlayMode = mode;
+        scene.Renderer().SetViewCulling(false);
+        const Frame all = Draw(true, false);
+        scene.Renderer().SetViewCulling(true);
+        const Frame culled = Draw(true, false);
+        EXPECT_TRUE(culled.colour == all.colour);
+        EXPECT_TRUE(culled.stencil == all.stencil);
+    }
+}
+
 TEST_P(BatchedFaces, ThePickOfOnePixelIsWhatTheFullPickingPassShowsThere)
 {
     int hits = 0;
