@@ -18,9 +18,11 @@
 #include "sys_zlib.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -202,8 +204,16 @@ void BM_Baseline_ReadAndInflateContainer(benchmark::State& state)
 {
     Fixture& f = Data();
     for (auto _ : state) {
+        // What any reader of the container does: the file, then one inflate into the size it states.
         const std::vector<uint8_t> container = LoadBytesFromFile(f.zlibFile);
-        benchmark::DoNotOptimize(ReadZlibContainer(container, "packed.cmp", MapFileCap));
+        int32_t stated;
+        std::memcpy(&stated, container.data() + 4, 4);
+        std::vector<uint8_t> plain(static_cast<size_t>(stated));
+        uLongf produced = plain.size();
+        if (uncompress(plain.data(), &produced, container.data() + 8, container.size() - 8) != Z_OK ||
+            produced != plain.size())
+            state.SkipWithError("the container does not inflate");
+        benchmark::DoNotOptimize(plain.data());
     }
     Bytes(state, f.bytes.size());
 }

@@ -67,10 +67,27 @@ const std::u16string& InputFile(std::span<const uint8_t> input)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> input(data, size);
-    if (!IsZlibContainer(input)) {
-        const std::u16string& file = InputFile(input);
+    // A file on disk, plain or packed, loads as its (inflated) bytes in memory.
+    const auto sameFromFile = [](std::span<const uint8_t> fileBytes, std::span<const uint8_t> plain) {
+        const std::u16string& file = InputFile(fileBytes);
         const TOutcome fromFile = Outcome([&](TPlexburyCubeMap& m, TMapViewState& v) { m.LoadFromFile(file, v); });
-        if (fromFile != Outcome([&](TPlexburyCubeMap& m, TMapViewState& v) { m.LoadFromMemory(input, file, v); }))
+        if (fromFile != Outcome([&](TPlexburyCubeMap& m, TMapViewState& v) { m.LoadFromMemory(plain, file, v); }))
+            std::abort();
+    };
+    if (!IsZlibContainer(input)) {
+        sameFromFile(input, input);
+        sameFromFile(MakeZlibContainer(input, 1), input);
+    } else {
+        const std::u16string& file = InputFile(input);
+        std::vector<uint8_t> inflated;
+        TOutcome expected;
+        try {
+            inflated = ReadZlibContainer(input, std::string(file.begin(), file.end()), MapFileCap);
+        } catch (const FileFormatError& e) {
+            expected = {e.what(), {}};
+        }
+        if (expected.refusal.empty()) sameFromFile(input, inflated);
+        else if (Outcome([&](TPlexburyCubeMap& m, TMapViewState& v) { m.LoadFromFile(file, v); }) != expected)
             std::abort();
     }
 

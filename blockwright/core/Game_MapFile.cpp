@@ -612,8 +612,8 @@ bool ReadAt(int fd, uint8_t* to, size_t count, size_t offset)
     return true;
 }
 
-struct TPlainMapFile {
-    std::unique_ptr<uint8_t[]> bytes;  // the whole file but for the cells read apart
+struct TMapFileApart {
+    std::unique_ptr<uint8_t[]> bytes;  // the whole (inflated) file but for the cells read apart
     size_t size = 0;
     TCellsReadApart cells;
 };
@@ -623,31 +623,27 @@ struct TPlainMapFile {
 constexpr size_t HeadBytes = 64 * 1024;
 constexpr int GridSearchFrames = 64;
 
-// Reads a plain map file with the cells of its first GRID chunk apart (when that chunk's size values
-// are sound and its cells lie in the file). Nothing: not a plain regular file that stayed as it was
-// while read, or the system refused; the general path then reads it again and tells why.
-std::optional<TPlainMapFile> ReadPlainMapFile(const std::filesystem::path& path)
+// A map file's bytes in order: next(to, count) puts the next count bytes at to, false when it cannot.
+// The cells of the first GRID chunk go straight into a spare grid when that chunk's size values are
+// sound and its cells lie in the file; `have` bytes are already in file.bytes.
+template <class Next>
+bool ReadApart(TMapFileApart& file, size_t have, Next next)
 {
-    // O_NONBLOCK: opening a named pipe must not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* f) { ::close(*f); });
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > Tfile::MaxSize)
-        return std::nullopt;
-
-    std::optional<TPlainMapFile> file(std::in_place);
-    const size_t size = file->size = size_t(st.st_size);
-    // Not zero-filled: every byte is read but the cells'.
-    uint8_t* const bytes = (file->bytes = std::make_unique_for_overwrite<uint8_t[]>(size)).get();
-    const size_t head = std::min(size, HeadBytes);
-    if (!ReadAt(fd, bytes, head, 0) || IsZlibContainer({bytes, head})) return std::nullopt;
+    const size_t size = file.size;
+    uint8_t* const bytes = file.bytes.get();
+    const auto readTo = [&](size_t end) {
+        if (end <= have) return true;
+        if (!next(bytes + have, end - have)) return false;
+        have = end;
+        return true;
+    };
+    if (!readTo(std::min(size, HeadBytes))) return false;
 
     // The frames as the parse walks them, up to the first GRID chunk.
     size_t cellsAt = 0, cellBytes = 0;
     size_t pos = size >= 8 && std::memcmp(bytes, MapMagic, 4) == 0 ? 8 : 0;
     for (int i = 0; i < GridSearchFrames && size - pos >= 20; ++i) {
-        if (pos + 20 > head && !ReadAt(fd, bytes + pos, 20, pos)) return std::nullopt;
+        if (!readTo(pos + 20)) return false;
         const uint8_t* frame = bytes + pos;
         uint32_t chunk;
         std::memcpy(&chunk, frame + 4, 4);
@@ -673,24 +669,87 @@ std::optional<TPlainMapFile> ReadPlainMapFile(const std::filesystem::path& path)
     }
 
     if (cellBytes != 0) {
-        TCellsReadApart& cells = file->cells;
+        TCellsReadApart& cells = file.cells;
         cells.at = cellsAt;
         cells.grid.resize(cellBytes / sizeof(Tblock));
         uint8_t* const to = reinterpret_cast<uint8_t*>(cells.grid.data());
         const size_t cellsEnd = cellsAt + cellBytes;
-        const size_t inHead = head > cellsAt ? std::min(head, cellsEnd) - cellsAt : 0;
+        // The first read may hold the cells' first part, or all of them.
+        const size_t inHead = std::min(have, cellsEnd) - cellsAt;
         std::memcpy(to, bytes + cellsAt, inHead);
-        const size_t after = std::max(head, cellsEnd);
-        if (!ReadAt(fd, to + inHead, cellBytes - inHead, cellsAt + inHead) ||
-            (head < cellsAt && !ReadAt(fd, bytes + head, cellsAt - head, head)) ||
-            !ReadAt(fd, bytes + after, size - after, after))
+        if (inHead < cellBytes) {
+            if (!next(to + inHead, cellBytes - inHead)) return false;
+            have = cellsEnd;
+        }
+    }
+    return readTo(size);
+}
+
+// O_NONBLOCK: opening a named pipe must not wait for a writer.
+int OpenRegularFile(const std::filesystem::path& path, size_t& size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > Tfile::MaxSize) {
+        ::close(fd);
+        return -1;
+    }
+    size = size_t(st.st_size);
+    return fd;
+}
+
+// Reads a map file, plain or a ZLIB container, with the cells of its first GRID chunk apart (see ReadApart).
+// Nothing: not a regular file that stayed as it was while read, a container that does not inflate as
+// it states, or the system refused; the general path then reads it again and tells why.
+std::optional<TMapFileApart> ReadMapFileApart(const std::filesystem::path& path)
+{
+    size_t size = 0;
+    const int fd = OpenRegularFile(path, size);
+    if (fd < 0) return std::nullopt;
+    const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* f) { ::close(*f); });
+
+    // Not zero-filled: every byte is read but the cells'.
+    std::unique_ptr<uint8_t[]> raw = std::make_unique_for_overwrite<uint8_t[]>(size);
+    const size_t head = std::min(size, HeadBytes);
+    if (!ReadAt(fd, raw.get(), head, 0)) return std::nullopt;
+    const bool packed = IsZlibContainer({raw.get(), head});
+    if (packed && !ReadAt(fd, raw.get() + head, size - head, head)) return std::nullopt;
+    // A file that grew while it was read.
+    const auto grew = [&](size_t at) {
+        uint8_t probe;
+        return ::pread(fd, &probe, 1, off_t(at)) != 0;
+    };
+
+    std::optional<TMapFileApart> file(std::in_place);
+    if (!packed) {
+        file->bytes = std::move(raw);
+        file->size = size;
+        size_t at = head;
+        const bool read = ReadApart(*file, head, [&](uint8_t* to, size_t count) {
+            if (!ReadAt(fd, to, count, at)) return false;
+            at += count;
+            return true;
+        });
+        if (!read || grew(size)) return std::nullopt;
+        return file;
+    }
+
+    if (grew(size)) return std::nullopt;
+    try {
+        ZlibContainerReader reader({raw.get(), size}, path.string(), MapFileCap);
+        if (reader.StatedSize() == 0) return std::nullopt;  // the parse tells an empty file
+        file->size = reader.StatedSize();
+        file->bytes = std::make_unique_for_overwrite<uint8_t[]>(file->size);
+        if (!ReadApart(*file, 0, [&](uint8_t* to, size_t count) {
+                reader.Read(to, count);
+                return true;
+            }))
             return std::nullopt;
-    } else if (!ReadAt(fd, bytes + head, size - head, head)) {
+        reader.Finish();
+    } catch (const FileFormatError&) {
         return std::nullopt;
     }
-    // A file that grew while it was read.
-    uint8_t probe;
-    if (::pread(fd, &probe, 1, off_t(size)) != 0) return std::nullopt;
     return file;
 }
 
@@ -699,8 +758,8 @@ std::optional<TPlainMapFile> ReadPlainMapFile(const std::filesystem::path& path)
 void TPlexburyCubeMap::LoadFromFile(const std::u16string& name, TMapViewState& view)
 {
     const std::filesystem::path path(name);
-    if (std::optional<TPlainMapFile> plain = ReadPlainMapFile(path)) {
-        LoadFromBytes({plain->bytes.get(), plain->size}, &plain->cells, name, view);
+    if (std::optional<TMapFileApart> apart = ReadMapFileApart(path)) {
+        LoadFromBytes({apart->bytes.get(), apart->size}, &apart->cells, name, view);
     } else {
         Tfile file;
         if (!file.LoadFromFile(path, MapFileCap))

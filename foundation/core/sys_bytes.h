@@ -2,7 +2,9 @@
 // inflate fills right after (clearing it first would touch every byte twice).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -33,3 +35,24 @@ struct NoClearAllocator : std::allocator<T> {
 };
 
 using ByteBuffer = std::vector<uint8_t, NoClearAllocator<uint8_t>>;
+
+// Grows (or shrinks) to size bytes. A vector with its own allocator moves its bytes one at a time when
+// it reallocates, so ByteBuffer's growth copies them here in one memcpy; a plain byte vector's own
+// growth already does.
+inline void ResizeBuffer(ByteBuffer& bytes, size_t size)
+{
+    if (size <= bytes.capacity()) {
+        bytes.resize(size);
+        return;
+    }
+    ByteBuffer grown;
+    grown.reserve(size);  // exactly: resize alone may double the capacity
+    grown.resize(size);
+    if (!bytes.empty()) std::memcpy(grown.data(), bytes.data(), bytes.size());
+    bytes.swap(grown);
+}
+inline void ResizeBuffer(std::vector<uint8_t>& bytes, size_t size)
+{
+    if (size > bytes.capacity()) bytes.reserve(size);
+    bytes.resize(size);
+}

@@ -74,7 +74,7 @@ int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes)
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return NotRegularFile;
     if (st.st_size > Tfile::MaxSize) return EFBIG;
-    bytes.resize(static_cast<size_t>(st.st_size));
+    ResizeBuffer(bytes, static_cast<size_t>(st.st_size));
     PrefaultForWriting(bytes.data(), bytes.size());
     size_t have = 0;
     for (;;) {
@@ -97,8 +97,8 @@ int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes)
         }
         if (n == 0) break;
         if (have + static_cast<size_t>(n) > static_cast<size_t>(Tfile::MaxSize)) return EFBIG;
-        bytes.resize(std::max(have + static_cast<size_t>(n),
-                              std::min(2 * have, static_cast<size_t>(Tfile::MaxSize))));
+        ResizeBuffer(bytes, std::max(have + static_cast<size_t>(n),
+                                     std::min(2 * have, static_cast<size_t>(Tfile::MaxSize))));
         std::memcpy(bytes.data() + have, probe, static_cast<size_t>(n));
         have += static_cast<size_t>(n);
     }
@@ -124,7 +124,7 @@ void Tfile::SetSize(int64_t n)
     const size_t want = static_cast<size_t>(n);
     if (want > data_.size()) {
         const size_t had = data_.size();
-        data_.resize(std::max(want, std::min(2 * data_.size(), static_cast<size_t>(MaxSize))));
+        ResizeBuffer(data_, std::max(want, std::min(2 * data_.size(), static_cast<size_t>(MaxSize))));
         std::memset(data_.data() + had, 0, data_.size() - had);
     } else if (n < size_) {
         std::memset(data_.data() + n, 0, static_cast<size_t>(size_ - n));

@@ -123,8 +123,14 @@ bool IsZlibContainer(std::span<const uint8_t> file) noexcept
     return file.size() >= ZlibContainerMinSize && std::memcmp(file.data(), ZlibTag, sizeof ZlibTag) == 0;
 }
 
-template <class Buffer>
-Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap)
+struct ZlibContainerReader::Stream {
+    InflateStream zs;
+    bool ended = false;
+};
+
+ZlibContainerReader::ZlibContainerReader(std::span<const uint8_t> file, const std::string& fileName,
+                                         const ZlibOutputCap& cap)
+    : fileName_(fileName)
 {
     const auto fail = [&](const std::string& what) -> FileFormatError {
         return FileFormatError("File \"" + fileName + "\", ZLIB container: " + what);
@@ -140,49 +146,86 @@ Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileN
     if (static_cast<uint64_t>(stated) > MaxInflateRatio * stream.size() + InflateSlack)
         throw fail("uncompressed size " + std::to_string(stated) + " is implausible for a stream of " +
                    std::to_string(stream.size()) + " bytes");
+    stated_ = static_cast<size_t>(stated);
+    stream_ = std::make_unique<Stream>();
+    stream_->zs->next_in = const_cast<Bytef*>(stream.data());
+    stream_->zs->avail_in = Slice(stream.size());
+}
 
+ZlibContainerReader::~ZlibContainerReader() = default;
+
+void ZlibContainerReader::Read(uint8_t* to, size_t count)
+{
+    const auto fail = [&](const std::string& what) -> FileFormatError {
+        return FileFormatError("File \"" + fileName_ + "\", ZLIB container: " + what);
+    };
+    if (count > stated_ - produced_) throw std::logic_error("ZlibContainerReader::Read beyond the stated size");
+    z_stream& zs = *stream_->zs.get();
+    while (count > 0) {
+        if (stream_->ended)
+            throw fail("the zlib stream holds " + std::to_string(produced_) + " bytes, the header states " +
+                       std::to_string(stated_));
+        zs.next_out = to;
+        zs.avail_out = Slice(count);
+        const uInt before = zs.avail_out;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        const size_t made = before - zs.avail_out;
+        produced_ += made;
+        to += made;
+        count -= made;
+        try {
+            CheckInflate(rc, zs);
+        } catch (const FileFormatError& e) {
+            throw fail(e.what());
+        }
+        if (rc == Z_STREAM_END) stream_->ended = true;
+        else if (zs.avail_in == 0 && zs.avail_out != 0)
+            throw fail("the zlib stream is cut short after " + std::to_string(zs.total_out) + " bytes");
+    }
+}
+
+void ZlibContainerReader::Finish()
+{
+    const auto fail = [&](const std::string& what) -> FileFormatError {
+        return FileFormatError("File \"" + fileName_ + "\", ZLIB container: " + what);
+    };
+    if (produced_ != stated_)
+        throw fail("the zlib stream holds " + std::to_string(produced_) + " bytes, the header states " +
+                   std::to_string(stated_));
+    z_stream& zs = *stream_->zs.get();
+    // One spare byte tells a stream that ends from one that holds more.
+    while (!stream_->ended) {
+        uint8_t spare = 0;
+        zs.next_out = &spare;
+        zs.avail_out = 1;
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (zs.avail_out == 0) throw fail("the zlib stream holds more than " + std::to_string(stated_) + " bytes");
+        try {
+            CheckInflate(rc, zs);
+        } catch (const FileFormatError& e) {
+            throw fail(e.what());
+        }
+        if (rc == Z_STREAM_END) stream_->ended = true;
+        else if (zs.avail_in == 0)
+            throw fail("the zlib stream is cut short after " + std::to_string(zs.total_out) + " bytes");
+    }
+}
+
+template <class Buffer>
+Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap)
+{
+    ZlibContainerReader reader(file, fileName, cap);
+    const size_t want = reader.StatedSize();
+    const size_t streamBytes = file.size() - ZlibContainerHeaderSize;
     // The stated size is only a claim: the output grows as the stream produces it, so a damaged stream
     // that states 2 GiB fails after the little it really holds.
     Buffer out;
-    {
-        InflateStream zs;
-        zs->next_in = const_cast<Bytef*>(stream.data());
-        zs->avail_in = Slice(stream.size());
-        const size_t want = static_cast<size_t>(stated);
-        size_t produced = 0;
-        uint8_t spare = 0;
-        for (;;) {
-            if (produced == out.size() && out.size() < want) {
-                // Reserved exactly: resize alone may double the capacity beyond the stated size.
-                const size_t next = std::min(want, std::max(out.size() * 2, std::max<size_t>(stream.size(), 65536)));
-                out.reserve(next);
-                out.resize(next);
-            }
-            const bool full = produced == out.size();
-            // Once the stated size is reached, one spare byte tells a stream that ends from one that holds more.
-            zs->next_out = full ? &spare : out.data() + produced;
-            zs->avail_out = full ? 1 : Slice(out.size() - produced);
-            const uInt before = zs->avail_out;
-            const int rc = inflate(zs.get(), Z_NO_FLUSH);
-            if (full) {
-                if (zs->avail_out == 0)
-                    throw fail("the zlib stream holds more than " + std::to_string(stated) + " bytes");
-            } else {
-                produced += before - zs->avail_out;
-            }
-            try {
-                CheckInflate(rc, *zs.get());
-            } catch (const FileFormatError& e) {
-                throw fail(e.what());
-            }
-            if (rc == Z_STREAM_END) break;
-            if (zs->avail_in == 0 && zs->avail_out != 0)
-                throw fail("the zlib stream is cut short after " + std::to_string(zs->total_out) + " bytes");
-        }
-        if (produced != want)
-            throw fail("the zlib stream holds " + std::to_string(produced) + " bytes, the header states " +
-                       std::to_string(stated));
+    while (out.size() < want) {
+        const size_t had = out.size();
+        ResizeBuffer(out, std::min(want, std::max(had * 2, std::max<size_t>(streamBytes, 65536))));
+        reader.Read(out.data() + had, out.size() - had);
     }
+    reader.Finish();
     return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,6 +45,30 @@ inline constexpr ZlibOutputCap ZlibFormatCap{0x7FFFFFFF, "a ZLIB container"};
 // naming fileName and the bad value. Buffer is std::vector<uint8_t> or ByteBuffer (what Tfile keeps).
 template <class Buffer = std::vector<uint8_t>>
 Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap);
+
+// The same read piece by piece, into memory the caller chooses (a map's cells straight into its grid).
+// The constructor checks the header as ReadZlibContainer does; Read inflates exactly count more bytes
+// (at most StatedSize() - Produced()); Finish requires the stream to end there. Each throws
+// ReadZlibContainer's FileFormatError for the same fault; file must outlive the reader.
+class ZlibContainerReader {
+public:
+    ZlibContainerReader(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap);
+    ~ZlibContainerReader();
+    ZlibContainerReader(const ZlibContainerReader&) = delete;
+    ZlibContainerReader& operator=(const ZlibContainerReader&) = delete;
+
+    size_t StatedSize() const noexcept { return stated_; }
+    size_t Produced() const noexcept { return produced_; }
+    void Read(uint8_t* to, size_t count);
+    void Finish();
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
+    std::string fileName_;
+    size_t stated_ = 0;
+    size_t produced_ = 0;
+};
 
 // Writer: the container of plain at the given level (a real stream even for empty plain, so it reads
 // back as empty). Throws std::runtime_error when zlib fails and RangeError when plain exceeds 2^31-1

@@ -833,10 +833,11 @@ TEST_F(MapFileTest, FileOnDiskLoadsAsItsBytesInMemory)
              return Bytes(b.begin(), b.begin() + long(head) + 100);
          }()},
     };
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& [name, bytes] : cases)
+    for (const bool packed : {false, true}) {
+        SCOPED_TRACE(name + (packed ? ", in a ZLIB container" : ""));
         const std::filesystem::path path = dir / "m.cmp";
-        WriteFile(path, bytes);
+        WriteFile(path, packed ? MakeZlibContainer(bytes, 9) : bytes);
         const auto load = [&](bool fromFile, TPlexburyCubeMap& map, TMapViewState& view) {
             TPlexburyCubeMap source;
             SaveTiny(source, view);
@@ -860,6 +861,60 @@ TEST_F(MapFileTest, FileOnDiskLoadsAsItsBytesInMemory)
         EXPECT_TRUE(Content(fromFile) == Content(fromMemory));
         EXPECT_EQ(fromFile.FileName, fromMemory.FileName);
         EXPECT_TRUE(SameView(fileView, memoryView));
+    }
+}
+
+// A container that does not inflate as it states is refused with the container's own message, whatever
+// the first GRID chunk's cells and the inflated bytes before them looked like; the open map stays.
+TEST_F(MapFileTest, PackedFileThatDoesNotInflateAsItStatesIsRefused)
+{
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    const Bytes plain = SaveTiny(map, view);
+    map.LoadFromMemory(plain, u"open.cmp", view);
+    const TMapContent before = Content(map);
+    const Bytes good = MakeZlibContainer(plain, 9);
+    const auto stating = [&](int32_t size) {
+        Bytes b = good;
+        Put32(b, 4, uint32_t(size));
+        return b;
+    };
+    const size_t size = plain.size();
+    const std::pair<std::string, Bytes> cases[] = {
+        {"cut short", Bytes(good.begin(), good.end() - 20)},
+        {"holds more than it states", stating(int32_t(size) - 1)},
+        {"holds less than it states", stating(int32_t(size) + 1)},
+        {"states nothing", stating(0)},
+        {"damaged in the cells", [&] {
+             Bytes b = good;
+             b[b.size() / 2] ^= 0x5A;
+             return b;
+         }()},
+        {"a bad checksum", [&] {
+             Bytes b = good;
+             b.back() ^= 0x01;
+             return b;
+         }()},
+    };
+    const std::filesystem::path path = dir / "bad.cmp";
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        WriteFile(path, bytes);
+        std::string expected = "loaded";
+        try {
+            ReadZlibContainer(bytes, path.string(), MapFileCap);
+        } catch (const FileFormatError& e) {
+            expected = e.what();
+        }
+        std::string got = "loaded";
+        try {
+            map.LoadFromFile(path.u16string(), view);
+        } catch (const FileFormatError& e) {
+            got = e.what();
+        }
+        EXPECT_NE(got, "loaded");
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(Content(map) == before);
     }
 }
 
