@@ -349,6 +349,14 @@ protected:
         return bytes;
     }
 
+    // The tiny map open as "open.cmp", as a failed load must leave it; its saved bytes.
+    std::vector<uint8_t> OpenTiny(TPlexburyCubeMap& map, TMapViewState& view)
+    {
+        const Bytes plain = SaveTiny(map, view);
+        map.LoadFromMemory(plain, u"open.cmp", view);
+        return plain;
+    }
+
     void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
     {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
@@ -870,8 +878,7 @@ TEST_F(MapFileTest, PackedFileThatDoesNotInflateAsItStatesIsRefused)
 {
     TPlexburyCubeMap map;
     TMapViewState view;
-    const Bytes plain = SaveTiny(map, view);
-    map.LoadFromMemory(plain, u"open.cmp", view);
+    const Bytes plain = OpenTiny(map, view);
     const TMapContent before = Content(map);
     const Bytes good = MakeZlibContainer(plain, 9);
     const auto stating = [&](int32_t size) {
@@ -925,8 +932,7 @@ TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
 {
     TPlexburyCubeMap map;
     TMapViewState view;
-    const Bytes plain = SaveTiny(map, view);
-    map.LoadFromMemory(plain, u"open.cmp", view);
+    const Bytes plain = OpenTiny(map, view);
     const TMapContent before = Content(map);
 
     Bytes huge = plain;
