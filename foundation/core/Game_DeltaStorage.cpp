@@ -99,7 +99,7 @@ Tdeltainfo MakeDeltaInfo(Tfile&& file, const std::u16string& name)
 
 int32_t TDeltaStorage::LoadDelta(const std::filesystem::path& fileName, bool makeTexture)
 {
-    Tfile file;
+    Tfile file(fileMemory_);
     if (!file.LoadFromFile(FindFileIgnoringCase(fileName), SpriteFileCap))
         throw FileIOError("Cannot read the sprite \"" + fileName.string() + "\": " + file.LastError());
     Tdeltainfo info = MakeDeltaInfo(std::move(file), ExtractBareFileName(fileName.u16string()));

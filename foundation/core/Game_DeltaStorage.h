@@ -91,6 +91,8 @@ public:
 
 private:
     std::vector<Tdeltainfo> entries_;
+    // The files' bytes, which the entries keep: mapped in huge pages where the kernel can.
+    std::shared_ptr<PageArena> fileMemory_ = std::make_shared<PageArena>();
     DeltaTextureMaker* textureMaker_ = nullptr;
 };
 

@@ -135,7 +135,7 @@ void Tfile::SetSize(int64_t n)
 
 void Tfile::Clear() noexcept
 {
-    ByteBuffer().swap(data_);
+    ByteBuffer(data_.get_allocator()).swap(data_);
     size_ = 0;
     position_ = 0;
 }
@@ -143,7 +143,9 @@ void Tfile::Clear() noexcept
 ByteBuffer Tfile::TakeBytes() noexcept
 {
     data_.resize(static_cast<size_t>(size_));  // only shrinks: no allocation, the bytes stay where they are
+    const NoClearAllocator<uint8_t> memory = data_.get_allocator();
     ByteBuffer bytes = std::move(data_);
+    data_ = ByteBuffer(memory);
     Clear();
     return bytes;
 }
@@ -258,14 +260,23 @@ bool Tfile::LoadFromFile(const std::filesystem::path& name, const ZlibOutputCap&
     Clear();
     fileName_ = name;
     lastError_.clear();
-    ByteBuffer bytes;
+    ByteBuffer bytes(data_.get_allocator());
     if (const int err = ReadWholeFile(name, bytes); err != 0) {
         lastError_ = SystemReason(err);
         return false;
     }
     if (IsZlibContainer(bytes)) {
         DebugLog(u"Decompressing Zlib stream.");
-        data_ = ReadZlibContainer<ByteBuffer>(bytes, name.string(), cap);
+        ByteBuffer inflated = ReadZlibContainer<ByteBuffer>(bytes, name.string(), cap);
+        if (!data_.get_allocator().arena) {
+            data_ = std::move(inflated);
+        } else {
+            // Grown on the heap, where a buffer that grows leaves no holes; the container's bytes, carved
+            // last, give their space back to the arena before the copy takes it.
+            ByteBuffer(bytes.get_allocator()).swap(bytes);
+            ResizeBuffer(data_, inflated.size());
+            if (!inflated.empty()) std::memcpy(data_.data(), inflated.data(), inflated.size());
+        }
     } else {
         data_ = std::move(bytes);
     }

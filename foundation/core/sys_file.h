@@ -32,6 +32,8 @@ public:
     static constexpr int64_t MaxSize = 0x7FFFFFFF;
 
     Tfile() = default;
+    // Memory for the bytes from the arena (see PageArena) instead of the heap.
+    explicit Tfile(std::shared_ptr<PageArena> memory) : data_(NoClearAllocator<uint8_t>(std::move(memory))) {}
 
     uint8_t* Memory() noexcept { return data_.data(); }
     const uint8_t* Memory() const noexcept { return data_.data(); }

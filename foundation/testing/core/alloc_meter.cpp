@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -28,6 +29,17 @@ void* Allocate(size_t n)
     return p;
 }
 
+// Aligned blocks (a PageArena's) count as well.
+void* AllocateAligned(size_t n, std::align_val_t align)
+{
+    const size_t a = static_cast<size_t>(align);
+    void* p = std::aligned_alloc(a, (std::max<size_t>(n, 1) + a - 1) / a * a);
+    if (!p) throw std::bad_alloc();
+    RaiseTo(g_largest, n);
+    RaiseTo(g_peak, g_held += ::malloc_usable_size(p));
+    return p;
+}
+
 void Release(void* p) noexcept
 {
     if (!p) return;
@@ -43,6 +55,12 @@ void operator delete(void* p) noexcept { Release(p); }
 void operator delete[](void* p) noexcept { Release(p); }
 void operator delete(void* p, size_t) noexcept { Release(p); }
 void operator delete[](void* p, size_t) noexcept { Release(p); }
+void* operator new(size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void* operator new[](size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { Release(p); }
 
 namespace AllocMeter {
 
