@@ -1,3 +1,4 @@
+#include "alloc_meter.h"
 #include "sys_code_report.h"
 #include "sys_errors.h"
 #include "sys_file.h"
@@ -7,28 +8,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 
 namespace fs = std::filesystem;
-
-// The largest single allocation, to show that a lying size is refused before anything is allocated.
-namespace {
-std::atomic<size_t> g_largestAllocation{0};
-}
-
-void* operator new(size_t n)
-{
-    size_t seen = g_largestAllocation.load();
-    while (n > seen && !g_largestAllocation.compare_exchange_weak(seen, n)) {
-    }
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -107,12 +91,12 @@ TEST_F(ZlibContainerTest, LoadTable)
         SCOPED_TRACE(c.name);
         const fs::path p = Put("case.cmp", c.file);
         Tfile f;
-        g_largestAllocation = 0;
+        AllocMeter::Reset();
         if (c.error == nullptr) {
             ASSERT_TRUE(f.LoadFromFile(p, ZlibFormatCap));
             EXPECT_EQ(Bytes(f.Bytes().begin(), f.Bytes().end()), c.expected);
             EXPECT_EQ(f.Position(), 0);
-            EXPECT_GE(g_largestAllocation.load(), c.expected.size());  // the counter sees the loads
+            EXPECT_GE(AllocMeter::LargestBlock(), c.expected.size());  // the counter sees the loads
             continue;
         }
         try {
@@ -124,7 +108,7 @@ TEST_F(ZlibContainerTest, LoadTable)
             EXPECT_NE(what.find(p.string()), std::string::npos) << what;
         }
         EXPECT_EQ(f.Size(), 0);
-        EXPECT_LT(g_largestAllocation.load(), 1u << 20);
+        EXPECT_LT(AllocMeter::LargestBlock(), 1u << 20);
     }
 }
 
@@ -158,7 +142,7 @@ TEST_F(ZlibContainerTest, InflatesNoFurtherThanTheCallersCap)
         SCOPED_TRACE(c.name);
         const fs::path p = Put("capped.cmp", c.file);
         Tfile f;
-        g_largestAllocation = 0;
+        AllocMeter::Reset();
         if (c.error.empty()) {
             ASSERT_TRUE(f.LoadFromFile(p, {c.cap, "a test file"}));
             EXPECT_EQ(Bytes(f.Bytes().begin(), f.Bytes().end()), plain);
@@ -171,7 +155,7 @@ TEST_F(ZlibContainerTest, InflatesNoFurtherThanTheCallersCap)
             EXPECT_NE(std::string(e.what()).find(p.string() + c.error), std::string::npos) << e.what();
         }
         EXPECT_EQ(f.Size(), 0);
-        EXPECT_LT(g_largestAllocation.load(), 1u << 16);
+        EXPECT_LT(AllocMeter::LargestBlock(), 1u << 16);
     }
 }
 
