@@ -589,6 +589,8 @@ void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadA
     if (!m.zonesRead) m.content.MapZones = std::move(MapZones);
     if (!m.roadsRead) m.content.RoadNetwork = std::move(RoadNetwork);
     if (!m.objectsRead) m.content.StaticObjects = std::move(StaticObjects);
+    // The former cells go to the caller's spare grid, for the next load to read over.
+    if (m.cellsApart) cells->grid.swap(Grid);
     static_cast<TMapContent&>(*this) = std::move(m.content);
     view = m.view;
     for (size_t i = 0; i < TileRemap.size(); ++i) TileRemap[i] = int32_t(i);
@@ -613,10 +615,45 @@ bool ReadAt(int fd, uint8_t* to, size_t count, size_t offset)
 }
 
 struct TMapFileApart {
-    std::unique_ptr<uint8_t[]> bytes;  // the whole (inflated) file but for the cells read apart
+    uint8_t* bytes = nullptr;  // the whole (inflated) file but for the cells read apart, in a TLoadScratch
     size_t size = 0;
     TCellsReadApart cells;
 };
+
+// Memory for a load's passing buffers (the file as read, the inflated bytes around the cells), kept on
+// the thread for the next load: where mapping fresh pages is dear, the heap handing them back to the
+// system after each load made every open pay for all their pages again. Not cleared; at most
+// KeptScratchBytes stays between loads.
+class TLoadScratch {
+public:
+    static constexpr size_t KeptScratchBytes = size_t(64) << 20;
+
+    uint8_t* Take(size_t n)
+    {
+        if (n > size_) {
+            block_.reset();
+            size_ = 0;
+            block_ = std::make_unique_for_overwrite<uint8_t[]>(n);
+            size_ = n;
+        }
+        return block_.get();
+    }
+    void Settle() noexcept
+    {
+        if (size_ > KeptScratchBytes) {
+            block_.reset();
+            size_ = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> block_;
+    size_t size_ = 0;
+};
+thread_local TLoadScratch t_fileScratch;
+thread_local TLoadScratch t_bytesScratch;
+// The cells of the first GRID chunk are read into this grid; a load leaves the map's former cells in it.
+thread_local TCityMapGrid t_spareGrid;
 
 // The first read, which holds the chunk frames of any usual file; frames beyond it are read one by one,
 // at most GridSearchFrames of them.
@@ -630,7 +667,7 @@ template <class Next>
 bool ReadApart(TMapFileApart& file, size_t have, Next next)
 {
     const size_t size = file.size;
-    uint8_t* const bytes = file.bytes.get();
+    uint8_t* const bytes = file.bytes;
     const auto readTo = [&](size_t end) {
         if (end <= have) return true;
         if (!next(bytes + have, end - have)) return false;
@@ -710,11 +747,11 @@ std::optional<TMapFileApart> ReadMapFileApart(const std::filesystem::path& path)
     const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* f) { ::close(*f); });
 
     // Not zero-filled: every byte is read but the cells'.
-    std::unique_ptr<uint8_t[]> raw = std::make_unique_for_overwrite<uint8_t[]>(size);
+    uint8_t* const raw = t_fileScratch.Take(size);
     const size_t head = std::min(size, HeadBytes);
-    if (!ReadAt(fd, raw.get(), head, 0)) return std::nullopt;
-    const bool packed = IsZlibContainer({raw.get(), head});
-    if (packed && !ReadAt(fd, raw.get() + head, size - head, head)) return std::nullopt;
+    if (!ReadAt(fd, raw, head, 0)) return std::nullopt;
+    const bool packed = IsZlibContainer({raw, head});
+    if (packed && !ReadAt(fd, raw + head, size - head, head)) return std::nullopt;
     // A file that grew while it was read.
     const auto grew = [&](size_t at) {
         uint8_t probe;
@@ -722,8 +759,9 @@ std::optional<TMapFileApart> ReadMapFileApart(const std::filesystem::path& path)
     };
 
     std::optional<TMapFileApart> file(std::in_place);
+    file->cells.grid.swap(t_spareGrid);
     if (!packed) {
-        file->bytes = std::move(raw);
+        file->bytes = raw;
         file->size = size;
         size_t at = head;
         const bool read = ReadApart(*file, head, [&](uint8_t* to, size_t count) {
@@ -737,10 +775,10 @@ std::optional<TMapFileApart> ReadMapFileApart(const std::filesystem::path& path)
 
     if (grew(size)) return std::nullopt;
     try {
-        ZlibContainerReader reader({raw.get(), size}, path.string(), MapFileCap);
+        ZlibContainerReader reader({raw, size}, path.string(), MapFileCap);
         if (reader.StatedSize() == 0) return std::nullopt;  // the parse tells an empty file
         file->size = reader.StatedSize();
-        file->bytes = std::make_unique_for_overwrite<uint8_t[]>(file->size);
+        file->bytes = t_bytesScratch.Take(file->size);
         if (!ReadApart(*file, 0, [&](uint8_t* to, size_t count) {
                 reader.Read(to, count);
                 return true;
@@ -758,8 +796,16 @@ std::optional<TMapFileApart> ReadMapFileApart(const std::filesystem::path& path)
 void TPlexburyCubeMap::LoadFromFile(const std::u16string& name, TMapViewState& view)
 {
     const std::filesystem::path path(name);
+    const auto settle = [](const void*) {
+        t_fileScratch.Settle();
+        t_bytesScratch.Settle();
+        if (t_spareGrid.capacity() > TLoadScratch::KeptScratchBytes / sizeof(Tblock)) TCityMapGrid().swap(t_spareGrid);
+    };
+    const std::unique_ptr<const void, decltype(settle)> settled(this, settle);
     if (std::optional<TMapFileApart> apart = ReadMapFileApart(path)) {
-        LoadFromBytes({apart->bytes.get(), apart->size}, &apart->cells, name, view);
+        const auto keep = [](TCityMapGrid* spare) { t_spareGrid.swap(*spare); };
+        const std::unique_ptr<TCityMapGrid, decltype(keep)> kept(&apart->cells.grid, keep);
+        LoadFromBytes({apart->bytes, apart->size}, &apart->cells, name, view);
     } else {
         Tfile file;
         if (!file.LoadFromFile(path, MapFileCap))
