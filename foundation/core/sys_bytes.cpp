@@ -1,5 +1,6 @@
 #include "sys_bytes.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -31,6 +32,13 @@ constexpr size_t BufferAlign = 64;
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 }  // namespace
+
+void KeepFreedMemoryMapped() noexcept
+{
+    // Setting either value turns glibc's own adjustment of both off, so both are set.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
 
 PageArena::~PageArena()
 {

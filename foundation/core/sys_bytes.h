@@ -13,6 +13,13 @@
 #include <utility>
 #include <vector>
 
+// The programs' heap policy, set first thing in a process (the benchmarks set it too, to measure what
+// the programs do): the heap keeps up to 128 MiB of freed memory mapped, and blocks below 32 MiB come
+// from it. By default glibc hands freed memory back as soon as more than about twice the last large
+// block lies free at the top, so a frame or a load that frees and allocates a few megabytes each time
+// paid for every page again; where mapping a fresh page is dear that was half of a frame.
+void KeepFreedMemoryMapped() noexcept;
+
 // Memory for many file-sized buffers that are mostly freed together (a sprite table's files), carved
 // from big blocks that the kernel may map with huge pages: where mapping a fresh page is dear, 300
 // sprite files then cost a few dozen mappings instead of ten thousand. A freed buffer's space is reused
