@@ -166,8 +166,8 @@ void TEditorScene::DrawEditorScene()
         gl.glEnable(GL_TEXTURE_2D);
         const TCellRect rect = EditorViewRectangle(editor_, map_);
         if (host_.LiveAnimations()) renderer_.AnimateTiles();
-        if (!getenv("NOFACES")) for (int32_t z = 0; z <= map_.MapMaxZ; ++z) renderer_.DrawLayer(rect, z);
-        if (!editor_.Flags.PickingPass && !getenv("NOSHADOW")) renderer_.DrawShadows(editor_.ViewRadius);
+        for (int32_t z = 0; z <= map_.MapMaxZ; ++z) renderer_.DrawLayer(rect, z);
+        if (!editor_.Flags.PickingPass) renderer_.DrawShadows(editor_.ViewRadius);
     }
     host_.UpdateStatusBar();
     gl.glFlush();
