@@ -655,6 +655,26 @@ thread_local TLoadScratch t_bytesScratch;
 // The cells of the first GRID chunk are read into this grid; a load leaves the map's former cells in it.
 thread_local TCityMapGrid t_spareGrid;
 
+// Ends a load from a file: the spare grid goes back to the thread (holding the map's former cells after a
+// load), and what is kept shrinks to at most KeptScratchBytes each.
+class TLoadScratchScope {
+public:
+    TLoadScratchScope() = default;
+    TLoadScratchScope(const TLoadScratchScope&) = delete;
+    TLoadScratchScope& operator=(const TLoadScratchScope&) = delete;
+    ~TLoadScratchScope()
+    {
+        if (spare_) t_spareGrid.swap(*spare_);
+        t_fileScratch.Settle();
+        t_bytesScratch.Settle();
+        if (t_spareGrid.capacity() > TLoadScratch::KeptScratchBytes / sizeof(Tblock)) TCityMapGrid().swap(t_spareGrid);
+    }
+    void ReturnSpareGrid(TCityMapGrid& grid) noexcept { spare_ = &grid; }
+
+private:
+    TCityMapGrid* spare_ = nullptr;
+};
+
 // The first read, which holds the chunk frames of any usual file; frames beyond it are read one by one,
 // at most GridSearchFrames of them.
 constexpr size_t HeadBytes = 64 * 1024;
@@ -796,15 +816,10 @@ std::optional<TMapFileApart> ReadMapFileApart(const std::filesystem::path& path)
 void TPlexburyCubeMap::LoadFromFile(const std::u16string& name, TMapViewState& view)
 {
     const std::filesystem::path path(name);
-    const auto settle = [](const void*) {
-        t_fileScratch.Settle();
-        t_bytesScratch.Settle();
-        if (t_spareGrid.capacity() > TLoadScratch::KeptScratchBytes / sizeof(Tblock)) TCityMapGrid().swap(t_spareGrid);
-    };
-    const std::unique_ptr<const void, decltype(settle)> settled(this, settle);
-    if (std::optional<TMapFileApart> apart = ReadMapFileApart(path)) {
-        const auto keep = [](TCityMapGrid* spare) { t_spareGrid.swap(*spare); };
-        const std::unique_ptr<TCityMapGrid, decltype(keep)> kept(&apart->cells.grid, keep);
+    std::optional<TMapFileApart> apart;
+    TLoadScratchScope scratch;  // ended before apart, whose spare grid it returns
+    if ((apart = ReadMapFileApart(path))) {
+        scratch.ReturnSpareGrid(apart->cells.grid);
         LoadFromBytes({apart->bytes, apart->size}, &apart->cells, name, view);
     } else {
         Tfile file;

@@ -192,23 +192,27 @@ std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, const std::
 // only a quad drawn.
 constexpr double WindowSlack = 1;
 
+// Whether the quad's window box, widened by the slack, meets [x0, x1] x [y0, y1]; true when it has none.
+bool BoxMeets(const TViewWindow& w, const std::array<Vector, 4>& corners, double x0, double x1, double y0,
+              double y1) noexcept
+{
+    const auto box = WindowBox(w, corners);
+    if (!box) return true;
+    return (*box)[0] <= x1 + WindowSlack && (*box)[1] >= x0 - WindowSlack && (*box)[2] <= y1 + WindowSlack &&
+           (*box)[3] >= y0 - WindowSlack;
+}
+
 }  // namespace
 
 bool TViewWindow::MayCover(const std::array<Vector, 4>& corners, int32_t column, int32_t row) const noexcept
 {
-    const auto box = WindowBox(*this, corners);
-    if (!box) return true;
     const double x = column + 0.5, y = row + 0.5;
-    return (*box)[0] <= x + WindowSlack && (*box)[1] >= x - WindowSlack && (*box)[2] <= y + WindowSlack &&
-           (*box)[3] >= y - WindowSlack;
+    return BoxMeets(*this, corners, x, x, y, y);
 }
 
 bool TViewWindow::MayShow(const std::array<Vector, 4>& corners) const noexcept
 {
-    const auto box = WindowBox(*this, corners);
-    if (!box) return true;
-    return (*box)[0] <= Width + WindowSlack && (*box)[1] >= -WindowSlack && (*box)[2] <= Height + WindowSlack &&
-           (*box)[3] >= -WindowSlack;
+    return BoxMeets(*this, corners, 0, Width, 0, Height);
 }
 
 void SortLayerCache(TMapLayerCache& cache)

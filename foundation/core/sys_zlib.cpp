@@ -132,19 +132,16 @@ ZlibContainerReader::ZlibContainerReader(std::span<const uint8_t> file, const st
                                          const ZlibOutputCap& cap)
     : fileName_(fileName)
 {
-    const auto fail = [&](const std::string& what) -> FileFormatError {
-        return FileFormatError("File \"" + fileName + "\", ZLIB container: " + what);
-    };
-    if (!IsZlibContainer(file)) throw fail("no container tag");
+    if (!IsZlibContainer(file)) throw Fail("no container tag");
     int32_t stated;
     std::memcpy(&stated, file.data() + 4, sizeof stated);
     const std::span<const uint8_t> stream = file.subspan(ZlibContainerHeaderSize);
-    if (stated < 0) throw fail("negative uncompressed size " + std::to_string(stated));
+    if (stated < 0) throw Fail("negative uncompressed size " + std::to_string(stated));
     if (static_cast<uint64_t>(stated) > cap.bytes)
         throw FileFormatError(fileName + ": the compressed data states " + std::to_string(stated) +
                               " bytes, more than the " + std::to_string(cap.bytes) + " " + cap.kind + " may hold");
     if (static_cast<uint64_t>(stated) > MaxInflateRatio * stream.size() + InflateSlack)
-        throw fail("uncompressed size " + std::to_string(stated) + " is implausible for a stream of " +
+        throw Fail("uncompressed size " + std::to_string(stated) + " is implausible for a stream of " +
                    std::to_string(stream.size()) + " bytes");
     stated_ = static_cast<size_t>(stated);
     stream_ = std::make_unique<Stream>();
@@ -154,61 +151,54 @@ ZlibContainerReader::ZlibContainerReader(std::span<const uint8_t> file, const st
 
 ZlibContainerReader::~ZlibContainerReader() = default;
 
+FileFormatError ZlibContainerReader::Fail(const std::string& what) const
+{
+    return FileFormatError("File \"" + fileName_ + "\", ZLIB container: " + what);
+}
+
+size_t ZlibContainerReader::Inflate(uint8_t* to, size_t count, bool spare)
+{
+    z_stream& zs = *stream_->zs.get();
+    zs.next_out = to;
+    zs.avail_out = Slice(count);
+    const uInt before = zs.avail_out;
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    const size_t made = before - zs.avail_out;
+    if (spare && made != 0) throw Fail("the zlib stream holds more than " + std::to_string(stated_) + " bytes");
+    try {
+        CheckInflate(rc, zs);
+    } catch (const FileFormatError& e) {
+        throw Fail(e.what());
+    }
+    if (rc == Z_STREAM_END)
+        stream_->ended = true;
+    else if (zs.avail_in == 0 && zs.avail_out != 0)
+        throw Fail("the zlib stream is cut short after " + std::to_string(zs.total_out) + " bytes");
+    return made;
+}
+
 void ZlibContainerReader::Read(uint8_t* to, size_t count)
 {
-    const auto fail = [&](const std::string& what) -> FileFormatError {
-        return FileFormatError("File \"" + fileName_ + "\", ZLIB container: " + what);
-    };
     if (count > stated_ - produced_) throw std::logic_error("ZlibContainerReader::Read beyond the stated size");
-    z_stream& zs = *stream_->zs.get();
     while (count > 0) {
         if (stream_->ended)
-            throw fail("the zlib stream holds " + std::to_string(produced_) + " bytes, the header states " +
+            throw Fail("the zlib stream holds " + std::to_string(produced_) + " bytes, the header states " +
                        std::to_string(stated_));
-        zs.next_out = to;
-        zs.avail_out = Slice(count);
-        const uInt before = zs.avail_out;
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        const size_t made = before - zs.avail_out;
+        const size_t made = Inflate(to, count, false);
         produced_ += made;
         to += made;
         count -= made;
-        try {
-            CheckInflate(rc, zs);
-        } catch (const FileFormatError& e) {
-            throw fail(e.what());
-        }
-        if (rc == Z_STREAM_END) stream_->ended = true;
-        else if (zs.avail_in == 0 && zs.avail_out != 0)
-            throw fail("the zlib stream is cut short after " + std::to_string(zs.total_out) + " bytes");
     }
 }
 
 void ZlibContainerReader::Finish()
 {
-    const auto fail = [&](const std::string& what) -> FileFormatError {
-        return FileFormatError("File \"" + fileName_ + "\", ZLIB container: " + what);
-    };
     if (produced_ != stated_)
-        throw fail("the zlib stream holds " + std::to_string(produced_) + " bytes, the header states " +
+        throw Fail("the zlib stream holds " + std::to_string(produced_) + " bytes, the header states " +
                    std::to_string(stated_));
-    z_stream& zs = *stream_->zs.get();
     // One spare byte tells a stream that ends from one that holds more.
-    while (!stream_->ended) {
-        uint8_t spare = 0;
-        zs.next_out = &spare;
-        zs.avail_out = 1;
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        if (zs.avail_out == 0) throw fail("the zlib stream holds more than " + std::to_string(stated_) + " bytes");
-        try {
-            CheckInflate(rc, zs);
-        } catch (const FileFormatError& e) {
-            throw fail(e.what());
-        }
-        if (rc == Z_STREAM_END) stream_->ended = true;
-        else if (zs.avail_in == 0)
-            throw fail("the zlib stream is cut short after " + std::to_string(zs.total_out) + " bytes");
-    }
+    uint8_t spare = 0;
+    while (!stream_->ended) Inflate(&spare, 1, true);
 }
 
 template <class Buffer>

@@ -14,6 +14,8 @@
 
 #include "sys_bytes.h"
 
+class FileFormatError;
+
 // One zlib stream of input at level 0..9; empty input gives empty output (no stream). Throws
 // std::runtime_error when zlib fails, so no partial stream is ever handed out.
 std::vector<uint8_t> CompressBuffer(std::span<const uint8_t> input, int level);
@@ -64,6 +66,10 @@ public:
 
 private:
     struct Stream;
+    FileFormatError Fail(const std::string& what) const;
+    // One inflate call into [to, to + count): the bytes it made. With spare, any byte made is one too many.
+    size_t Inflate(uint8_t* to, size_t count, bool spare);
+
     std::unique_ptr<Stream> stream_;
     std::string fileName_;
     size_t stated_ = 0;
