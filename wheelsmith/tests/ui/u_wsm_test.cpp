@@ -492,6 +492,27 @@ TEST(WheelsmithWindow, ExportImportAndLoad)
     EXPECT_EQ(dialogs.PendingAnswers(), 0u);
 }
 
+// The sample town's sprites, as the build makes them, open without a word: the taxi with its open door
+// and its dummies, the crate.
+TEST(WheelsmithWindow, OpensTheSampleTownsSpritesWithoutAWarning)
+{
+    ScriptedDialogs dialogs;  // any box shown fails the test
+    {
+        Window win(std::filesystem::path(PXB_SAMPLE_DIR) / "cars" / "taxi.cd32");
+        EXPECT_TRUE(win.w.Model.HasSheet());
+        EXPECT_EQ(win.w.Model.CellWidth, 64);
+        EXPECT_EQ(win.w.Model.CellHeight, 128);
+        EXPECT_EQ(win.w.Model.DummyCount, 7);
+        EXPECT_TRUE(win.w.Model.DeltaSlots[2].Used);  // the front door, open
+    }
+    {
+        Window win(std::filesystem::path(PXB_SAMPLE_DIR) / "objects" / "crate.cd32");
+        EXPECT_TRUE(win.w.Model.HasSheet());
+        EXPECT_EQ(win.w.Model.CellWidth, 32);
+    }
+    EXPECT_TRUE(dialogs.History().empty());
+}
+
 TEST(WheelsmithWindow, RefusedOpensChangeNothing)
 {
     TempFolder folder;
