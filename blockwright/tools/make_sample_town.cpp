@@ -219,9 +219,9 @@ void BuildGround(TPlexburyCubeMap& map)
             if (RoadColumn(x) && RoadColumn(y))
                 lid = TileCrossing;
             else if (RoadColumn(x))
-                lid = PackFaceWord(TileRoad, x % 32 == 15, 0);  // the dashes on the road's middle line
+                lid = PackFaceWord(TileRoad, x % 32 == 14, 0);  // the dashes on the road's middle line
             else if (RoadColumn(y))
-                lid = PackFaceWord(TileRoad, y % 32 == 14, 1);
+                lid = PackFaceWord(TileRoad, y % 32 == 15, 1);
             else if (PavementColumn(x) || PavementColumn(y))
                 lid = TilePavement;
             else if (pond < 5)
@@ -273,7 +273,6 @@ void AddZone(TPlexburyCubeMap& map)
     zone.Setup.Shown = 1;
     TMapZoneArea area;
     area.Vertices = {{17.05f, 17.05f}, {44.95f, 17.05f}, {44.95f, 44.95f}, {17.05f, 44.95f}};
-    area.MinZ = area.MaxZ = 1;
     zone.Areas.push_back(area);
     UpdateZoneBounds(zone);
     map.MapZones.push_back(zone);
@@ -325,13 +324,14 @@ void WriteMap(const fs::path& file)
     AddObjects(map);
 
     TMapViewState view;
-    view.CameraX = 32;
-    view.CameraY = -32;
+    // Looking at the crossing by the pond, with a taxi waiting before it.
+    view.CameraX = 49;
+    view.CameraY = -46;
     view.CameraZ = 1;
-    view.CameraTilt = -60;
-    view.CameraDistance = -30;
-    view.SetSelectionStart(31, 31, 0);
-    view.SetSelectionEnd(31, 31, 0);
+    view.CameraTilt = -55;
+    view.CameraDistance = -14;
+    view.SetSelectionStart(46, 46, 0);
+    view.SetSelectionEnd(46, 46, 0);
     map.SaveToFile(file.u16string(), view);
 }
 
