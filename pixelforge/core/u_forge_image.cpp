@@ -84,11 +84,14 @@ void TTeximagepack::Done()
 
 void TTeximagepack::ReplacePicture(TImage32 next)
 {
-    if (compression != CompressionNone) {
-        std::vector<uint8_t> blocks = CompressImageData(compression, next);
-        data.swap(blocks);
+    if (compression == CompressionNone) {
+        bitmap = std::move(next);
+        return;
     }
+    std::vector<uint8_t> blocks = CompressImageData(compression, next);
+    data.swap(blocks);
     bitmap = std::move(next);
+    Decompress();  // the picture shows what the pack stores
 }
 
 void TTeximagepack::FlipVertical()

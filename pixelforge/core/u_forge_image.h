@@ -33,8 +33,8 @@ public:
     int32_t columns = 0;
     int32_t maxIndex = 0;
     TImage32 bitmap;  // what is shown, exported and compressed
-    // The DXT blocks as stored (block rows bottom-up); while compression is not none they are the
-    // blocks of bitmap, and are what is written.
+    // The DXT blocks as stored (block rows bottom-up); while compression is not none they are what is
+    // written, and bitmap shows them decoded.
     std::vector<uint8_t> data;
     std::vector<IOffsettedRect> atlas;
     bool alpha = false;
@@ -47,8 +47,8 @@ public:
     // Releases the picture and the blocks.
     void Done();
 
-    // Pixel operations; a compressed image gets the blocks of its new picture. When compressing fails
-    // the image stays as it was.
+    // Pixel operations; a compressed image gets the blocks of its new picture and shows them decoded.
+    // When compressing fails the image stays as it was.
     void FlipVertical();
     void ZeroAlpha();  // every alpha byte becomes 255
     void ZeroAll();
@@ -74,8 +74,8 @@ public:
     // Decodes the blocks into the picture (first decoded row = bottom row); nothing when uncompressed.
     void Decompress();
 
-    // Makes next the picture, recompressing first when the image is compressed (when that fails the
-    // image stays as it was).
+    // Makes next the picture; a compressed image gets its blocks and then shows them decoded, so that
+    // what is shown is what the pack stores (when compressing fails the image stays as it was).
     void ReplacePicture(TImage32 next);
 
     // A name the user typed: stored as Windows-1252 text, cut to the 20 bytes a file keeps.

@@ -288,6 +288,13 @@ TEST(ForgeImage, ImportReplacesOnlyThePixelsAndRecompresses)
 
     img.ExportToFile(dir / "out.tga");
     EXPECT_EQ(LoadImageFile(dir / "out.tga"), pic);
+
+    // A see-through picture imported into a DXT1 image shows the hole the pack stores.
+    pic.SetPixel(2, 1, 0x10100408);
+    SaveImageFile(pic, dir / "hole.png");
+    img.ImportFromFile(dir / "hole.png");
+    EXPECT_EQ(img.bitmap.Pixel(2, 1), 0x00FFFFFFu);
+    EXPECT_EQ(img.bitmap.Pixel(0, 0), 0xFF100408u);
 }
 
 TEST(ForgeImage, TypedNamesAreCutToTwentyBytes)
