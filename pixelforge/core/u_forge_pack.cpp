@@ -189,16 +189,13 @@ void TForgePack::CompressAllImages(const TPackProgress& progress, unsigned threa
             }
             blocks.insert(blocks.end(), part.begin(), part.end());
             if (parts[p].first + parts[p].rows < CompressedBlockRows(Images[i].bitmap.Height())) return;
-            TTeximagepack& image = Images[i];
-            image.data.swap(blocks);
-            image.compression = modeOf(i);
-            image.Decompress();  // the picture shows what the pack stores
+            Images[i].StoreBlocks(modeOf(i), std::move(blocks));
             if (progress) progress(i, count);
         });
 }
 
 void TForgePack::DecompressAllImages()
 {
-    for (TTeximagepack& image : Images) image.compression = CompressionNone;
+    for (TTeximagepack& image : Images) image.MarkUncompressed();
     Modified = true;
 }

@@ -49,15 +49,16 @@ public:
     void SaveTexturePack(const std::filesystem::path& fileName, const TPackProgress& progress = {});
 
     // "Compress all images": every image gets mode 3 when its alpha flag is set, else mode 1, whatever
-    // its mode was, and the blocks of its picture, which then shows those blocks decoded. Each image's
-    // mode, blocks and picture change together, so an image whose compression fails stays as it was;
-    // the loop then stops and the error is passed on. Modified is set in every case.
+    // its mode was, and the blocks of its picture; the bitmaps keep their pixels, what is shown is the
+    // blocks decoded. Each image's mode and blocks change together, so an image whose compression fails
+    // stays as it was; the loop then stops and the error is passed on. Modified is set in every case.
     // The images are compressed in parts of a few block rows on `threads` workers (0: one per core); the
     // results, the progress calls and a failure are taken on the calling thread in image order, so the
     // pack is the same whatever the number of threads.
     void CompressAllImages(const TPackProgress& progress = {}, unsigned threads = 0);
 
-    // "Decompress all images": every image is marked uncompressed; the pictures keep what they show.
+    // "Decompress all images": every image is marked uncompressed; the bitmaps keep their pixels (those
+    // decoded from the file, or the uncompressed ones of an image compressed since), and are shown again.
     void DecompressAllImages();
 
     // The window's pack commands (u_forge_pack_commands.cpp). Each checks the index it acts on against

@@ -3,6 +3,7 @@
 #include "alloc_meter.h"
 #include "hostile_files.h"
 #include "img_codecs.h"
+#include "support/forge_fixtures.h"
 #include "sys_errors.h"
 #include "sys_format.h"
 #include "sys_zlib.h"
@@ -307,17 +308,6 @@ TEST_F(ForgePackFiles, FailedSaveKeepsTheOldFileAndTheState)
     EXPECT_FALSE(pack.Loading);
 }
 
-// The picture of an image as the pack stores it: its blocks decoded.
-TImage32 StoredPicture(const TTeximagepack& image)
-{
-    TTeximagepack stored;
-    stored.bitmap = TImage32(image.bitmap.Width(), image.bitmap.Height());
-    stored.compression = image.compression;
-    stored.data = image.data;
-    stored.Decompress();
-    return stored.bitmap;
-}
-
 TEST_F(ForgePackFiles, CompressAllWorksInMemoryOnTheOriginalPixels)
 {
     // Nothing may appear in the temporary folder: point it at an empty folder of our own.
@@ -347,22 +337,28 @@ TEST_F(ForgePackFiles, CompressAllWorksInMemoryOnTheOriginalPixels)
         // The blocks are those of the pixels a TGA export and import would have given.
         const TImage32 viaTga = DecodeImage(EncodeImage(before[i].bitmap, TImageFileType::Tga), TImageFileType::Tga, "t");
         EXPECT_EQ(img.data, CompressImageData(modes[i], viaTga));
-        EXPECT_EQ(img.bitmap, StoredPicture(img));
+        // The bitmap keeps its pixels; what is shown is what the pack stores, which lost some of them
+        // (not image 1's: DXT1 keeps what DXT1 decoded).
+        EXPECT_EQ(img.bitmap, before[i].bitmap);
+        EXPECT_EQ(img.Shown(), StoredPicture(img));
+        EXPECT_EQ(img.Shown() == img.bitmap, i == 1);
     }
 
+    // Decompress all gives the pixels back that the images had before Compress all, and shows them.
     pack.Modified = false;
-    const std::vector<TTeximagepack> shown = pack.Images;
     pack.DecompressAllImages();
     EXPECT_TRUE(pack.Modified);
     for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(pack.Images[i].compression, CompressionNone);
-        EXPECT_EQ(pack.Images[i].bitmap, shown[i].bitmap);
+        EXPECT_EQ(pack.Images[i].bitmap, before[i].bitmap);
+        EXPECT_EQ(&pack.Images[i].Shown(), &pack.Images[i].bitmap);
     }
 }
 
-// A see-through picture without the Alpha flag is stored as DXT1: right after Compress all its picture
-// shows the holes and the opaque pixels the pack will hold, not the pixels it had.
-TEST(CompressAll, ThePictureShowsWhatThePackStores)
+// A see-through picture without the Alpha flag is stored as DXT1: right after Compress all the image
+// shows the holes and the opaque pixels the pack will hold, while its bitmap keeps the pixels it had.
+TEST(CompressAll, TheImageShowsWhatThePackStores)
 {
     TForgePack pack;
     TTeximagepack image;
@@ -374,11 +370,14 @@ TEST(CompressAll, ThePictureShowsWhatThePackStores)
     pack.CompressAllImages();
     const TTeximagepack& compressed = pack.Images[0];
     ASSERT_EQ(compressed.compression, CompressionDXT1);
-    EXPECT_EQ(compressed.bitmap.Pixel(1, 1), 0x00FFFFFFu);  // transparent white, as a reopened pack shows it
-    EXPECT_EQ(compressed.bitmap.Pixel(6, 1) >> 24, 0xFFu);
-    EXPECT_EQ(compressed.bitmap, StoredPicture(compressed));
+    EXPECT_EQ(compressed.bitmap, image.bitmap);
+    EXPECT_EQ(compressed.Shown().Pixel(1, 1), 0x00FFFFFFu);  // transparent white, as a reopened pack shows it
+    EXPECT_EQ(compressed.Shown().Pixel(6, 1) >> 24, 0xFFu);
+    TImage32 view;
+    compressed.DrawTo(view, false);
+    EXPECT_EQ(view.Pixel(1, 1), 0xFFFFFFFFu);
     // Saved and reopened, nothing changes.
-    EXPECT_EQ(ReadTexturePack(WriteTexturePack(pack.Images), "p")[0].bitmap, compressed.bitmap);
+    EXPECT_EQ(ReadTexturePack(WriteTexturePack(pack.Images), "p")[0].bitmap, compressed.Shown());
 }
 
 TEST(CompressAll, WarnsOfImagesThatLoseTheirAlpha)

@@ -167,7 +167,7 @@ TEST(ForgeEndToEnd, SeeThroughPictureCompressedLookedAtExportedTwice)
         ASSERT_EQ(dialogs.MessageTexts().size(), 2u);
         EXPECT_EQ(dialogs.MessageTexts()[1],
                   u"1 of the 1 files to export already exists in \"" + out.u16string() + u"\". Replace it?");
-        EXPECT_EQ(LoadImageFile(out / "32 bit image.png"), w.Pack.Images[0].bitmap);
+        EXPECT_EQ(LoadImageFile(out / "32 bit image.png"), fence);  // the pixels, not the holes shown
 
         w.RunDialog = [](QDialog& dialog) {
             auto& d = static_cast<Twnd_texproperties&>(dialog);

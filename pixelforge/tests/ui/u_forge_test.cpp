@@ -431,7 +431,8 @@ TEST(ForgeWindow, ExportAllAsksOnceBeforeReplacingFiles)
 }
 
 // Compress all warns before a see-through picture without the Alpha flag loses its alpha as DXT1, and
-// afterwards the picture and its thumbnail show the holes the pack stores.
+// afterwards the picture and its thumbnail show the holes the pack stores; Decompress all gives the
+// pixels back.
 TEST(ForgeWindow, CompressAllWarnsOfLostAlphaAndShowsWhatThePackStores)
 {
     TempFolder folder;
@@ -477,6 +478,17 @@ TEST(ForgeWindow, CompressAllWarnsOfLostAlphaAndShowsWhatThePackStores)
         EXPECT_EQ(list.pixelColor(thumb.Left + 8, thumb.Top + 30), i == 1 ? hole : kept) << i;
         EXPECT_EQ(list.pixelColor(thumb.Right - 8, thumb.Top + 30), kept) << i;
     }
+
+    // Decompress all gives the pictures back as they were before, and shows them.
+    ChooseFromMenu(w, *w.Image1, *w.Decompressallimages1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.Pack.Images[i].compression, CompressionNone) << i;
+        EXPECT_EQ(w.Pack.Images[i].bitmap, made.Images[i].bitmap) << i;
+    }
+    EXPECT_EQ(w.Texview->grab().toImage().pixelColor(10, 10), kept);
+    const QRect r = w.ListBox1->visualRect(w.ListModel->index(1));
+    const TIntRect thumb = ListThumbnailPlace({r.left(), r.top(), r.right() + 1, r.bottom() + 1}).picture;
+    EXPECT_EQ(w.ListBox1->viewport()->grab().toImage().pixelColor(thumb.Left + 8, thumb.Top + 30), kept);
 }
 
 // Drives the real properties dialog: script runs on the shown dialog, then its result is returned.
@@ -883,6 +895,7 @@ TEST(ForgeView, LongWorkShowsProgress)
     QTest::qWait(2 * TExportClick::WaitMs);
     ASSERT_EQ(w.Pack.ImageCount(), 3);
     for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.Pack.Images[i].bitmap, pictures[i]) << i;
         EXPECT_EQ(w.Pack.Images[i].data, CompressImageData(CompressionDXT1, pictures[i])) << i;
         EXPECT_EQ(w.Pack.Images[i].compression, CompressionDXT1) << i;
     }
