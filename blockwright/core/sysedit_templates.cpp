@@ -137,14 +137,21 @@ std::u16string FaceTexCoordsText(const T3DFace& face)
     return JoinedLines(face, FaceTexCoordLine);
 }
 
-void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines)
+void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines,
+                      const std::vector<TGL_T2F_V3F>& start)
 {
     face.SetVertexCount(int32_t(lines.size()));
     for (size_t j = 0; j < lines.size(); ++j) {
+        TGL_T2F_V3F& v = face.Vertices[j];
         const Vector p = strtovector(lines[j]);
-        face.Vertices[j].x = p.x;
-        face.Vertices[j].y = p.y;
-        face.Vertices[j].z = p.z;
+        v.x = p.x;
+        v.y = p.y;
+        v.z = p.z;
+        if (j < start.size()) {
+            v.s = start[j].s;
+            v.t = start[j].t;
+            v.r = start[j].r;
+        }
     }
 }
 

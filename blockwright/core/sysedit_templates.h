@@ -44,8 +44,11 @@ std::u16string FacePositionsText(const T3DFace& face);
 std::u16string FaceTexCoordsText(const T3DFace& face);
 
 // The vertex memo: vertex count := line count (leading vertices kept, new ones zero), positions by
-// strtovector; s, t and r stay.
-void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines);
+// strtovector; s, t and r stay. Within an edit of the memo, vertex j takes s, t and r from `start`, the
+// face before the edit's first keystroke, when it had a vertex j: each keystroke resizes the face, and a
+// vertex cut while the text was briefly shorter must come back with its texture coordinates.
+void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines,
+                      const std::vector<TGL_T2F_V3F>& start = {});
 // The texture memo: s, t by strtovector2, stopping at the first missing line; the count stays.
 void ApplyTexCoordLines(T3DFace& face, const std::vector<std::u16string_view>& lines);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateDefaultTilesPage();
@@ -140,8 +142,11 @@ private:
     TTileListModel* tilesetTiles_ = nullptr;  // tiles 0 to 127
     TTemplateListModel* templateList_ = nullptr;
     bool shownOnce_ = false;
-    QString quadsShown_;
-    std::vector<QWidget*> templateControls_;  // disabled while no template is shown  // the quad count as the face was last shown
+    QString quadsShown_;                      // the quad count as the face was last shown
+    std::vector<QWidget*> templateControls_;  // disabled while no template is shown
+    // The face's vertices before the first keystroke of the vertex memo's current edit; the edit ends
+    // when the memo loses the focus or the face is shown again.
+    std::optional<std::vector<TGL_T2F_V3F>> vertexEditStart_;
 };
 
 extern Twnd_options* wnd_options;

@@ -127,6 +127,7 @@ void Twnd_options::CreateGeometryPage()
     faceColumn->addWidget(facetexcoords, 1);
     row->addLayout(faceColumn, 1);
     connect(facevertices, &QPlainTextEdit::textChanged, this, &Twnd_options::faceverticesChange);
+    facevertices->installEventFilter(this);
     connect(facetexcoords, &QPlainTextEdit::textChanged, this, &Twnd_options::facetexcoordsChange);
 
     // Name, quads, flags and the commands.
@@ -265,6 +266,7 @@ void Twnd_options::refreshblocklist()
 
 void Twnd_options::ClearTemplatePage()
 {
+    vertexEditStart_.reset();
     VerticesUpdating = TexCoordsUpdating = TemplateUpdating = true;
     facevertices->clear();
     facetexcoords->clear();
@@ -286,6 +288,7 @@ void Twnd_options::ShowTheBlockFace()
 {
     const std::vector<TBlockGeometryTemplate>* templates = Templates();
     if (templates == nullptr) return;
+    vertexEditStart_.reset();
     VerticesUpdating = TexCoordsUpdating = true;
     if (CurrentTemplate() < 0) SelectTemplate(0);
     if (CurrentSide() < 0) {
@@ -349,7 +352,17 @@ void Twnd_options::faceverticesChange()
 {
     if (VerticesUpdating || CurrentTemplate() < 0) return;
     const std::u16string text = facevertices->toPlainText().toStdU16String();
-    ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) { ApplyVertexLines(t.Faces[size_t(side)], SplitLines(text)); });
+    ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) {
+        T3DFace& face = t.Faces[size_t(side)];
+        if (!vertexEditStart_) vertexEditStart_ = face.Vertices;
+        ApplyVertexLines(face, SplitLines(text), *vertexEditStart_);
+    });
+}
+
+bool Twnd_options::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == facevertices && event->type() == QEvent::FocusOut) vertexEditStart_.reset();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Twnd_options::facetexcoordsChange()

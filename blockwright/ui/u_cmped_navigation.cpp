@@ -205,7 +205,8 @@ bool Twnd_cmped::FormMouseWheel(QWidget* over, int32_t wheelDelta)
 
 void Twnd_cmped::MyInputHandler(const QKeyEvent& key)
 {
-    if (!isActiveWindow() || KeepsWheelAndKeys(ControlUnderCursor())) return;
+    // A field that takes text keeps its keys wherever the pointer is: the arrows move its caret.
+    if (!isActiveWindow() || IsTextControlFocused() || KeepsWheelAndKeys(ControlUnderCursor())) return;
     const int32_t vk = VirtualKey(key);
     const Qt::KeyboardModifiers m = key.modifiers();
     if (vk == 0 || !movebykey(Editor, Map, vk, m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier))) {

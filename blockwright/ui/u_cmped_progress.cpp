@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <QProgressDialog>
 
+#include "InputDrop.h"
+
 namespace {
 
 int64_t NowMs()
@@ -21,7 +23,8 @@ int64_t NowMs()
 }  // namespace
 
 TEditorProgress::TEditorProgress(QWidget* owner, const QString& caption)
-    : dialog_(std::make_unique<QProgressDialog>(caption, QString(), 0, 1000, owner))
+    : dialog_(std::make_unique<QProgressDialog>(caption, QString(), 0, 1000, owner)),
+      ownerWasActive_(owner != nullptr && owner->window()->isActiveWindow())
 {
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setMinimumDuration(300);
@@ -32,10 +35,12 @@ TEditorProgress::TEditorProgress(QWidget* owner, const QString& caption)
 
 TEditorProgress::~TEditorProgress()
 {
-    const bool hadTheKeyboard = dialog_->isActiveWindow();
+    ProcessEventsDroppingInput();  // what arrived since the last step
+    // A shown progress window takes the keyboard, though its activation may still be on its way. Without a
+    // window manager nothing hands the keyboard back to the window the work belongs to, and the user's
+    // next shortcut would go nowhere.
+    const bool hadTheKeyboard = dialog_->isVisible() && (dialog_->isActiveWindow() || ownerWasActive_);
     dialog_->close();
-    // Without a window manager nothing hands the keyboard back to the window the work belongs to, and the
-    // user's next shortcut would go nowhere.
     if (hadTheKeyboard && dialog_->parentWidget()) dialog_->parentWidget()->window()->activateWindow();
 }
 
@@ -45,9 +50,11 @@ void TEditorProgress::Step(int64_t done, int64_t total)
     if (lastPaintMs_ >= 0 && now - lastPaintMs_ < 30) return;
     lastPaintMs_ = now;
     const int value = total > 0 ? int(std::min<int64_t>(1000, std::max<int64_t>(0, done) * 1000 / total)) : 0;
+    // The modality keeps input from the owner only once the window shows (and a shown progress dialog
+    // processes events in setValue itself): the user's input is dropped here in every case.
+    const TInputDrop drop;
     dialog_->setValue(value);
-    // Input to the owner is blocked by the modality; this only repaints.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 std::function<void(int64_t, int64_t)> TEditorProgress::Callback()

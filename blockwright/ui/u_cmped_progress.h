@@ -1,5 +1,6 @@
 // The window-modal progress window of long work (opening a map with its game data, text maps, OBJ
-// exchange): the window it belongs to takes no input meanwhile, and the screen keeps repainting.
+// exchange): the screen keeps repainting, and the user's input meanwhile is dropped, never replayed
+// once the work ends.
 #pragma once
 
 #include <QString>
@@ -25,5 +26,6 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> dialog_;
+    bool ownerWasActive_ = false;
     int64_t lastPaintMs_ = -1;
 };

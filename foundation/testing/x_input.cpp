@@ -22,8 +22,10 @@ Display* Dpy(void* d)
     return static_cast<Display*>(d);
 }
 
-KeySym KeySymOf(Qt::Key key)
+KeySym KeySymOf(Qt::Key key, bool keypad)
 {
+    if (keypad && key == Qt::Key_Plus) return XK_KP_Add;
+    if (keypad && key == Qt::Key_Minus) return XK_KP_Subtract;
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return XK_a + (key - Qt::Key_A);
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return XK_0 + (key - Qt::Key_0);
     switch (key) {
@@ -32,6 +34,14 @@ KeySym KeySymOf(Qt::Key key)
     case Qt::Key_Return: return XK_Return;
     case Qt::Key_Escape: return XK_Escape;
     case Qt::Key_Tab: return XK_Tab;
+    case Qt::Key_Left: return XK_Left;
+    case Qt::Key_Right: return XK_Right;
+    case Qt::Key_Up: return XK_Up;
+    case Qt::Key_Down: return XK_Down;
+    case Qt::Key_PageUp: return XK_Page_Up;
+    case Qt::Key_PageDown: return XK_Page_Down;
+    case Qt::Key_Home: return XK_Home;
+    case Qt::Key_End: return XK_End;
     default: return NoSymbol;
     }
 }
@@ -81,7 +91,7 @@ void TXInput::KeyClick(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::ControlModifier) held.push_back(XKeysymToKeycode(d, XK_Control_L));
     if (modifiers & Qt::ShiftModifier) held.push_back(XKeysymToKeycode(d, XK_Shift_L));
     for (KeyCode k : held) XTestFakeKeyEvent(d, k, True, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(d, KeySymOf(key));
+    const KeyCode code = XKeysymToKeycode(d, KeySymOf(key, modifiers & Qt::KeypadModifier));
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
     for (auto k = held.rbegin(); k != held.rend(); ++k) XTestFakeKeyEvent(d, *k, False, CurrentTime);
@@ -117,6 +127,19 @@ void TXInput::Click(QPoint global, int count)
 
 bool TXInput::Sync(QWidget& window)
 {
+    return AwaitMark(window, QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TXInput::Deliver(QWidget& window)
+{
+    if (!AwaitMark(window, QEventLoop::AllEvents)) return false;
+    // The window system hands on what its connection read in the next pass of the event loop.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool TXInput::AwaitMark(QWidget& window, QEventLoop::ProcessEventsFlags flags)
+{
     Display* d = Dpy(display_);
     MarkFilter filter;
     filter.atom = static_cast<uint32_t>(markAtom_);
@@ -126,8 +149,7 @@ bool TXInput::Sync(QWidget& window)
                     reinterpret_cast<const unsigned char*>(&mark_), 1);
     XSync(d, False);
     const QDeadlineTimer deadline(10000);
-    while (!filter.seen && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    while (!filter.seen && !deadline.hasExpired()) QCoreApplication::processEvents(flags, 20);
     QCoreApplication::instance()->removeNativeEventFilter(&filter);
     return filter.seen;
 }

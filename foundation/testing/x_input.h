@@ -9,6 +9,7 @@
 //     x.Sync(window);  // everything sent has reached the program's queue
 #pragma once
 
+#include <QEventLoop>
 #include <QPoint>
 #include <Qt>
 
@@ -28,8 +29,9 @@ public:
     bool Ok() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
 
-    // A press and release of a key (letters, digits, Delete, Insert, Return, Escape, Tab), with Control
-    // and Shift held around it when asked.
+    // A press and release of a key (letters, digits, Delete, Insert, Return, Escape, Tab, the arrows,
+    // PageUp, PageDown, Home, End; + and - of the keypad with Qt::KeypadModifier), with Control and Shift
+    // held around it when asked.
     void KeyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The pointer moved to a global position.
     void MoveTo(QPoint global);
@@ -40,10 +42,16 @@ public:
 
     // Waits until the program has taken from the X server every event sent so far: a property change
     // on the window's X window follows them and is awaited (processing no user input meanwhile, so the
-    // input waits in the program's queue). False after 10 s.
+    // input waits in the program's queue). False after 10 s. Qt takes input held back this way only
+    // when a later X event arrives.
     bool Sync(QWidget& window);
+    // Waits the same way processing every event, so that the input sent so far, and any held back
+    // before, has been handled by the program.
+    bool Deliver(QWidget& window);
 
 private:
+    bool AwaitMark(QWidget& window, QEventLoop::ProcessEventsFlags flags);
+
     void* display_ = nullptr;
     unsigned long markAtom_ = 0;
     long mark_ = 0;

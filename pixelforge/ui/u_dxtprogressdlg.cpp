@@ -1,5 +1,6 @@
 #include "u_dxtprogressdlg.h"
 
+#include "InputDrop.h"
 #include "u_forge.h"
 
 #include <QApplication>
@@ -36,18 +37,6 @@ void Twnd_progress::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) return;  // no rejecting either
     QDialog::keyPressEvent(event);
 }
-
-namespace {
-
-// The user's input is processed too while the work runs: it reaches a disabled window and busy
-// handlers, so it is dropped. Held back, it would be delivered once the window is enabled again and
-// run the commands the user could not see happen.
-void ProcessEventsDroppingInput()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-}  // namespace
 
 TLongWork::TLongWork(Twnd_forge& window, const QString& text, int count) : window_(window)
 {

@@ -181,6 +181,22 @@ TEST(TemplateMemos, LinesAndQuads)
     EXPECT_EQ(f.Vertices[0].r, 7.0f);
     EXPECT_EQ(f.Vertices[1], V(0, 0, 0));
 
+    // Within one edit, the keystrokes pass through shorter texts: every vertex the final text still has
+    // keeps the texture coordinates it had at the start, and one new at the end gets zero.
+    {
+        T3DFace quad = Face({V(0, 0, 1, 0.1f, 0.9f), V(1, 0, 1, 0.2f, 0.8f), V(1, -1, 1, 0.3f, 0.7f), V(0, -1, 1, 0.4f, 0.6f)});
+        quad.Vertices[3].r = 5;
+        const std::vector<TGL_T2F_V3F> start = quad.Vertices;
+        for (const std::u16string& typed : {std::u16string(u"2"), std::u16string(u"2, 0, 1\n1"),
+                                            std::u16string(u"2, 0, 1\n1, 0, 1\n1, -1, 1\n0, -1, 1\n0, 0, 0")})
+            ApplyVertexLines(quad, SplitLines(typed), start);
+        ASSERT_EQ(quad.VertexCount(), 5);
+        EXPECT_EQ(quad.Vertices[0], V(2, 0, 1, 0.1f, 0.9f));
+        EXPECT_EQ(quad.Vertices[2], V(1, -1, 1, 0.3f, 0.7f));
+        EXPECT_EQ(quad.Vertices[3].r, 5.0f);
+        EXPECT_EQ(quad.Vertices[4], V(0, 0, 0));
+    }
+
     // The texture memo stops at its last line and never changes the count.
     const std::u16string tex = u"0.1 , 0.2";
     ApplyTexCoordLines(f, SplitLines(tex));

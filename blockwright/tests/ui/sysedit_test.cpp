@@ -434,6 +434,81 @@ TEST(SettingsWindow, AnUnchangedQuadCountLeavesTheFaceAlone)
     }
 }
 
+// Templates have no undo: retyping the vertex lines of a face, whose text passes through shorter ones
+// keystroke by keystroke, keeps the texture coordinates of every vertex the final text still has.
+TEST(SettingsWindow, RetypingTheVertexLinesKeepsTheTextureMapping)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    Settings s(config.path());
+    Twnd_options& w = s.w();
+    T3DFace& lid = s.main().Map.GeometryTemplates[11].Faces[FaceLid];
+    lid.Vertices.clear();
+    const float st[4][2] = {{0.125f, 0.875f}, {0.25f, 0.75f}, {0.375f, 0.625f}, {0.5f, 0.5f}};
+    for (const auto& [u, v] : st) lid.Vertices.push_back({u, v, 0, 0, 0, 1});
+    s.Show(QStringLiteral("Block Geometry data"));
+    ClickRow(w.box_blocktype, 11);
+    ClickRow(w.tileside, FaceLid);
+
+    const auto typeLines = [&](std::initializer_list<const char*> lines) {
+        for (const char* line : lines) {
+            QTest::keyClick(w.facevertices, Qt::Key_Return);
+            QTest::keyClicks(w.facevertices, QString::fromLatin1(line));
+        }
+    };
+    const auto leave = [&] { QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5)); };
+    const auto texCoordsKept = [&](size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            EXPECT_EQ(lid.Vertices[k].s, st[k][0]) << k;
+            EXPECT_EQ(lid.Vertices[k].t, st[k][1]) << k;
+        }
+    };
+
+    // All selected and replaced: the text is empty, then one line, then two...
+    QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w.facevertices, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.facevertices, Qt::Key_Backspace);
+    QTest::keyClicks(w.facevertices, QStringLiteral("0, -1, 0.5"));
+    typeLines({"1, -1, 0.5", "1, 0, 0.5", "0, 0, 0.5"});
+    leave();
+    ASSERT_EQ(lid.VertexCount(), 4);
+    EXPECT_EQ(lid.Vertices[2].z, 0.5f);
+    texCoordsKept(4);
+
+    // Two lines added to the end in a later edit: new vertices, at 0, 0.
+    QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier);
+    typeLines({"0.5, 0, 1", "0.5, -1, 1"});
+    leave();
+    ASSERT_EQ(lid.VertexCount(), 6);
+    texCoordsKept(4);
+    for (size_t k : {4u, 5u}) {
+        EXPECT_EQ(lid.Vertices[k].s, 0.0f) << k;
+        EXPECT_EQ(lid.Vertices[k].t, 0.0f) << k;
+    }
+    EXPECT_EQ(lid.Vertices[5].y, -1.0f);
+
+    // An edit that ends with the last three lines cut; the line typed in the next edit is new again.
+    QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier);
+    for (int k = 0; k < 3; ++k) {
+        QTest::keyClick(w.facevertices, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(w.facevertices, Qt::Key_Backspace);
+        QTest::keyClick(w.facevertices, Qt::Key_Backspace);
+    }
+    leave();
+    ASSERT_EQ(lid.VertexCount(), 3);
+    QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier);
+    typeLines({"0, 0, 0.5"});
+    leave();
+    ASSERT_EQ(lid.VertexCount(), 4);
+    texCoordsKept(3);
+    EXPECT_EQ(lid.Vertices[3].s, 0.0f);
+    EXPECT_EQ(lid.Vertices[3].t, 0.0f);
+    s.main().MapModified = false;
+}
+
 // The template list is rebuilt at every showing: the commands keep acting on the template shown, and
 // none acts while no template is shown.
 TEST(SettingsWindow, TheTemplateShownIsTheOneTheCommandsActOnAfterTheWindowIsShownAgain)

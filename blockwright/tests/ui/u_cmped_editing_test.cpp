@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolBar>
@@ -37,6 +38,7 @@
 #include "sysedit.h"
 #include "temp_folder.h"
 #include "u_cmped_view.h"
+#include "x_input.h"
 
 namespace {
 
@@ -259,6 +261,60 @@ TEST_F(Editing, AClickOnTheMinimapMovesTheCameraThere)
     ASSERT_EQ(w.radar->size(), QSize(3, 3));
     QTest::mouseClick(w.radar, Qt::RightButton, Qt::NoModifier, QPoint(2, 1));  // any button
     EXPECT_EQ((std::array{w.Editor.View.CameraX, w.Editor.View.CameraY}), (std::array{6.0f, -3.0f}));
+}
+
+// The caret keys typed into a field go to the field wherever the pointer is: with the pointer over an
+// empty part of a panel, the arrows, keypad + and their Ctrl and Shift forms move neither the camera nor
+// the selection.
+TEST_F(Editing, KeysTypedIntoATextFieldStayThere)
+{
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_add_zone")), Qt::LeftButton);
+    w.list_map_zones->setCurrentRow(0);
+    ASSERT_TRUE(w.inp_name->isEnabled());
+    Select(w, 2, 2, 0, 3, 3, 0);
+    const auto view = [&] {
+        const TMapViewState& v = w.Editor.View;
+        return std::array{v.CameraX, v.CameraY, float(v.SelStartX), float(v.SelStartY), float(v.SelStartZ),
+                          float(v.SelEndX), float(v.SelEndY), float(v.SelEndZ), float(w.Editor.ViewRadius)};
+    };
+    const auto before = view();
+
+    // The caret at the end of Zone Name, the pointer over the zone panel where it has no control.
+    const QString name = w.inp_name->text();
+    ASSERT_GE(name.size(), 3);
+    x.Click(w.inp_name->mapToGlobal(QPoint(5, w.inp_name->height() / 2)));
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.inp_name->hasFocus(); }));
+    ASSERT_LT(w.inp_name->cursorPosition(), name.size());
+    QWidget* panel = w.inp_name->parentWidget();
+    QPoint empty(-1, -1);
+    for (int py = 2; py < panel->height() && empty.x() < 0; py += 4)
+        for (int px = 2; px < panel->width() && empty.x() < 0; px += 4)
+            if (panel->childAt(px, py) == nullptr) empty = QPoint(px, py);
+    ASSERT_GE(empty.x(), 0);
+    x.MoveTo(panel->mapToGlobal(empty));
+    x.KeyClick(Qt::Key_End);
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.inp_name->cursorPosition() == name.size(); }));
+    ASSERT_EQ(w.ControlUnderCursor(), panel);
+
+    for (int k = 0; k < 3; ++k) x.KeyClick(Qt::Key_Left);
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.inp_name->cursorPosition() == name.size() - 3; }));
+    EXPECT_EQ(view(), before);
+
+    x.KeyClick(Qt::Key_Up);
+    x.KeyClick(Qt::Key_Right, Qt::ControlModifier);
+    x.KeyClick(Qt::Key_Down, Qt::ShiftModifier);
+    x.KeyClick(Qt::Key_PageUp, Qt::ControlModifier);
+    x.KeyClick(Qt::Key_Plus, Qt::KeypadModifier);
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.inp_name->text().contains(QLatin1Char('+')); }));
+    EXPECT_EQ(view(), before);
+    w.MapModified = false;
 }
 
 TEST_F(Editing, LettersChooseToolsButNotInATextBoxNorWithCtrl)

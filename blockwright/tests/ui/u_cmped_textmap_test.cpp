@@ -9,6 +9,7 @@
 #include "Game_MapText.h"
 #include "scripted_dialogs.h"
 #include "support/cmped_fixture.h"
+#include "x_input.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ TEST(TextMapCommands, AnImportIsOneUndoStepAndTheBlockPanelFollowsIt)
     Program p;
     Twnd_cmped& w = p.main;
     wnd_cmped = &w;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const auto folder = EditorEnvironment::Folder();
     w.Editor.View.SelStartX = w.Editor.View.SelEndX = 0;
     w.Editor.View.SelStartY = w.Editor.View.SelEndY = 0;
@@ -157,11 +160,14 @@ TEST(TextMapCommands, AnImportIsOneUndoStepAndTheBlockPanelFollowsIt)
     ASSERT_TRUE(ChooseFromFileMenu(w, w.Import));
     EXPECT_EQ(w.Map.Grid, imported);
 
-    w.activateWindow();
+    // An import shows a progress window when it is slow, which hands the keyboard back by itself.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.Panel1->setFocus();
-    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(w.Map.Grid, before);
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    x.KeyClick(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Map.Grid == before; }));
     EXPECT_EQ(w.SolidState->currentIndex(), 1);
     EXPECT_FALSE(w.Undo1->isEnabled());
     dialogs.AnswerMessage(DialogButton::No);  // "File has changed, save?"

@@ -14,8 +14,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -31,6 +33,7 @@
 #include "scripted_dialogs.h"
 #include "support/cmped_fixture.h"
 #include "sys_zlib.h"
+#include "x_input.h"
 
 namespace {
 
@@ -806,6 +809,83 @@ TEST_F(World, AZoneEditWritesOnlyItsField)
     w.MapModified = false;
 }
 
+// Makes the user's input as soon as the progress window of a slow open shows: Delete, and a click on
+// the view beside the progress window.
+struct InputWhileProgressShows : QObject {
+    TXInput& x;
+    Twnd_cmped& w;
+    bool inputQueued = false;
+    InputWhileProgressShows(TXInput& input, Twnd_cmped& window) : x(input), w(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* progress = qobject_cast<QProgressDialog*>(watched);
+        if (event->type() != QEvent::Show || progress == nullptr || inputQueued) return false;
+        const QRect covered = progress->frameGeometry().adjusted(-10, -10, 10, 10);
+        const int width = w.Panel1->width(), height = w.Panel1->height();
+        for (const QPoint at : {QPoint(width / 4, height / 4), QPoint(3 * width / 4, height / 4),
+                                QPoint(width / 4, 3 * height / 4), QPoint(3 * width / 4, 3 * height / 4)}) {
+            const QPoint global = w.Panel1->mapToGlobal(at);
+            if (covered.contains(global)) continue;
+            x.KeyClick(Qt::Key_Delete);
+            x.Click(global);
+            inputQueued = x.Sync(w);
+            // The work goes on a while, as a slow one does: the window's own X events come meanwhile,
+            // after which Qt hands on the input held back by the wait above.
+            QTimer::singleShot(0, [] { QTest::qSleep(200); });
+            break;
+        }
+        return false;
+    }
+};
+
+// Keys and clicks made while a slow open runs are dropped: none of them acts once the open has ended.
+TEST_F(World, InputDuringASlowOpenIsDroppedNotReplayed)
+{
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    ScriptedDialogs dialogs;
+    TempFolder tmp;
+    WriteTown(tmp.path());
+    ASSERT_TRUE(LoadSQLiteLibrary());
+    GameTree::Database(tmp.path() / "game.sqlite3", {{u"12", u"taxi", u"0"}, {u"13", u"taxi", u"0"}}, {});
+    fs::create_directories(tmp.path() / "cars");
+    WriteCd32(CleanSprite(4, 8)).SaveToFile(tmp.path() / "cars" / "taxi.cd32");
+
+    Program p;
+    Twnd_cmped& w = p.main;
+    Activate(w);
+    InputWhileProgressShows watch(x, w);
+    qApp->installEventFilter(&watch);
+    // The work stalls at its first step, long enough for its progress window to show at the next.
+    bool stalledInTheWork = false;
+    QTimer::singleShot(0, [&] {
+        stalledInTheWork = w.findChild<QProgressDialog*>() != nullptr;
+        QTest::qSleep(500);
+    });
+    dialogs.AnswerOpenFile((tmp.path() / "town.cmp").u16string());
+    ActionOf(w.File1, "Open")->trigger();
+    qApp->removeEventFilter(&watch);
+    ASSERT_EQ(fs::path(w.Map.FileName), tmp.path() / "town.cmp");
+    ASSERT_TRUE(stalledInTheWork);
+    ASSERT_TRUE(watch.inputQueued);
+    ASSERT_EQ(w.ObjectTypeList.size(), 2u);
+
+    const TCityMapGrid grid = w.Map.Grid;
+    const TMapViewState view = w.Editor.View;
+    // A key pressed after the open is handled after everything held back from before it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(w.Editor.Flags.OverlayMode, 0);
+    x.KeyClick(Qt::Key_2);
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Editor.Flags.OverlayMode == 1; }));
+    EXPECT_EQ(w.Map.Grid, grid);
+    EXPECT_EQ((std::array{view.SelStartX, view.SelStartY, view.SelStartZ, view.SelEndX, view.SelEndY, view.SelEndZ}),
+              (std::array{w.Editor.View.SelStartX, w.Editor.View.SelStartY, w.Editor.View.SelStartZ,
+                          w.Editor.View.SelEndX, w.Editor.View.SelEndY, w.Editor.View.SelEndZ}));
+    EXPECT_FALSE(w.MapModified);
+    EXPECT_FALSE(w.Undo1->isEnabled());
+}
+
 // The map maker's session: open through the File menu, edit zones, objects and roads through the
 // controls, save compressed, close, and find it all again from Recent files in a fresh window.
 TEST_F(World, EndToEndOpenEditSaveReopen)
@@ -851,9 +931,13 @@ TEST_F(World, EndToEndOpenEditSaveReopen)
         QTest::keyClicks(w.inp_interval, "40");
 
         EXPECT_TRUE(w.MapModified);
-        Activate(w);  // a slow open shows a progress window, which hands the keyboard back asynchronously
-        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_FALSE(w.MapModified);
+        // A slow open shows a progress window, which hands the keyboard back to the window by itself.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        TXInput x;
+        ASSERT_TRUE(x.Ok()) << x.Error();
+        x.KeyClick(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(x.Deliver(w));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.MapModified; }));
         EXPECT_TRUE(IsZlibContainer(LoadBytesFromFile(tree.map)));
         EXPECT_TRUE(w.close());
     }
