@@ -652,6 +652,38 @@ TEST_F(World, ObjectListPictures)
     EXPECT_GT(light * 2, all) << light << " of " << all;  // mostly the box behind the letters
 }
 
+// The object list shows a sprite as renderSprite's corners draw it: rows as the sprite holds them, each
+// read from right to left (the sprite's mirror image, as in the map view).
+TEST_F(World, ObjectListSpriteLiesAsRenderSpriteDrawsIt)
+{
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    fs::remove(tree.b / "game.sqlite3");
+    GameTree::Database(tree.b / "game.sqlite3", {{u"quad", u"quad", u"0"}}, {});
+    Cd32Sprite quad = CleanSprite(8, 8);
+    quad.Slots[0].Pixels = QuadrantPixels(8);
+    WriteCd32(quad).SaveToFile(tree.b / "cars" / "quad.cd32");
+    Program p;
+    Twnd_cmped& w = p.main;
+    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    ASSERT_EQ(ObjectTypeItemText(w.ObjectTypeList.at(0)), u"quad - quad");
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QListWidget* list = w.list_staticobjects;
+    const QImage shown = list->viewport()->grab().toImage();
+    const QRect item = list->visualItemRect(list->item(0));
+    // The picture is 128 x 128 at the item's top left; its quadrants' middles, below the item's text.
+    const auto at = [&](int x, int y) {
+        const QColor c = shown.pixelColor((item.left() + x) * shown.width() / list->viewport()->width(),
+                                          (item.top() + y) * shown.height() / list->viewport()->height());
+        return std::array{c.red(), c.green(), c.blue()};
+    };
+    EXPECT_EQ(at(32, 48), (std::array{0, 255, 0})) << "upper left: the sprite's top right, green";
+    EXPECT_EQ(at(96, 48), (std::array{255, 0, 0})) << "upper right: its top left, red";
+    EXPECT_EQ(at(32, 96), (std::array{255, 255, 0})) << "lower left: its bottom right, yellow";
+    EXPECT_EQ(at(96, 96), (std::array{0, 0, 255})) << "lower right: its bottom left, blue";
+}
+
 TEST_F(World, ZoneEditor)
 {
     ScriptedDialogs dialogs;
