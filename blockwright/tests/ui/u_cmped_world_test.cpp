@@ -534,6 +534,36 @@ TEST_F(World, NothingIsMadeOnEmptySky)
     EXPECT_FALSE(w.MapModified);
 }
 
+// Placing the first object shows the object's panel: the type list stays where it is, so that the next
+// click at the same place picks the same type.
+TEST_F(World, TheObjectPanelShowingLeavesTheTypeListInPlace)
+{
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    Program p;
+    Twnd_cmped& w = p.main;
+    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    Activate(w);
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QListWidget* list = w.list_staticobjects;
+    ASSERT_GE(list->count(), 2);
+    const QPoint press = list->visualItemRect(list->item(1)).center();
+    const QPoint before = list->viewport()->mapToGlobal(press);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, press);
+    ASSERT_EQ(list->currentRow(), 1);
+    ASSERT_FALSE(w.pnl_objectparams->isVisible());
+
+    MouseAtCentre(w);
+    ActionOf(w.popup_object_editing, "Add object")->trigger();
+    ASSERT_EQ(w.Map.StaticObjects.size(), 1u);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.pnl_objectparams->isVisible());
+    EXPECT_EQ(list->viewport()->mapToGlobal(list->visualItemRect(list->item(1)).center()), before);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->viewport()->mapFromGlobal(before));
+    EXPECT_EQ(list->currentRow(), 1);
+}
+
 // Destroying the window with the focus in the interval field runs no handler on the window as it goes
 // (the sanitizer build stops at such a call).
 TEST_F(World, ClosingAfterTypingInTheIntervalField)
