@@ -98,6 +98,14 @@ protected:
     TempFolder config;
 };
 
+// The program with the tree's town opened.
+struct TreeOpened {
+    TreeOpened() { EXPECT_TRUE(p.main.loadmap(tree.map.u16string())); }
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    Program p;
+};
+
 // The mouse world point at the view's centre, over a cell, as the view's mouse handlers set it.
 void MouseAtCentre(Twnd_cmped& w)
 {
@@ -503,11 +511,8 @@ TEST_F(World, RoadMenuAndPanel)
 // a node or an object there, and a connection to no node is no change.
 TEST_F(World, NothingIsMadeOnEmptySky)
 {
-    ScriptedDialogs dialogs;
-    GameTree tree;
-    Program p;
-    Twnd_cmped& w = p.main;
-    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    TreeOpened opened;
+    Twnd_cmped& w = opened.p.main;
     QTest::mouseClick(w.roadmode, Qt::LeftButton);
     MouseAtCentre(w);
     ActionOf(w.Popup_RoadMenu, "Create Node (X)")->trigger();
@@ -538,11 +543,8 @@ TEST_F(World, NothingIsMadeOnEmptySky)
 // click at the same place picks the same type.
 TEST_F(World, TheObjectPanelShowingLeavesTheTypeListInPlace)
 {
-    ScriptedDialogs dialogs;
-    GameTree tree;
-    Program p;
-    Twnd_cmped& w = p.main;
-    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    TreeOpened opened;
+    Twnd_cmped& w = opened.p.main;
     Activate(w);
     QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -589,11 +591,9 @@ TEST_F(World, ClosingAfterTypingInTheIntervalField)
 
 TEST_F(World, ObjectMenuAndPickups)
 {
-    ScriptedDialogs dialogs;
-    GameTree tree;
-    Program p;
-    Twnd_cmped& w = p.main;
-    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    TreeOpened opened;
+    Twnd_cmped& w = opened.p.main;
+    ScriptedDialogs& dialogs = opened.dialogs;
     QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
     MouseAtCentre(w);
 
