@@ -542,7 +542,6 @@ private:
     bool gridStateKnown_ = false;
     bool texselUpdating_ = false;  // texselClick fills the tile's controls
     TStatusCacheProbe cacheProbe_;
-    QString cacheText_;
 };
 
 // The main window of the program.

@@ -32,13 +32,13 @@ std::array<std::vector<std::u16string>, 8> WidestStatusTexts()
         if (n > std::numeric_limits<int64_t>::max() / 1000) break;
     }
     clipboard.push_back(FormatW(u"clipb. size: %s", bytestostr(std::numeric_limits<int64_t>::max())));
-    const float far = -9999.999f;
+    const float far = -9999.99f, farther = -9999.999f;  // at the decimals shown, without rounding up
     return {{{u"Camera", FormatW(u"Camera: %f %f %f", far, far, far)},
              {u"selstart", FormatW(u"%d %d %d", 9999, 9999, MaxMapLevel)},
              {u"selend", FormatW(u"%d %d %d", 9999, 9999, MaxMapLevel)},
              {u"00 FPS", u"9999 FPS"},
              clipboard,
-             {u"precise coords", u"Out of world", vectortostr(Vector{far, far, far})},
+             {u"precise coords", u"Out of world", vectortostr(Vector{farther, farther, farther})},
              {},
              {}}};
 }
@@ -121,12 +121,12 @@ void Twnd_cmped::updatestatusbar()
     SetStatusPanel(2, Q(t.SelEnd));
     if (t.Clipboard) SetStatusPanel(4, Q(*t.Clipboard));
     SetStatusPanel(5, Q(t.MouseWorld));
-    // Panel 6 is as wide as its text: resized only when the text changes.
+    // Panel 6 is as wide as its text, from the first update on (empty, it leaves the others their room).
     const QString cache = Q(t.CacheFiles);
-    if (cache != cacheText_ || editor_status_bar[6]->text() != cache) {
-        cacheText_ = cache;
-        QLabel* panel = editor_status_bar[6];
+    QLabel* panel = editor_status_bar[6];
+    const int width = panel->fontMetrics().horizontalAdvance(cache) + 10;
+    if (panel->text() != cache || panel->width() != width) {
         panel->setText(cache);
-        panel->setFixedWidth(panel->fontMetrics().horizontalAdvance(cache) + 10);
+        panel->setFixedWidth(width);
     }
 }

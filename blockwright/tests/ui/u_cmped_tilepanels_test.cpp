@@ -235,6 +235,11 @@ TEST(StatusBar, MouseClipboardAndCachePanels)
         {5, QStringLiteral("-4095.500, -4095.500, -8.500")}, {5, QStringLiteral("Out of world")}};
     for (const auto& [panel, text] : texts)
         EXPECT_TRUE(fits(w.editor_status_bar[size_t(panel)], text)) << panel << ": " << text.toStdString();
+    // Side by side in the window as it starts, none over another.
+    w.updatestatusbar();
+    QCoreApplication::processEvents();
+    for (size_t i = 0; i + 1 < w.editor_status_bar.size(); ++i)
+        EXPECT_LT(w.editor_status_bar[i]->geometry().right(), w.editor_status_bar[i + 1]->geometry().left()) << i;
     // Values beyond those, as a map file may hold them: the panel widens to its text.
     w.Editor.View.CameraX = -3.0e9f;
     w.Editor.View.SetSelectionStart(-2000000000, -2000000000, -2000000000);
