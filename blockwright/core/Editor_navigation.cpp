@@ -169,15 +169,23 @@ TPanelPlace SideFacePanelPlace(int32_t face, float cameraYaw, int32_t containerW
 {
     int32_t c = 0, s = 0;
     if (face != FaceLid) {
-        double angle = -double(cameraYaw);
+        // The yaw in one turn first, so that the sides' quarter turns survive a far one; a yaw that is not
+        // finite turns nothing.
+        double angle = std::isfinite(cameraYaw) ? -std::fmod(double(cameraYaw), 360.0) : 0.0;
         switch (face) {
         case FaceNorth: angle -= 90; break;
         case FaceSouth: angle -= 270; break;
         case FaceWest: angle -= 180; break;
         default: break;
         }
-        c = RoundEven(59 * std::cos(angle * DegToRad));
-        s = RoundEven(59 * std::sin(angle * DegToRad));
+        // Along the side's direction out to where the frame first clears the lid's (frames of one size)
+        // by SideFaceGap: a square around the lid, so that no turn puts a side over it.
+        const double dx = std::cos(angle * DegToRad), dy = std::sin(angle * DegToRad);
+        const double reachX = std::abs(dx) > 1e-9 ? (panelWidth + SideFaceGap) / std::abs(dx) : HUGE_VAL;
+        const double reachY = std::abs(dy) > 1e-9 ? (panelHeight + SideFaceGap) / std::abs(dy) : HUGE_VAL;
+        const double reach = std::min(reachX, reachY);
+        c = int32_t(std::lround(reach * dx));
+        s = int32_t(std::lround(reach * dy));
     }
     return {containerWidth / 2 + c - panelWidth / 2 + 5, containerWidth / 2 + s - panelHeight / 2};
 }

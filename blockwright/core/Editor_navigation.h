@@ -66,8 +66,11 @@ struct TPanelPlace {
     int32_t Left = 0, Top = 0;
     friend bool operator==(const TPanelPlace&, const TPanelPlace&) = default;
 };
-// Where the frame of side face `face` (FaceWest..FaceSouth) stands on the 59-pixel circle of a
-// container W pixels wide, so that it lies in the screen direction of its side at the camera's yaw.
+// Pixels between a side face's frame and the lid's at the nearest.
+inline constexpr int32_t SideFaceGap = 2;
+// Where the frame of face `face` stands in a container W pixels wide (W + 10 wide, W high): the lid in the
+// middle, a side (FaceWest..FaceSouth) in the screen direction of its side at the camera's yaw, on the
+// square where it clears the lid's frame of the same size by SideFaceGap.
 TPanelPlace SideFacePanelPlace(int32_t face, float cameraYaw, int32_t containerWidth, int32_t panelWidth,
                                int32_t panelHeight);
 

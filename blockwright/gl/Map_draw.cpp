@@ -315,20 +315,6 @@ void TMapRenderer::DrawLayerCache()
     }
 }
 
-void TMapRenderer::DrawSelectionCell(int32_t x, int32_t yLow, int32_t z)
-{
-    static constexpr float tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const TSelectionQuad& quad : SelectionBoxQuads(map_, x, yLow, z)) {
-        if (flags_.PickingPass) AddPickingEntry({-1, -1, -1, x, std::abs(yLow + 1), z, quad.Face});
-        gl.glBegin(GL_QUADS);
-        for (size_t k = 0; k < 4; ++k) {
-            gl.glTexCoord2f(tex[k][0], tex[k][1]);
-            gl.glVertex3f(quad.Corners[k].x, quad.Corners[k].y, quad.Corners[k].z);
-        }
-        gl.glEnd();
-    }
-}
-
 void TMapRenderer::DrawMarkerQuad(const Vector& p, const Vector& size, float angle)
 {
     static constexpr float tex[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};

@@ -1,6 +1,7 @@
 // The overlays of the map view: road network, static objects and zones, drawn in immediate mode with y
 // mirrored (their positions are stored with positive rows).
 #include <cmath>
+#include <cstdlib>
 
 #include "Map_draw.h"
 #include "Map_render_overlays.h"
@@ -54,6 +55,34 @@ void EndOverlay()
 }
 
 }  // namespace
+
+void TMapRenderer::DrawSelectionCell(int32_t x, int32_t yLow, int32_t z)
+{
+    static constexpr float tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    // The box lies on its cell's faces and its corners run clockwise seen from inside: seen, it shows both
+    // sides and is pulled towards the eye, or it would hide behind its own cell on every level. Its own
+    // colours, not the material colour the last lid left. The picking pass keeps the cell's faces in front.
+    const bool visible = !flags_.PickingPass;
+    if (visible) {
+        gl.glColor3f(1, 1, 1);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glEnable(GL_POLYGON_OFFSET_FILL);
+        gl.glPolygonOffset(-1, -2);
+    }
+    for (const TSelectionQuad& quad : SelectionBoxQuads(map_, x, yLow, z)) {
+        if (!visible) AddPickingEntry({-1, -1, -1, x, std::abs(yLow + 1), z, quad.Face});
+        gl.glBegin(GL_QUADS);
+        for (size_t k = 0; k < 4; ++k) {
+            gl.glTexCoord2f(tex[k][0], tex[k][1]);
+            gl.glVertex3f(quad.Corners[k].x, quad.Corners[k].y, quad.Corners[k].z);
+        }
+        gl.glEnd();
+    }
+    if (visible) {
+        gl.glPolygonOffset(0, 0);
+        gl.glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+}
 
 void TMapRenderer::DrawRoads(const TCellRect& rect, const TMapSelections& sel)
 {

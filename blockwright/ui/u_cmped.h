@@ -300,6 +300,7 @@ public:
     // The status bar looks for the region's slice cache files again at its next update (an undo step
     // deleted some, a map was opened).
     void RefreshStatusCacheProbe();
+    void SetStatusPanel(size_t panel, const QString& text);
     // The sprite of each entry of ObjectTypeList, in its order (the world module's list).
     std::vector<TObjectTypeRef> ObjectTypeSprites() const;
     // Texture picker handlers.
@@ -541,7 +542,6 @@ private:
     bool gridStateKnown_ = false;
     bool texselUpdating_ = false;  // texselClick fills the tile's controls
     TStatusCacheProbe cacheProbe_;
-    QString cacheText_;
 };
 
 // The main window of the program.

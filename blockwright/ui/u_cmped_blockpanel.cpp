@@ -27,7 +27,7 @@ namespace {
 
 constexpr int FaceImageSize = 64;
 constexpr int FaceFrameSize = FaceImageSize + 4;
-constexpr int FaceBoxSize = 200;
+constexpr int FaceBoxSize = 210;  // room for a side clear of the lid at any turn
 
 // The shape box's rows: the 78 standard shapes before the first map, every template from then on.
 class TShapeModel final : public QAbstractListModel {
@@ -129,7 +129,7 @@ void Twnd_cmped::CreateBlockPanel()
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    // The five faces around the lid; the side frames turn with the camera.
+    // The five faces around the lid; the side frames turn with the camera, never over the lid.
     FacePanelBox = new QWidget(panel);
     FacePanelBox->setObjectName(QStringLiteral("FacePanelBox"));
     FacePanelBox->setFixedSize(FaceBoxSize + 10, FaceBoxSize);
@@ -164,7 +164,6 @@ void Twnd_cmped::CreateBlockPanel()
         this->*faces[f].image = image;
     }
     FacePanels = {panelnorth, panelwest, panellid, paneleast, Panelsouth};
-    panellid->raise();  // the sides' frames reach under the lid's
     layout->addWidget(FacePanelBox);
 
     refreshblocktiles = PanelButton(panel, "refreshblocktiles", QStringLiteral("refresh"), 0, false);

@@ -32,12 +32,15 @@ void Twnd_cmped::RenderEditorFrame()
     if (!viewReady_ || Editor.RenderingFrame) return;
     Panel1->makeCurrent();
     scene_->RenderEditorFrame();
+    PlaceSideFacePanels();
 }
 
 void Twnd_cmped::PaintFrame()
 {
     if (!viewReady_ || Editor.RenderingFrame) return;
     scene_->RenderEditorFrame();
+    // The block panel's sides follow the yaw each frame is drawn with, however it came (a drag, an open).
+    PlaceSideFacePanels();
     ++Editor.FrameCount;
     ++idleFrames_;
 }

@@ -89,7 +89,9 @@ void Twnd_cmped::CreateObjectPanel()
     list_staticobjects->setObjectName(QStringLiteral("list_staticobjects"));
     list_staticobjects->setItemDelegate(new TObjectTypeDelegate(*this, list_staticobjects));
     list_staticobjects->setUniformItemSizes(true);
-    panel_left_layout->addWidget(list_staticobjects, 1);
+    // Above the road's and the object's parameters: a panel that shows there never moves a type from
+    // under the mouse.
+    panel_left_layout->insertWidget(panel_left_layout->indexOf(pnl_roadparameters), list_staticobjects, 1);
     list_staticobjects->hide();
 
     popup_object_editing = new QMenu(this);

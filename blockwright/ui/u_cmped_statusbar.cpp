@@ -4,8 +4,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <string>
+#include <vector>
 
+#include "Game_Map.h"
 #include "sys_calc.h"
 #include "sys_format.h"
 #include "u_cmped.h"
@@ -17,38 +21,63 @@ QString Q(const std::u16string& s)
     return QString::fromStdU16String(s);
 }
 
+// The widest texts a panel shows in use: the extremes of its values on maps up to 9999 cells a side and
+// a camera distance down to -9999; every digit is measured as the font's widest one.
+std::array<std::vector<std::u16string>, 8> WidestStatusTexts()
+{
+    std::vector<std::u16string> clipboard{u"Clipboard: empty"};
+    // bytestostr moves to the next unit above 1000 of the last: 1000.00 is each unit's widest value.
+    for (int64_t n = 1000;; n *= 1000) {
+        clipboard.push_back(FormatW(u"clipb. size: %s", bytestostr(n)));
+        if (n > std::numeric_limits<int64_t>::max() / 1000) break;
+    }
+    clipboard.push_back(FormatW(u"clipb. size: %s", bytestostr(std::numeric_limits<int64_t>::max())));
+    const float far = -9999.99f, farther = -9999.999f;  // at the decimals shown, without rounding up
+    return {{{u"Camera", FormatW(u"Camera: %f %f %f", far, far, far)},
+             {u"selstart", FormatW(u"%d %d %d", 9999, 9999, MaxMapLevel)},
+             {u"selend", FormatW(u"%d %d %d", 9999, 9999, MaxMapLevel)},
+             {u"00 FPS", u"9999 FPS"},
+             clipboard,
+             {u"precise coords", u"Out of world", vectortostr(Vector{farther, farther, farther})},
+             {},
+             {}}};
+}
+
+// Width of text with every digit drawn as the widest digit of the font.
+int WidestAdvance(const QFontMetrics& metrics, const std::u16string& text)
+{
+    char16_t widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(QChar(widest))) widest = d;
+    std::u16string digits = text;
+    for (char16_t& c : digits)
+        if (c >= u'0' && c <= u'9') c = widest;
+    return metrics.horizontalAdvance(Q(digits));
+}
+
+// Room a panel needs besides its text.
+int PanelFrame(const QLabel* label)
+{
+    return 2 * label->frameWidth() + 2 * label->margin() + 8;
+}
+
 }  // namespace
 
 void Twnd_cmped::CreateStatusBar()
 {
-    // Each panel is as wide as its designed width or as the widest text it shows at the window's font,
-    // whichever is more.
-    struct Panel {
-        const char16_t* text;
-        int width;
-        std::u16string widest;
-    };
-    const Panel panels[8] = {
-        {u"Camera", 150, FormatW(u"Camera: %f %f %f", -255.5f, -255.5f, -100.0f)},
-        {u"selstart", 50, u"255 255 8"},
-        {u"selend", 50, u"255 255 8"},
-        {u"00 FPS", 50, u"0000 FPS"},
-        {u"Clipboard: empty", 100, FormatW(u"clipb. size: %s", bytestostr(999990))},
-        {u"precise coords", 150, vectortostr(Vector{-255.5f, -255.5f, -8.5f})},
-        {u"", 150, u""},
-        {u"", 50, u""}};
+    // Each panel is as wide as its designed width or as the widest text it shows, whichever is more.
+    const int designed[8] = {150, 50, 50, 50, 100, 150, 150, 50};
+    const std::array<std::vector<std::u16string>, 8> widest = WidestStatusTexts();
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("editor_status_bar"));
     bar->setSizeGripEnabled(false);
     for (size_t i = 0; i < editor_status_bar.size(); ++i) {
-        auto* label = new QLabel(QString::fromUtf16(panels[i].text), bar);
+        auto* label = new QLabel(widest[i].empty() ? QString() : Q(widest[i].front()), bar);
         label->setFrameShape(QFrame::StyledPanel);
-        const QFontMetrics metrics = label->fontMetrics();
-        const int frame = 2 * label->frameWidth() + 2 * label->margin() + 8;
-        const int text = std::max(metrics.horizontalAdvance(label->text()),
-                                  metrics.horizontalAdvance(QString::fromStdU16String(panels[i].widest)));
-        // A panel keeps its size whatever its text, so a new text never relayouts the window.
-        label->setFixedSize(std::max(panels[i].width, text + frame), label->sizeHint().height());
+        int text = 0;
+        for (const std::u16string& t : widest[i]) text = std::max(text, WidestAdvance(label->fontMetrics(), t));
+        // A panel keeps its size while its texts fit, so a new text seldom relayouts the window.
+        label->setFixedSize(std::max(designed[i], text + PanelFrame(label)), label->sizeHint().height());
         bar->addWidget(label);
         editor_status_bar[i] = label;
     }
@@ -59,9 +88,20 @@ void Twnd_cmped::CreateStatusBar()
     FPSTimer->start();
 }
 
+// A text wider than every one foreseen (a camera or selection read from a file) widens its panel: a
+// panel never cuts its text.
+void Twnd_cmped::SetStatusPanel(size_t panel, const QString& text)
+{
+    QLabel* label = editor_status_bar[panel];
+    if (label->text() == text) return;
+    label->setText(text);
+    const int need = label->fontMetrics().horizontalAdvance(text) + PanelFrame(label);
+    if (need > label->width()) label->setFixedWidth(need);
+}
+
 void Twnd_cmped::FPSTimerTimer()
 {
-    editor_status_bar[3]->setText(Q(FormatW(u"%d FPS", Editor.FrameCount)));
+    SetStatusPanel(3, Q(FormatW(u"%d FPS", Editor.FrameCount)));
     Editor.FrameCount = 0;
     RefreshStatusCacheProbe();
 }
@@ -76,17 +116,17 @@ void Twnd_cmped::updatestatusbar()
     const TMapViewState& v = Editor.View;
     const TStatusBarTexts t =
         StatusBarTexts(Editor, BlockClipboardBytes(), cacheProbe_.Names(Map, v.SelStartX, v.SelStartY));
-    editor_status_bar[0]->setText(Q(t.Camera));
-    editor_status_bar[1]->setText(Q(t.SelStart));
-    editor_status_bar[2]->setText(Q(t.SelEnd));
-    if (t.Clipboard) editor_status_bar[4]->setText(Q(*t.Clipboard));
-    editor_status_bar[5]->setText(Q(t.MouseWorld));
-    // Panel 6 is as wide as its text: resized only when the text changes.
+    SetStatusPanel(0, Q(t.Camera));
+    SetStatusPanel(1, Q(t.SelStart));
+    SetStatusPanel(2, Q(t.SelEnd));
+    if (t.Clipboard) SetStatusPanel(4, Q(*t.Clipboard));
+    SetStatusPanel(5, Q(t.MouseWorld));
+    // Panel 6 is as wide as its text, from the first update on (empty, it leaves the others their room).
     const QString cache = Q(t.CacheFiles);
-    if (cache != cacheText_ || editor_status_bar[6]->text() != cache) {
-        cacheText_ = cache;
-        QLabel* panel = editor_status_bar[6];
+    QLabel* panel = editor_status_bar[6];
+    const int width = panel->fontMetrics().horizontalAdvance(cache) + 10;
+    if (panel->text() != cache || panel->width() != width) {
         panel->setText(cache);
-        panel->setFixedWidth(panel->fontMetrics().horizontalAdvance(cache) + 10);
+        panel->setFixedWidth(width);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -212,6 +213,54 @@ TEST_F(EditorSceneTest, TheVisiblePassShowsTheLidTexture)
     EXPECT_EQ(c[1], 40);
     EXPECT_EQ(c[2], 40);
     EXPECT_EQ(ctx.Pixel(0, 0)[0], 0);  // the background is the clear colour
+}
+
+// The box lies on its cell's faces: it must win the depth test there, on the ground level and above, in
+// every view mode. Compared with the same frame drawn with an invisible box image, so that only the box's
+// own pixels count (the selected faces' tint is in both).
+TEST_F(EditorSceneTest, TheSelectionBoxShowsOverItsCellOnEveryLevel)
+{
+    map.MapData.ShadowIntensity = 0;
+    SetCubeCell(map, 1, 3, 1, 1, 1);  // a cube with walls on level 1
+    editor.View.CameraTilt = -55;     // lids and walls both in sight
+    editor.View.CameraYaw = 25;
+    editor.View.CameraDistance = -5;
+    const uint8_t clear[16] = {};
+    const GLuint invisible = CreateTexture(u"invisible", 2, 2, GL_RGBA, clear, sizeof clear);
+    const GLuint box = icons.items[EditorImageSelection].texture;
+    const auto frame = [&](GLuint boxImage) {
+        icons.items[EditorImageSelection].texture = boxImage;
+        scene.RenderEditorFrame();
+        icons.items[EditorImageSelection].texture = box;
+        return ctx.ReadPixelsRGBA(0, 0, ViewSize, ViewSize);
+    };
+    struct Case {
+        int x, y, z;
+    };
+    for (uint8_t mode : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        editor.Flags.OverlayMode = mode;
+        for (const Case c : {Case{3, 1, 0}, Case{1, 3, 1}, Case{3, 1, 1}}) {
+            editor.View.SetSelectionStart(c.x, c.y, c.z);
+            editor.View.SetSelectionEnd(c.x, c.y, c.z);
+            const std::vector<uint8_t> without = frame(invisible);
+            const std::vector<uint8_t> with = frame(box);
+            // The pixels of the cell's lid: a square around its centre, well inside its edges.
+            const Vector centre{c.x + 0.5f, -c.y - 0.5f, float(c.z + 1)};
+            const auto [cx, cy] = WidgetPixelOf(centre);
+            const auto [ex, ey] = WidgetPixelOf({centre.x + 0.3f, centre.y, centre.z});
+            const int r = std::max(2, int(std::hypot(ex - cx, ey - cy)) / 2);
+            int differ = 0, all = 0;
+            for (int py = cy - r; py <= cy + r; ++py)
+                for (int px = cx - r; px <= cx + r; ++px, ++all) {
+                    const size_t at = (size_t(ViewSize - 1 - py) * ViewSize + size_t(px)) * 4;
+                    if (std::abs(with[at] - without[at]) + std::abs(with[at + 1] - without[at + 1]) +
+                            std::abs(with[at + 2] - without[at + 2]) > 12)
+                        ++differ;
+                }
+            EXPECT_EQ(differ, all) << "view mode " << int(mode) << ", cell " << c.x << ", " << c.y << ", " << c.z;
+        }
+    }
+    gl.glDeleteTextures(1, &invisible);
 }
 
 TEST_F(EditorSceneTest, Ortho2DIsPixelExactAndRestoresTheMatrices)

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "../../../foundation/tests/core/support/cd32_fixtures.h"
 #include "../core/support/render_fixtures.h"
 #include "Game_DeltaStorage.h"
+#include "Tile_render.h"
 #include "gl_context.h"
 
 namespace {
@@ -17,12 +19,13 @@ class FixedContext : public TMapRenderContext {
 public:
     TMapSelections Selections() const override { return selections; }
     uint32_t TickCountMs() const override { return now; }
-    std::optional<TObjectTypeRef> FindObjectType(const TNameField&) const override { return std::nullopt; }
+    std::optional<TObjectTypeRef> FindObjectType(const TNameField&) const override { return type; }
     const TDeltaStorage& Deltas() const override { return deltas; }
 
     TMapSelections selections;
     uint32_t now = 0;
     TDeltaStorage deltas;
+    std::optional<TObjectTypeRef> type;  // every object's type
 };
 
 Texrec SolidImage(uint8_t r, uint8_t g, uint8_t b, uint8_t a, bool hasAlpha)
@@ -231,6 +234,47 @@ TEST(MapDraw, OverlaysPickAsRoadNodesObjectsAndZones)
     s.Draw(true);
     EXPECT_EQ(s.PickCell(1, 1), nullptr);
     EXPECT_EQ(s.renderer.PickingEntries().Count(), 0u);
+}
+
+// Where the map view shows a static object's sprite, looked at from above with north up: the marker's
+// corners and texture coordinates, drawn with y mirrored, put the sprite's top row towards the south and
+// its left column to the west, so a turn of 0 shows the sprite's mirror image (top and bottom swapped),
+// and a quarter turn its mirror along the diagonal.
+TEST(MapDraw, StaticObjectSpritesLieAsTheMarkerCornersPutThem)
+{
+    enum Colour { Red, Green, Blue, Yellow };
+    const std::array<std::array<int, 3>, 4> rgb{{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}}};
+    struct Case {
+        float rotation;
+        Colour upperLeft, upperRight, lowerLeft, lowerRight;  // on the screen
+    };
+    const Case cases[] = {
+        {0, Blue, Yellow, Red, Green},
+        {90, Red, Blue, Green, Yellow},
+        {180, Green, Red, Yellow, Blue},
+    };
+    for (const Case& c : cases) {
+        MapScene s(3, 3, 0);
+        ASSERT_TRUE(s.ctx.Ok()) << s.ctx.Error();
+        const std::vector<uint8_t> pixels = QuadrantPixels(8);
+        Tdeltainfo sprite;
+        sprite.Slots[0] = {true, {0, 0, 8, 8}, pixels};
+        const GLuint texture = CreateSpriteTexture(sprite);
+        ASSERT_NE(texture, 0u);
+        s.context.type = TObjectTypeRef{-1, texture};  // no sprite entry: a marker of one cell
+        s.map.CreateStaticMapObject(u"quadrants", {1.5f, 1.5f, 0}, c.rotation, u"", 0);
+        s.Draw(false);
+        // The centre of cell (1, 1) and a quarter of the marker's side towards each corner; rows grow down.
+        const int cx = int(1.5f * CellPixels), cy = int((4 - 1.5f) * CellPixels), q = CellPixels / 4;
+        const std::pair<int, Colour> at[] = {{0, c.upperLeft}, {1, c.upperRight}, {2, c.lowerLeft}, {3, c.lowerRight}};
+        for (const auto& [corner, colour] : at) {
+            const int px = cx + (corner % 2 == 0 ? -q : q), py = cy + (corner < 2 ? q : -q);
+            const std::string what = "turn " + std::to_string(int(c.rotation)) + ", screen corner " + std::to_string(corner);
+            ExpectColour(s.ctx.Pixel(px, py), rgb[size_t(colour)][0], rgb[size_t(colour)][1], rgb[size_t(colour)][2],
+                         what.c_str());
+        }
+        gl.glDeleteTextures(1, &texture);
+    }
 }
 
 TEST(MapDraw, AMapThatIsNotLoadedDrawsNothing)

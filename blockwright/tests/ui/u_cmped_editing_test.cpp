@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "GL_Lib.h"
@@ -136,6 +137,19 @@ bool IsRed(const QColor& c)
 bool IsBlue(const QColor& c)
 {
     return c.blue() > 2 * c.red();
+}
+
+// The town written into temp, saved with its view changed by change; its file.
+fs::path TownWithView(const TempFolder& temp, const std::function<void(TMapViewState&)>& change)
+{
+    WriteTown(temp.path());
+    const fs::path file = temp.path() / "town.cmp";
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    map.LoadFromFile(file.u16string(), view);
+    change(view);
+    map.SaveToFile(file.u16string(), view);
+    return file;
 }
 
 // The program started, its main window active with the pointer over the view.
@@ -478,6 +492,37 @@ TEST_F(Editing, TheFacePicturesShowTheStartCellsTiles)
     EXPECT_TRUE(IsBlue(west.pixelColor(west.width() / 2, west.height() / 2)));
 }
 
+// The side faces' pictures stand in their sides' directions at the yaw of the frame shown, whether a drag
+// or an open turned it, and never over the lid's picture.
+TEST_F(Editing, TheSideFacePicturesFollowTheYawAndNeverCoverTheLid)
+{
+    const auto expectPlaces = [&](const char* when) {
+        const float yaw = w.Editor.View.CameraYaw;
+        const std::pair<QFrame*, int32_t> sides[] = {
+            {w.panelnorth, FaceNorth}, {w.Panelsouth, FaceSouth}, {w.panelwest, FaceWest}, {w.paneleast, FaceEast}};
+        for (const auto& [frame, face] : sides) {
+            EXPECT_FALSE(frame->geometry().intersects(w.panellid->geometry())) << when << ", face " << face;
+            const TPanelPlace at = SideFacePanelPlace(face, yaw, w.FacePanelBox->height(), frame->width(), frame->height());
+            EXPECT_EQ(frame->pos(), QPoint(at.Left, at.Top)) << when << ", face " << face;
+        }
+    };
+    // A right drag of 90 pixels turns the camera by 45 degrees.
+    const QPoint centre(w.Panel1->width() / 2, w.Panel1->height() / 2);
+    QTest::mousePress(w.Panel1, Qt::RightButton, Qt::NoModifier, centre);
+    QTest::mouseMove(w.Panel1, centre + QPoint(90, 0));
+    QTest::mouseRelease(w.Panel1, Qt::RightButton, Qt::NoModifier, centre + QPoint(90, 0));
+    ASSERT_EQ(w.Editor.View.CameraYaw, 45);
+    expectPlaces("after a drag");
+
+    // Another town, saved while looking from the south-west: the first frame after the open places them.
+    TempFolder temp;
+    const fs::path file = TownWithView(temp, [](TMapViewState& view) { view.CameraYaw = 135; });
+    ASSERT_TRUE(w.loadmap(file.u16string()));
+    ASSERT_EQ(w.Editor.View.CameraYaw, 135);
+    w.Panel1->grabFramebuffer();
+    expectPlaces("after an open");
+}
+
 TEST_F(Editing, OnlyTheLeftButtonEditsAFaceAndTheRedFrameMarksTheFaceThatTurnsAndMirrors)
 {
     Select(w, 1, 1, 0, 2, 1, 0);
@@ -530,18 +575,12 @@ TEST(EditingBeforeAMap, TheClosedShapeBoxShowsWhatItsListDraws)
 TEST(EditingFromAFile, SelectionsOutsideTheMapAreClampedOnOpenAndCellChangesLookForCachesAgain)
 {
     TempFolder temp;
-    WriteTown(temp.path());
-    const fs::path file = temp.path() / "town.cmp";
-    {
-        // The town with a selection at the extremes and a yaw that is not a number.
-        TPlexburyCubeMap map;
-        TMapViewState view;
-        map.LoadFromFile(file.u16string(), view);
+    // The town with a selection at the extremes and a yaw that is not a number.
+    const fs::path file = TownWithView(temp, [](TMapViewState& view) {
         view.SetSelectionStart(std::numeric_limits<int32_t>::min(), 40, -3);
         view.SetSelectionEnd(2147483520, -1, 99);  // the largest the file's floats hold
         view.CameraYaw = std::numeric_limits<float>::quiet_NaN();
-        map.SaveToFile(file.u16string(), view);
-    }
+    });
     ScriptedDialogs dialogs;
     Program p;
     Twnd_cmped& w = p.main;

@@ -222,17 +222,33 @@ TEST(StatusBar, MouseClipboardAndCachePanels)
     ScriptedDialogs dialogs;
     PickerProgram p;
     Twnd_cmped& w = p.main;
-    // Each panel is wide enough for the texts it shows at the window's font.
+    // Each panel is wide enough for every text it shows at the window's font, whatever the value: each
+    // unit of the clipboard's size at its widest, a camera far out over a large map.
     const auto fits = [](const QLabel* panel, const QString& text) {
         return panel->fontMetrics().horizontalAdvance(text) <= panel->contentsRect().width() - 2 * panel->margin();
     };
     const std::pair<int, QString> texts[] = {
-        {0, QStringLiteral("Camera: -255.50 -255.50 -30.00")}, {1, QStringLiteral("255 255 8")},
-        {3, QStringLiteral("120 FPS")}, {4, QStringLiteral("Clipboard: empty")},
-        {4, QStringLiteral("clipb. size: 999.99 Kb")}, {5, QStringLiteral("-255.500, -255.500, -8.500")},
-        {5, QStringLiteral("Out of world")}};
+        {0, QStringLiteral("Camera: 4095.50 -4095.50 -1000.00")}, {1, QStringLiteral("4095 4095 8")},
+        {2, QStringLiteral("4095 4095 8")}, {3, QStringLiteral("1000 FPS")}, {4, QStringLiteral("Clipboard: empty")},
+        {4, QStringLiteral("clipb. size: 144.00 Bytes")}, {4, QStringLiteral("clipb. size: 1000.00 Bytes")},
+        {4, QStringLiteral("clipb. size: 888.88 Mb")}, {4, QStringLiteral("clipb. size: 9.22 Eb")},
+        {5, QStringLiteral("-4095.500, -4095.500, -8.500")}, {5, QStringLiteral("Out of world")}};
     for (const auto& [panel, text] : texts)
         EXPECT_TRUE(fits(w.editor_status_bar[size_t(panel)], text)) << panel << ": " << text.toStdString();
+    // Side by side in the window as it starts, none over another.
+    w.updatestatusbar();
+    QCoreApplication::processEvents();
+    for (size_t i = 0; i + 1 < w.editor_status_bar.size(); ++i)
+        EXPECT_LT(w.editor_status_bar[i]->geometry().right(), w.editor_status_bar[i + 1]->geometry().left()) << i;
+    // Values beyond those, as a map file may hold them: the panel widens to its text.
+    w.Editor.View.CameraX = -3.0e9f;
+    w.Editor.View.SetSelectionStart(-2000000000, -2000000000, -2000000000);
+    w.updatestatusbar();
+    for (size_t panel : {size_t(0), size_t(1)})
+        EXPECT_TRUE(fits(w.editor_status_bar[panel], w.editor_status_bar[panel]->text()))
+            << w.editor_status_bar[panel]->text().toStdString();
+    w.Editor.View.CameraX = 3;
+    w.Editor.View.SetSelectionStart(0, 0, 0);
 
     w.Editor.MouseWorldValid = 0;
     w.updatestatusbar();

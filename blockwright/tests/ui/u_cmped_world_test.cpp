@@ -102,6 +102,14 @@ protected:
     TempFolder config;
 };
 
+// The program with the tree's town opened.
+struct TreeOpened {
+    TreeOpened() { EXPECT_TRUE(p.main.loadmap(tree.map.u16string())); }
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    Program p;
+};
+
 // The mouse world point at the view's centre, over a cell, as the view's mouse handlers set it.
 void MouseAtCentre(Twnd_cmped& w)
 {
@@ -561,11 +569,8 @@ TEST_F(World, RoadMenuAndPanel)
 // a node or an object there, and a connection to no node is no change.
 TEST_F(World, NothingIsMadeOnEmptySky)
 {
-    ScriptedDialogs dialogs;
-    GameTree tree;
-    Program p;
-    Twnd_cmped& w = p.main;
-    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    TreeOpened opened;
+    Twnd_cmped& w = opened.p.main;
     QTest::mouseClick(w.roadmode, Qt::LeftButton);
     MouseAtCentre(w);
     ActionOf(w.Popup_RoadMenu, "Create Node (X)")->trigger();
@@ -590,6 +595,33 @@ TEST_F(World, NothingIsMadeOnEmptySky)
     ActionOf(w.popup_object_editing, "Add object")->trigger();
     EXPECT_TRUE(w.Map.StaticObjects.empty());
     EXPECT_FALSE(w.MapModified);
+}
+
+// Placing the first object shows the object's panel: the type list stays where it is, so that the next
+// click at the same place picks the same type.
+TEST_F(World, TheObjectPanelShowingLeavesTheTypeListInPlace)
+{
+    TreeOpened opened;
+    Twnd_cmped& w = opened.p.main;
+    Activate(w);
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QListWidget* list = w.list_staticobjects;
+    ASSERT_GE(list->count(), 2);
+    const QPoint press = list->visualItemRect(list->item(1)).center();
+    const QPoint before = list->viewport()->mapToGlobal(press);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, press);
+    ASSERT_EQ(list->currentRow(), 1);
+    ASSERT_FALSE(w.pnl_objectparams->isVisible());
+
+    MouseAtCentre(w);
+    ActionOf(w.popup_object_editing, "Add object")->trigger();
+    ASSERT_EQ(w.Map.StaticObjects.size(), 1u);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.pnl_objectparams->isVisible());
+    EXPECT_EQ(list->viewport()->mapToGlobal(list->visualItemRect(list->item(1)).center()), before);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->viewport()->mapFromGlobal(before));
+    EXPECT_EQ(list->currentRow(), 1);
 }
 
 // Destroying the window with the focus in the interval field runs no handler on the window as it goes
@@ -617,11 +649,9 @@ TEST_F(World, ClosingAfterTypingInTheIntervalField)
 
 TEST_F(World, ObjectMenuAndPickups)
 {
-    ScriptedDialogs dialogs;
-    GameTree tree;
-    Program p;
-    Twnd_cmped& w = p.main;
-    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    TreeOpened opened;
+    Twnd_cmped& w = opened.p.main;
+    ScriptedDialogs& dialogs = opened.dialogs;
     QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
     MouseAtCentre(w);
 
@@ -708,6 +738,38 @@ TEST_F(World, ObjectListPictures)
                                  y * list.height() / w.list_staticobjects->viewport()->height())) > 128)
                 ++light;
     EXPECT_GT(light * 2, all) << light << " of " << all;  // mostly the box behind the letters
+}
+
+// The object list shows a sprite as renderSprite's corners draw it: rows as the sprite holds them, each
+// read from right to left (the sprite's mirror image, as in the map view).
+TEST_F(World, ObjectListSpriteLiesAsRenderSpriteDrawsIt)
+{
+    ScriptedDialogs dialogs;
+    GameTree tree;
+    fs::remove(tree.b / "game.sqlite3");
+    GameTree::Database(tree.b / "game.sqlite3", {{u"quad", u"quad", u"0"}}, {});
+    Cd32Sprite quad = CleanSprite(8, 8);
+    quad.Slots[0].Pixels = QuadrantPixels(8);
+    WriteCd32(quad).SaveToFile(tree.b / "cars" / "quad.cd32");
+    Program p;
+    Twnd_cmped& w = p.main;
+    ASSERT_TRUE(w.loadmap(tree.map.u16string()));
+    ASSERT_EQ(ObjectTypeItemText(w.ObjectTypeList.at(0)), u"quad - quad");
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QListWidget* list = w.list_staticobjects;
+    const QImage shown = list->viewport()->grab().toImage();
+    const QRect item = list->visualItemRect(list->item(0));
+    // The picture is 128 x 128 at the item's top left; its quadrants' middles, below the item's text.
+    const auto at = [&](int x, int y) {
+        const QColor c = shown.pixelColor((item.left() + x) * shown.width() / list->viewport()->width(),
+                                          (item.top() + y) * shown.height() / list->viewport()->height());
+        return std::array{c.red(), c.green(), c.blue()};
+    };
+    EXPECT_EQ(at(32, 48), (std::array{0, 255, 0})) << "upper left: the sprite's top right, green";
+    EXPECT_EQ(at(96, 48), (std::array{255, 0, 0})) << "upper right: its top left, red";
+    EXPECT_EQ(at(32, 96), (std::array{255, 255, 0})) << "lower left: its bottom right, yellow";
+    EXPECT_EQ(at(96, 96), (std::array{0, 0, 255})) << "lower right: its bottom left, blue";
 }
 
 TEST_F(World, ZoneEditor)

@@ -56,6 +56,21 @@ inline std::vector<uint8_t> PatternPixels(int w, int h, uint8_t seed)
     return px;
 }
 
+// A side x side block of four colours, rows top-down: top left red, top right green, bottom left blue,
+// bottom right yellow, all opaque. A picture flipped, mirrored or turned puts a colour elsewhere.
+inline std::vector<uint8_t> QuadrantPixels(int side)
+{
+    std::vector<uint8_t> px;
+    px.reserve(size_t(side) * size_t(side) * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const bool right = x >= side / 2, bottom = y >= side / 2;
+            const uint8_t r = right == bottom ? 255 : 0, g = right ? 255 : 0, b = bottom && !right ? 255 : 0;
+            px.insert(px.end(), {b, g, r, 255});  // blue, green, red, alpha
+        }
+    return px;
+}
+
 inline void UseSlot(Cd32Sprite& s, int slot, Cd32Rect r, uint8_t seed = 0)
 {
     Cd32Slot& block = s.Slots[size_t(slot)];
