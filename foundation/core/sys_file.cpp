@@ -74,8 +74,10 @@ int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes)
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return NotRegularFile;
     if (st.st_size > Tfile::MaxSize) return EFBIG;
+    // A block read into before is mapped already; asking the kernel again costs as much as the read.
+    const bool fresh = bytes.capacity() < static_cast<size_t>(st.st_size);
     ResizeBuffer(bytes, static_cast<size_t>(st.st_size));
-    PrefaultForWriting(bytes.data(), bytes.size());
+    if (fresh) PrefaultForWriting(bytes.data(), bytes.size());
     size_t have = 0;
     for (;;) {
         if (have < bytes.size()) {
@@ -257,10 +259,14 @@ std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name)
 
 bool Tfile::LoadFromFile(const std::filesystem::path& name, const ZlibOutputCap& cap)
 {
+    // The block of a Tfile that is loaded again is read into again: where mapping fresh pages is dear,
+    // a caller that keeps its Tfile between loads then pays for them once.
+    ByteBuffer bytes(data_.get_allocator());
+    bytes.swap(data_);
     Clear();
+    bytes.clear();
     fileName_ = name;
     lastError_.clear();
-    ByteBuffer bytes(data_.get_allocator());
     if (const int err = ReadWholeFile(name, bytes); err != 0) {
         lastError_ = SystemReason(err);
         return false;
