@@ -43,8 +43,6 @@ std::filesystem::path ConfigurationDatabasePath(const std::filesystem::path& pro
         base = std::filesystem::path(home) / ".config";
     else
         return programFolder / FileName;
-    std::error_code ec;
-    std::filesystem::create_directories(base / "Blockwright", ec);
     return base / "Blockwright" / FileName;
 }
 
@@ -53,18 +51,43 @@ void SetConfigurationDatabasePath(const std::filesystem::path& path)
     g_configOverride = path;
 }
 
-void OpenConfigurationDatabase(TSQLite3Database& db, const std::filesystem::path& path)
+namespace {
+
+// False when nothing is at path; ESQLite3Error when something other than a regular file is.
+bool ConfigurationFileExists(const std::filesystem::path& path)
 {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    if (!std::filesystem::exists(status)) return false;
+    if (!std::filesystem::is_regular_file(status))
         throw ESQLite3Error("SQLite3 error: " + path.string() + " is not a regular file");
+    return true;
+}
+
+bool HasMruTable(TSQLite3Database& db)
+{
+    auto existing = db.Prepare(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'mru_files'");
+    return existing->Step() == SQLITE_ROW && existing->ColumnInt(0) > 0;
+}
+
+}  // namespace
+
+bool OpenConfigurationForReading(TSQLite3Database& db, const std::filesystem::path& path)
+{
+    if (!ConfigurationFileExists(path)) return false;
+    db.Open(path.u16string(), SQLITE_OPEN_READONLY);
+    return true;
+}
+
+void OpenConfigurationDatabase(TSQLite3Database& db, const std::filesystem::path& path)
+{
+    if (!ConfigurationFileExists(path) && path.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);  // a failure is SQLite's to report
+    }
     db.Open(path.u16string());
     // A table of the wrong shape is refused before anything is written to the file.
-    auto existing = db.Prepare(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'mru_files'");
-    const bool hasTable = existing->Step() == SQLITE_ROW && existing->ColumnInt(0) > 0;
-    existing.reset();
-    if (hasTable) db.Prepare(u"SELECT file_name FROM mru_files");
+    if (HasMruTable(db)) db.Prepare(u"SELECT file_name FROM mru_files");
     db.Execute(u"CREATE TABLE IF NOT EXISTS mru_files (file_name TEXT);"
                u"CREATE TABLE IF NOT EXISTS settings (key TEXT, value TEXT);");
 }
@@ -72,9 +95,9 @@ void OpenConfigurationDatabase(TSQLite3Database& db, const std::filesystem::path
 TRecentFiles LoadMRUList(const std::filesystem::path& databasePath)
 {
     TSQLite3Database db;
-    OpenConfigurationDatabase(db, databasePath);
-    auto statement = db.Prepare(u"SELECT file_name FROM mru_files ORDER BY rowid");
     TRecentFiles list;
+    if (!OpenConfigurationForReading(db, databasePath) || !HasMruTable(db)) return list;
+    auto statement = db.Prepare(u"SELECT file_name FROM mru_files ORDER BY rowid");
     const int column = statement->ColumnIndexByName(u"file_name");
     while (statement->Step() == SQLITE_ROW) {
         if (list.size() == MaxRecentFiles) break;

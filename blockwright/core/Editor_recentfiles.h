@@ -1,8 +1,9 @@
 // The recent map files and the configuration database that keeps them.
 //
 // configuration.sqlite3 holds the tables mru_files (file_name TEXT: one recent file per row, in display
-// order) and settings (key TEXT, value TEXT; the settings window's). Only OpenConfigurationDatabase
-// creates them; a damaged or foreign file is reported, never replaced.
+// order) and settings (key TEXT, value TEXT; the settings window's). Only OpenConfigurationDatabase, the
+// opening of a store, creates the folder, the file or the tables: reading opens the file read-only and
+// reads a missing one as empty. A damaged or foreign file is reported, never replaced.
 #pragma once
 
 #include <filesystem>
@@ -24,18 +25,23 @@ std::u16string RecentFileKey(const std::u16string& name);
 void AddToMruList(TRecentFiles& list, const std::u16string& name);
 
 // Where configuration.sqlite3 lives: the override when one is set; else in $XDG_CONFIG_HOME/Blockwright
-// (~/.config/Blockwright when that is unset or not absolute), made when missing; in programFolder only
-// when neither XDG_CONFIG_HOME nor HOME is known.
+// (~/.config/Blockwright when that is unset or not absolute); in programFolder only when neither
+// XDG_CONFIG_HOME nor HOME is known. Nothing is made here.
 std::filesystem::path ConfigurationDatabasePath(const std::filesystem::path& programFolder);
 // Tests and tools point the configuration elsewhere (an empty path removes the override).
 void SetConfigurationDatabasePath(const std::filesystem::path& path);
 
-// Opens the database read-write and creates the two tables when they are absent. ESQLite3Error (with
-// SQLite's reason) for a damaged or locked file, a path that is not a regular file, or a missing library.
+// Opens the database read-write, making its folder, the file and the two tables when they are absent.
+// ESQLite3Error (with SQLite's reason) for a damaged or locked file, a path that is not a regular file,
+// or a missing library.
 void OpenConfigurationDatabase(TSQLite3Database& db, const std::filesystem::path& path);
+// Opens the database read-only for a read; false, with nothing opened or made, when there is no file.
+// ESQLite3Error as above, also for a file that a read-only connection cannot read as it stands (a store
+// cut off by a crash left its journal: the next store's opening rolls it back).
+bool OpenConfigurationForReading(TSQLite3Database& db, const std::filesystem::path& path);
 
-// The list as stored, in rowid order. ESQLite3Error or std::runtime_error (a table of the wrong shape)
-// when it cannot be read.
+// The list as stored, in rowid order; empty without the file or its table. ESQLite3Error or
+// std::runtime_error (a table of the wrong shape) when it cannot be read.
 TRecentFiles LoadMRUList(const std::filesystem::path& databasePath);
 // Replaces the stored list in one transaction, every name a bound parameter. On an error the
 // transaction is rolled back, the database closed, and the error thrown on.

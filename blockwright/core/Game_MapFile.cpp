@@ -63,7 +63,6 @@ public:
     }
 
     size_t Position() const noexcept { return pos_; }
-    size_t FileOffset() const noexcept { return fileOffset_ + pos_; }
     uint64_t Left() const noexcept { return data_.size() - pos_; }
     // The record being read ("zone", 3), named in failures.
     void SetRecord(const char* kind, size_t index) noexcept
@@ -74,7 +73,8 @@ public:
 
     [[noreturn]] void Fail(const std::string& problem) const
     {
-        std::string where = "Map file \"" + file_ + "\", chunk " + tag_ + " at byte " + std::to_string(fileOffset_ + pos_);
+        // The chunk is named where its frame starts, as a reader of the file would find it.
+        std::string where = "Map file \"" + file_ + "\", chunk " + tag_ + " at byte " + std::to_string(fileOffset_ - 8);
         if (recordKind_ != nullptr) where += ", " + std::string(recordKind_) + " " + std::to_string(recordIndex_);
         throw FileFormatError(where + ": " + problem);
     }
@@ -232,17 +232,22 @@ void ReadGrid(TChunkReader& r, TMapParse& m)
     const int32_t maxZ = r.Int32("MapMaxZ");
     const int32_t maxX = r.Int32("MapMaxX");
     const int32_t maxY = r.Int32("MapMaxY");
-    if (maxX < 0 || maxY < 0 || maxZ < 0)
-        r.Fail("negative map size " + std::to_string(maxX) + " x " + std::to_string(maxY) + " x " +
-               std::to_string(maxZ));
-    if (maxZ > MaxMapLevel) r.Fail("MapMaxZ " + std::to_string(maxZ) + ": more than 9 levels are not supported");
+    // The maxima are the highest indexes: the file states them, the message also gives the counts.
+    const auto stated = [&] {
+        return "MapMaxX " + std::to_string(maxX) + ", MapMaxY " + std::to_string(maxY) + ", MapMaxZ " + std::to_string(maxZ);
+    };
+    const auto size = [&] {
+        const int64_t levels = int64_t(maxZ) + 1;
+        return std::to_string(int64_t(maxX) + 1) + " x " + std::to_string(int64_t(maxY) + 1) + " cells in " +
+               std::to_string(levels) + (levels == 1 ? " level (" : " levels (") + stated() + ")";
+    };
+    if (maxX < 0 || maxY < 0 || maxZ < 0) r.Fail("negative map size (" + stated() + ")");
+    if (maxZ > MaxMapLevel) r.Fail(size() + ": more than 9 levels are not supported");
     // Each factor is at most 2^31, so the column count fits; it is checked before the level factor.
     const uint64_t columns = (uint64_t(maxX) + 1) * (uint64_t(maxY) + 1);
     if (columns > MaxMapCells / (uint64_t(maxZ) + 1))
-        r.Fail("map size " + std::to_string(maxX) + " x " + std::to_string(maxY) + " x " + std::to_string(maxZ) +
-               " is more than " + std::to_string(MaxMapCells) + " cells");
-    if (columns > r.Left() / sizeof(Tblock))
-        r.Fail("map size " + std::to_string(maxX) + " x " + std::to_string(maxY) + " does not fit in the chunk");
+        r.Fail("map of " + size() + " is more than " + std::to_string(MaxMapCells) + " cells");
+    if (columns > r.Left() / sizeof(Tblock)) r.Fail("map of " + size() + " does not fit in the chunk");
     const uint64_t cells = columns * (uint64_t(maxZ) + 1);
     m.cells = r.Take(cells * sizeof(Tblock), "the cells");
     m.cellCount = size_t(cells);
@@ -623,7 +628,8 @@ void TPlexburyCubeMap::LoadTexturePack(const std::filesystem::path& mapFile)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(pack, ec)) {
         // The previous pack stays in use.
-        ShowMessageW(u"gl2d missing !!");
+        CurrentDialogs().Message(DialogKind::Warning, u"", u"gl2d missing !!\n" + pack.u16string(), {DialogButton::Ok},
+                                 DialogButton::Ok);
         return;
     }
     if (MapTextures->HasTextures()) MapTextures->Free();

@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 
+#include "Editor_recentfiles.h"
 #include "SQLite3Wrap.h"
 #include "sys_code.h"
 #include "sys_format.h"
@@ -39,13 +40,11 @@ TDefaultTileNumbers ReadDefaultTiles(TSQLite3Database& db)
 
 TDefaultTileNumbers LoadDefaultTiles(const std::filesystem::path& file)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    TSQLite3Database db;
+    if (!OpenConfigurationForReading(db, file)) {
         DebugLog(u"configuration.sqlite3 not found: the default tiles are 0");
         return {};
     }
-    TSQLite3Database db;
-    db.Open(file.u16string(), SQLITE_OPEN_READONLY);
     return ReadDefaultTiles(db);
 }
 

@@ -24,8 +24,8 @@ using TDefaultTileNumbers = std::array<int32_t, DefaultTileBoxCount>;
 // winning, other keys ignored; 0 for a key without a row. A database without the table reads as zeros
 // (a fresh installation; a line goes to the debug log). Any other failure raises ESQLite3Error.
 TDefaultTileNumbers ReadDefaultTiles(TSQLite3Database& db);
-// The same from the database file, opened read-only: zeros when there is no such regular file. Nothing
-// is created or written.
+// The same from the database file, opened read-only (OpenConfigurationForReading): zeros when there is
+// no file. Nothing is created or written; ESQLite3Error when the file cannot be read.
 TDefaultTileNumbers LoadDefaultTiles(const std::filesystem::path& file);
 
 // Replaces the rows of settings by one row per box, in one transaction: on failure it is rolled back,

@@ -178,12 +178,8 @@ std::u16string TVehicleModel::ImportCD32(const std::filesystem::path& fileName, 
 
 Tfile TVehicleModel::MakeDeltaFile(std::u16string_view scaleText) const
 {
-    float scale = 1;
-    if (!SpriteScaleTextNeedsReset(scaleText) && !SpriteScaleFromText(scaleText, scale))
-        throw ConversionError("The sprite scale \"" + UTF16ToUTF8(scaleText) +
-                              "\" cannot be saved: it must be a number greater than 0.");
     Cd32Sprite sprite;
-    sprite.InverseScale = InverseSpriteScale(scale);
+    sprite.InverseScale = InverseSpriteScale(SpriteScaleOf(scaleText));
     sprite.OpaqueBox = OpaqueBox;
     for (size_t i = 0; i < sprite.Slots.size(); ++i) {
         if (!DeltaSlots[i].Used) continue;

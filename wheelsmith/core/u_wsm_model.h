@@ -72,9 +72,9 @@ public:
     // (NotACarFileWarning) and the load goes on; so is a file with more than MaxDummies dummies.
     std::u16string ImportCD32(const std::filesystem::path& fileName, const TWorkProgress& progress = {});
 
-    // The sprite file of the model: 1 / the scale of scaleText (1 when it is not a number), OpaqueBox,
-    // the used slots, and the first DummyListCount() dummies. ConversionError for a number that is no
-    // usable scale, AssertionFailure "empty delta cannot be written." for a used slot without pixels.
+    // The sprite file of the model: 1 / the scale of scaleText (1 when it is no usable scale, as the edit
+    // then shows), OpaqueBox, the used slots, and the first DummyListCount() dummies. AssertionFailure
+    // "empty delta cannot be written." for a used slot without pixels.
     Tfile MakeDeltaFile(std::u16string_view scaleText) const;
     // Writes MakeDeltaFile atomically to exactly fileName; DummyCount becomes the number written. A
     // refused or failed save leaves the old file and the model as they were.

@@ -64,7 +64,7 @@ float SpriteScaleOf(std::u16string_view text)
 bool SpriteScaleTextNeedsReset(std::u16string_view text)
 {
     float ignored = 0;
-    return !TextToFloat32(text, ignored);
+    return !SpriteScaleFromText(text, ignored);
 }
 
 float InverseSpriteScale(float scale)

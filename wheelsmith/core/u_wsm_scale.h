@@ -16,8 +16,8 @@
 bool SpriteScaleFromText(std::u16string_view text, float& scale);
 // The scale the preview, the dummy picture and a save use: the usable scale of the text, else 1.
 float SpriteScaleOf(std::u16string_view text);
-// The edit's own rule: text that is not a number at all is replaced by "1". A number that is no
-// usable scale (0, negative) is left while the user types; it reads as 1 and cannot be saved.
+// The edit's own rule when editing ends and before a save: text that is no usable scale (not a number,
+// 0, negative) is replaced by "1", the scale everything uses for it meanwhile.
 bool SpriteScaleTextNeedsReset(std::u16string_view text);
 
 // What the cd32 file stores for a usable scale.

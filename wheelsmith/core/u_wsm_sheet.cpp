@@ -176,12 +176,10 @@ std::vector<uint8_t> StoreDelta(const TImage32& image, const Cd32Rect& rect)
     return pixels;
 }
 
-std::u16string SheetLabelText(const TDeltaSet& set, int cell)
+TSheetLabel SheetLabel(const TDeltaSet& set, int cell)
 {
     PXB_ASSERT(cell >= 0 && cell < SheetCellCount, "no such sheet cell.");
-    std::u16string text(Cd32SlotNames[size_t(cell)]);
-    if (cell > 0 && set.DeltaSlots[size_t(cell)].Used) text += u" ( Modified )";
-    return text + u" ";
+    return {Cd32SlotNames[size_t(cell)], cell > 0 && set.DeltaSlots[size_t(cell)].Used};
 }
 
 TDeltaSet CutDeltaSheet(TImage32 sheet, const TWorkProgress& progress)

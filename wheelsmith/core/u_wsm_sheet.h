@@ -85,9 +85,14 @@ struct TDeltaSet {
     Cd32Rect OpaqueBox;  // FindOpaqueBox of the clean image
 };
 
-// The label the sheet view writes below cell i: the slot's name, " ( Modified )" when a slot of 1 to 19
-// is used (slot 0, the clean vehicle, always is), then a blank.
-std::u16string SheetLabelText(const TDeltaSet& set, int cell);
+// The sheet view's label of cell i: the slot's name, and the mark when a slot of 1 to 19 is used (slot 0,
+// the clean vehicle, always is).
+inline constexpr std::u16string_view SheetModifiedMark = u"( Modified )";
+struct TSheetLabel {
+    std::u16string_view Name;
+    bool Modified = false;
+};
+TSheetLabel SheetLabel(const TDeltaSet& set, int cell);
 
 // Cuts a sheet into the 28 slots: slot i of 1 to 27 is used when its image differs from the clean one
 // (the turret only when it also has a visible pixel) and keeps the rectangle of the change; slot 0,

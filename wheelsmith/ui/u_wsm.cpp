@@ -85,10 +85,13 @@ private:
     std::function<void(bool)> busy_;
 };
 
-QSlider* DoorBar(const char* name, QWidget* parent)
+// The bars carry no label of their own: the tooltip and the accessible name say which door each moves.
+QSlider* DoorBar(const char* name, const QString& door, const QString& states, QWidget* parent)
 {
     auto* s = new QSlider(Qt::Horizontal, parent);
     s->setObjectName(QString::fromLatin1(name));
+    s->setAccessibleName(door);
+    s->setToolTip(QStringLiteral("%1: closed at 0, %2 at 1 to 4").arg(door, states));
     s->setRange(0, 4);
     s->setPageStep(1);
     s->setTickPosition(QSlider::TicksBelow);
@@ -205,10 +208,14 @@ QWidget* Twnd_wheelsmith::CreatePreviewBar()
     row->addWidget(CheckBox1);
     row->addWidget(cb_dummies);
     row->addWidget(new QLabel(QStringLiteral("Door states:"), bar));
-    frontright = DoorBar("frontright", bar);
-    frontleft = DoorBar("frontleft", bar);
-    rearright = DoorBar("rearright", bar);
-    rearleft = DoorBar("rearleft", bar);
+    frontright = DoorBar("frontright", QStringLiteral("Front right door"),
+                         QStringLiteral("Mirror Front Door 1/4 to 4/4"), bar);
+    frontleft = DoorBar("frontleft", QStringLiteral("Front left door"),
+                        QStringLiteral("Front Door 1/4 to 4/4"), bar);
+    rearright = DoorBar("rearright", QStringLiteral("Rear right door"),
+                        QStringLiteral("Mirror Rear door 1/4 to 4/4"), bar);
+    rearleft = DoorBar("rearleft", QStringLiteral("Rear left door"),
+                       QStringLiteral("Rear door 1/4 to 4/4"), bar);
     for (QSlider* s : {frontright, frontleft, rearright, rearleft}) {
         row->addWidget(s);
         connect(s, &QSlider::valueChanged, this, [this] { btn_redrawcleanClick(); });

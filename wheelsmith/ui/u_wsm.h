@@ -163,9 +163,9 @@ public:
     void setviewzoom(int level);
     void BitBtn6Click();
     void BitBtn7Click();
-    // While typing: the preview and the dummy picture follow the text, 1 for text not yet a number.
+    // While typing: the preview and the dummy picture follow the text, 1 for text that is no usable scale.
     void inp_scaleChange();
-    // Enter or focus lost: text that is not a number becomes "1", selected.
+    // Enter or focus lost: text that is no usable scale (not a number, 0, negative) becomes "1", selected.
     void inp_scaleEditingFinished();
 
     // ---- "Geometry + dummies"

@@ -42,22 +42,33 @@ void TSheetView::Refresh()
         update();
         return;
     }
-    // The opaque 24-bit copy of the sheet, with the labels in the strips below the cells.
+    // The opaque 24-bit copy of the sheet. Each label stays within its own cell's width, so that a
+    // long one cannot hide the next: the name in the strip below the cell (elided in the middle, which
+    // keeps a door's state), the mark of a used slot on the cell's bottom edge; white on red.
     picture_ = CellImage(m.DeltaSheet).convertToFormat(QImage::Format_RGB32);
     QPainter p(&picture_);
     QFont font = p.font();
     font.setPointSize(8);
     p.setFont(font);
     const QFontMetrics metrics(font);
-    for (int i = 0; i < SheetCellCount; ++i) {
-        const int x = DeltaOnImageStartX(m.CellWidth, i, 0) + 1, y = DeltaOnImageStartY(m.CellHeight, i, 0) + m.CellHeight + 1;
-        const QString label = QString::fromStdU16String(SheetLabelText(m, i));
-        const QRect box(x, y, metrics.horizontalAdvance(label) + 1, metrics.height());
+    const auto label = [&](int x, int y, std::u16string_view text, Qt::TextElideMode mode) {
+        // The outline takes the pixel left of the text; on the right the last glyph's bearing leaves room
+        // for it, so that "( Modified )" fits a 64-pixel cell.
+        const QString shown = metrics.elidedText(QString::fromUtf16(text.data(), qsizetype(text.size())), mode,
+                                                 std::max(0, m.CellWidth - 1));
+        const QRect box(x, y, metrics.horizontalAdvance(shown) + 1, metrics.height());
         p.setPen(Qt::black);
         p.setBrush(Qt::red);
         p.drawRect(box);
         p.setPen(Qt::white);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, label);
+        p.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    };
+    for (int i = 0; i < SheetCellCount; ++i) {
+        const TSheetLabel text = SheetLabel(m, i);
+        const int x = DeltaOnImageStartX(m.CellWidth, i, 0), y = DeltaOnImageStartY(m.CellHeight, i, 0);
+        p.setClipRect(x, y, m.CellWidth, m.CellHeight + SheetGap);
+        if (text.Modified) label(x, y + m.CellHeight - 1 - metrics.height(), SheetModifiedMark, Qt::ElideRight);
+        label(x, y + m.CellHeight + 1, text.Name, Qt::ElideMiddle);
     }
     p.end();
     const TIntSize size = ViewZoomSize({picture_.width(), picture_.height()}, window_.ViewZoom);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "SQLite3Wrap.h"
+#include "sysedit_defaults.h"
 #include "sys_file.h"
 #include "temp_folder.h"
 
@@ -101,6 +102,59 @@ TEST_F(RecentFiles, ADamagedFileIsReportedAndLeftAsItWas)
     EXPECT_THROW(LoadMRUList(tmp.path() / "folder.sqlite3"), ESQLite3Error);
 }
 
+// Reading, at start-up, makes nothing: no folder, no file. The first store makes both.
+TEST_F(RecentFiles, ReadingMakesNothingAndTheFirstStoreMakesTheFileAndItsFolder)
+{
+    const fs::path folder = tmp.path() / "config" / "Blockwright";
+    const fs::path file = folder / "configuration.sqlite3";
+    EXPECT_TRUE(LoadMRUList(file).empty());
+    EXPECT_EQ(LoadDefaultTiles(file), TDefaultTileNumbers{});
+    EXPECT_FALSE(fs::exists(tmp.path() / "config"));
+
+    SaveMRUList(file, {u"/a.cmp"});
+    EXPECT_EQ(LoadMRUList(file), TRecentFiles{u"/a.cmp"});
+    EXPECT_EQ(fs::directory_iterator(folder)->path(), file);  // and no journal left beside it
+}
+
+// A store cut off by a crash leaves its journal, which a read-write connection would roll back at the
+// first read: taking the write lock, writing the file and deleting the journal. The reads do none of it;
+// they report the file, and the next store rolls the journal back.
+TEST_F(RecentFiles, ReadingAFileWhoseStoreWasCutOffWritesAndLocksNothing)
+{
+    const fs::path live = tmp.path() / "live.sqlite3";
+    const fs::path journal = db.string() + "-journal";
+    {
+        TSQLite3Database writer;
+        writer.Open(live.u16string());
+        writer.Execute(u"PRAGMA cache_size = 1;"
+                       u"CREATE TABLE mru_files (file_name TEXT); INSERT INTO mru_files VALUES ('/kept.cmp');"
+                       u"CREATE TABLE settings (key TEXT, value TEXT); INSERT INTO settings VALUES ('DefaultRoad', '7');");
+        // A transaction too large for the cache writes pages into the file, its old pages in the journal.
+        writer.Execute(u"BEGIN; DELETE FROM mru_files; CREATE TABLE filler (x BLOB);"
+                       u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                       u" INSERT INTO filler SELECT randomblob(500) FROM n;");
+        // The files as a crash at this moment leaves them.
+        ASSERT_TRUE(fs::exists(live.string() + "-journal"));
+        fs::copy_file(live, db);
+        fs::copy_file(live.string() + "-journal", journal);
+        writer.Execute(u"ROLLBACK;");
+    }
+    const auto fileBefore = LoadBytesFromFile(db);
+    const auto journalBefore = LoadBytesFromFile(journal);
+
+    EXPECT_THROW(LoadMRUList(db), ESQLite3Error);
+    EXPECT_THROW(LoadDefaultTiles(db), ESQLite3Error);
+    EXPECT_TRUE(LoadBytesFromFile(db) == fileBefore);
+    ASSERT_TRUE(fs::exists(journal));
+    EXPECT_TRUE(LoadBytesFromFile(journal) == journalBefore);
+
+    // The store's opening rolls the cut-off transaction back before it writes.
+    SaveMRUList(db, {u"/new.cmp"});
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(LoadMRUList(db), TRecentFiles{u"/new.cmp"});
+    EXPECT_EQ(LoadDefaultTiles(db)[BoxRoad], 7);
+}
+
 // The settings are the user's: never beside the program, even where the program's folder can be written.
 TEST_F(RecentFiles, ConfigurationPathIsTheUsersOwn)
 {
@@ -114,7 +168,7 @@ TEST_F(RecentFiles, ConfigurationPathIsTheUsersOwn)
     setenv("XDG_CONFIG_HOME", (tmp.path() / "xdg").c_str(), 1);
     setenv("HOME", (tmp.path() / "home").c_str(), 1);
     EXPECT_EQ(ConfigurationDatabasePath(program), tmp.path() / "xdg" / "Blockwright" / file);
-    EXPECT_TRUE(fs::is_directory(tmp.path() / "xdg" / "Blockwright"));
+    EXPECT_FALSE(fs::exists(tmp.path() / "xdg"));  // naming the place makes nothing
     for (const char* unusable : {"", "relative/path"}) {
         setenv("XDG_CONFIG_HOME", unusable, 1);
         EXPECT_EQ(ConfigurationDatabasePath(program), tmp.path() / "home" / ".config" / "Blockwright" / file) << unusable;

@@ -301,11 +301,13 @@ bool SameView(const TMapViewState& a, const TMapViewState& b)
 class RecordingDialogs : public Dialogs {
 public:
     std::vector<std::u16string> texts;
+    std::vector<DialogKind> kinds;
     std::function<void(const std::u16string&)> onBox;
-    DialogButton Message(DialogKind, const std::u16string&, const std::u16string& text,
+    DialogButton Message(DialogKind kind, const std::u16string&, const std::u16string& text,
                          const std::vector<DialogButton>& buttons, DialogButton) override
     {
         texts.push_back(text);
+        kinds.push_back(kind);
         if (onBox) onBox(text);
         return std::find(buttons.begin(), buttons.end(), DialogButton::Ignore) != buttons.end() ? DialogButton::Ignore
                                                                                               : DialogButton::Ok;
@@ -755,7 +757,10 @@ TEST_F(MapFileTest, FilesOnDiskZlibContainerTexturePackAndFailedOpen)
     EXPECT_TRUE(SameView(view, sourceView));
     EXPECT_EQ(map.FileName, (dir / "packed.cmp").u16string());
     EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(dialogs.Saw(u"gl2d missing !!"));
+    // The box names the pack looked for in full, under the usual words, as a warning.
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(dialogs.texts[0], u"gl2d missing !!\n" + (dir / "packed.gl2d").u16string());
+    EXPECT_EQ(dialogs.kinds[0], DialogKind::Warning);
     EXPECT_TRUE(map.MapTextures->HasTextures());
 
     // Reloading the pack alone reads no map.
@@ -985,9 +990,9 @@ TEST_F(MapFileTest, PackedFileThatDoesNotInflateAsItStatesIsRefused)
     }
 }
 
-// A few kilobytes that state 16384 x 10000 cells, 2 MB that state and inflate to 2^31 - 1 bytes, 220 KB
-// that state 200 MiB and a GRID of 2^24 cells, a named pipe and an endless device: each refused, naming
-// the file, with the open map as it was and nothing large allocated.
+// A few kilobytes that state 16384 x 10000 cells in 9 levels, 2 MB that state and inflate to 2^31 - 1
+// bytes, 220 KB that state 200 MiB and a GRID of 2^24 cells, a named pipe and an endless device: each
+// refused, naming the file, with the open map as it was and nothing large allocated.
 TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
 {
     TPlexburyCubeMap map;
@@ -997,6 +1002,7 @@ TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
 
     Bytes huge = plain;
     const size_t grid = PayloadAt(huge, "GRID");
+    Put32(huge, grid, 8);
     Put32(huge, grid + 4, 16383);
     Put32(huge, grid + 8, 9999);
     huge.insert(huge.end(), 4096, 0);  // an unknown tail: the GRID header is refused before it matters
@@ -1008,7 +1014,9 @@ TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
     ASSERT_EQ(::mkfifo((dir / "pipe.cmp").c_str(), 0600), 0);
 
     const std::pair<std::filesystem::path, std::string> cases[] = {
-        {dir / "huge.cmp", "map size 16383 x 9999 x 0 is more than 16777216 cells"},
+        // The chunk where its frame starts; the counts and the stated maxima, not one for the other.
+        {dir / "huge.cmp", "chunk GRID at byte 8: map of 16384 x 10000 cells in 9 levels (MapMaxX 16383, MapMaxY "
+                           "9999, MapMaxZ 8) is more than 16777216 cells"},
         {dir / "zeros.cmp", "zeros.cmp: the compressed data states 2147483647 bytes, more than the " +
                                 std::to_string(MaxMapFileBytes) + " a map may hold"},
         {dir / "noise.cmp", "noise.cmp\", ZLIB container: the zlib stream holds 220028 bytes, the header states " +

@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -265,6 +266,60 @@ TEST_F(World, RecentFilesOpenAndAFailedOpenChangesNothing)
     w.MRU1->actions()[2]->trigger();
     EXPECT_EQ(fs::path(w.Map.FileName), folder / "town.cmp");
     EXPECT_EQ(fs::path(w.RecentFiles.front()), folder / "town.cmp");
+}
+
+// A first start in the user's own configuration folder: the windows' creation reads the recent files
+// and the default tiles and makes nothing; the first map opened stores the list and so makes the file.
+TEST_F(World, AFirstStartMakesNoConfigurationUntilAMapIsOpened)
+{
+    ScriptedDialogs dialogs;
+    const char* xdgWas = std::getenv("XDG_CONFIG_HOME");
+    const std::string xdg = xdgWas != nullptr ? xdgWas : "";
+    setenv("XDG_CONFIG_HOME", (config.path() / "xdg").c_str(), 1);
+    SetConfigurationDatabasePath({});
+    {
+        Twnd_cmped main;  // not shown: the command-line map stays unopened
+        Twnd_options options;
+        EXPECT_TRUE(main.RecentFiles.empty());
+        EXPECT_FALSE(fs::exists(config.path() / "xdg"));
+    }
+    {
+        Program p;  // shown, it opens the command-line map
+        EXPECT_TRUE(fs::is_regular_file(config.path() / "xdg" / "Blockwright" / "configuration.sqlite3"));
+        EXPECT_EQ(p.main.RecentFiles.size(), 1u);
+    }
+    if (xdgWas != nullptr)
+        setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+// The sample town the build makes opens without a word: its pack, its game database and both sprites
+// load, and every table of the map holds what a town has.
+TEST_F(World, TheSampleTownOpensWithoutAWarning)
+{
+    ScriptedDialogs dialogs;  // any box shown fails the test
+    Program p;
+    Twnd_cmped& w = p.main;
+    ASSERT_TRUE(w.loadmap((fs::path(PXB_SAMPLE_DIR) / "town.cmp").u16string()));
+    EXPECT_TRUE(dialogs.History().empty());
+    EXPECT_EQ(w.Map.MapMaxX, 63);
+    EXPECT_EQ(w.Map.MapMaxY, 63);
+    EXPECT_EQ(w.Editor.MaxTileIndex, 12);
+    EXPECT_FALSE(w.Map.TileAnimations.empty());
+    EXPECT_FALSE(w.Map.MapZones.empty());
+    EXPECT_FALSE(w.Map.RoadNetwork.empty());
+    ASSERT_EQ(w.ObjectTypeList.size(), 2u);
+    for (const TObjectType& t : w.ObjectTypeList) {
+        EXPECT_GE(t.DeltaIndex, 0);
+        EXPECT_NE(t.SpriteTexture, 0u);
+    }
+    for (const TMapStaticObject& o : w.Map.StaticObjects) {
+        const std::u16string type = NameFieldToString(o.TypeName);
+        EXPECT_TRUE(type == u"taxi" || type == u"crate");
+        EXPECT_GT(o.Position.y, 0);  // rows, positive
+    }
+    EXPECT_EQ(w.dd_cratepickup->count(), 3);  // None and two weapons
 }
 
 TEST_F(World, ADamagedConfigurationIsReportedOnceAndLeftAlone)

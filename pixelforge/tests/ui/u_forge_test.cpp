@@ -96,6 +96,16 @@ TEST(ForgeWindow, OpensTheCommandLinePack)
     EXPECT_FALSE(w.Pack.Modified);
 }
 
+// The sample town's pack, as the build makes it, opens without a word.
+TEST(ForgeWindow, OpensTheSampleTownsPackWithoutAWarning)
+{
+    ScriptedDialogs dialogs;  // any box shown fails the test
+    Forge f(fs::path(PXB_SAMPLE_DIR) / "town.gl2d");
+    EXPECT_EQ(f.w.ListBox1->model()->rowCount(), 13);
+    EXPECT_EQ(f.w.Texview->size(), QSize(64, 64));
+    EXPECT_TRUE(dialogs.History().empty());
+}
+
 TEST(ForgeWindow, CommandsThroughButtonsMenusAndKeys)
 {
     ScriptedDialogs dialogs;

@@ -558,19 +558,20 @@ TEST(VehicleModel, MendedLoadAndSaveFaults)
         EXPECT_EQ(ReadCd32(saved).Sprite.Dummies.size(), 40u);
     }
 
-    // Refused saves leave the old file and the model as they were; text that is not a number saves as 1.
+    // A refused save leaves the old file and the model as they were; text that is no usable scale saves
+    // as 1, the scale the window uses for it.
     {
         TVehicleModel m = vehicle;
         const std::vector<uint8_t> old = ReadBytes(file);
-        EXPECT_THROW(m.SaveDeltaToFile(file, u"0"), ConversionError);
-        EXPECT_THROW(m.SaveDeltaToFile(file, u"-2"), ConversionError);
         m.DeltaPixels[3].clear();
         EXPECT_THAT([&] { m.SaveDeltaToFile(file, u"1"); },
                     ::testing::ThrowsMessage<AssertionFailure>(HasSubstr("empty delta cannot be written.")));
         EXPECT_EQ(ReadBytes(file), old);
         EXPECT_EQ(m.DummyCount, 0);
-        TVehicleModel(vehicle).SaveDeltaToFile(dir / "abc.cd32", u"abc");
-        EXPECT_EQ(ReadBytes(dir / "abc.cd32"), old);
+        for (const std::u16string_view text : {u"abc", u"0", u"-2", u"1e-45"}) {
+            TVehicleModel(vehicle).SaveDeltaToFile(dir / "unusable.cd32", text);
+            EXPECT_EQ(ReadBytes(dir / "unusable.cd32"), old) << UTF16ToUTF8(text);
+        }
     }
 }
 

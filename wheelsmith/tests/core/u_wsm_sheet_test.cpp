@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -205,14 +206,17 @@ TEST(Sheet, LabelTexts)
     // Slot 0 is always used (it is the clean vehicle); only the slots that differ from it are marked.
     const TDeltaSet set = CutDeltaSheet(GeneratedVehicle(32, 16).sheet);
     ASSERT_TRUE(set.DeltaSlots[0].Used);
-    const std::pair<int, std::u16string_view> labels[] = {
-        {0, u"Clear "},
-        {1, u"Turret ( Modified ) "},
-        {2, u"Front Door 1/4 "},
-        {3, u"Front Door 2/4 ( Modified ) "},
-        {7, u"Rear door 2/4 ( Modified ) "},
-        {12, u"-UNUSED- ( Modified ) "},
-        {19, u"-UNUSED- "},
+    const std::tuple<int, std::u16string_view, bool> labels[] = {
+        {0, u"Clear", false},
+        {1, u"Turret", true},
+        {2, u"Front Door 1/4", false},
+        {3, u"Front Door 2/4", true},
+        {7, u"Rear door 2/4", true},
+        {12, u"-UNUSED-", true},
+        {19, u"-UNUSED-", false},
     };
-    for (const auto& [cell, text] : labels) EXPECT_EQ(SheetLabelText(set, cell), text) << cell;
+    for (const auto& [cell, name, modified] : labels) {
+        EXPECT_EQ(SheetLabel(set, cell).Name, name) << cell;
+        EXPECT_EQ(SheetLabel(set, cell).Modified, modified) << cell;
+    }
 }

@@ -13,22 +13,6 @@
 #include "scripted_dialogs.h"
 #include "u_wsm_widgets.h"
 
-namespace {
-
-// Slot 0 with the slot's block at its rectangle.
-std::vector<uint8_t> CleanWith(const TVehicleModel& m, int slot)
-{
-    std::vector<uint8_t> bytes = m.DeltaPixels[0];
-    const Cd32Rect r = m.DeltaSlots[size_t(slot)].Rect;
-    const size_t rowBytes = size_t(r.Right - r.Left) * 4;
-    for (int y = r.Top; y < r.Bottom; ++y)
-        std::copy_n(m.DeltaPixels[size_t(slot)].data() + size_t(y - r.Top) * rowBytes, rowBytes,
-                    bytes.data() + (size_t(y) * size_t(m.CellWidth) + size_t(r.Left)) * 4);
-    return bytes;
-}
-
-}  // namespace
-
 TEST(WheelsmithEndToEnd, SheetToSpriteAndBack)
 {
     TempFolder folder;

@@ -1,5 +1,6 @@
 #include "support/wsm_window_fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -357,11 +358,11 @@ TEST(WheelsmithWindow, SheetViewAndWheel)
     w.PageControl->setCurrentIndex(0);
     const QSize actual = w.main_delta_render->size();
     EXPECT_EQ(actual, QSize(SheetSizeForCell({CarCellW, CarCellH}).Width, SheetSizeForCell({CarCellW, CarCellH}).Height));
-    // The labels in the strip below the cells: the box of each (black outline, red inside) is as wide as
-    // its text. Cell 0 is never "( Modified )"; here no other cell is either, until the turret differs.
+    // The names in the strip below the cells: where the cell is wide enough, the box of each (black
+    // outline, red inside) is as wide as its text.
     const auto labelWidth = [&](int cell) {
         const QImage& picture = w.main_delta_render->Picture();
-        const int x0 = DeltaOnImageStartX(w.Model.CellWidth, cell, 0) + 1;
+        const int x0 = DeltaOnImageStartX(w.Model.CellWidth, cell, 0);
         const int y = DeltaOnImageStartY(w.Model.CellHeight, cell, 0) + w.Model.CellHeight + 1;  // the box's top edge
         int last = -1;  // before the next cell's label
         for (int x = x0; x < x0 + w.Model.CellWidth + SheetGap - 1; ++x)
@@ -372,8 +373,8 @@ TEST(WheelsmithWindow, SheetViewAndWheel)
     font.setPointSize(8);
     const QFontMetrics metrics(font);
     const auto textWidth = [&](const char* text) { return metrics.horizontalAdvance(QString::fromLatin1(text)) + 1 + 1; };
-    EXPECT_EQ(labelWidth(0), textWidth("Clear "));
-    EXPECT_EQ(labelWidth(1), textWidth("Turret "));
+    EXPECT_EQ(labelWidth(0), textWidth("Clear"));
+    EXPECT_EQ(labelWidth(2), textWidth("Front Door 1/4"));
     TImage32 turret = CarSheet();
     turret.FillRect(DeltaOnImageStartX(CarCellW, 1, 60), 28, 8, 8, 0xFF00FF00);
     SaveImageFile(turret, WheelsmithEnvironment::Folder() / "turret.png");
@@ -385,9 +386,8 @@ TEST(WheelsmithWindow, SheetViewAndWheel)
     QTest::mouseClick(w.loadcartga, Qt::LeftButton);
     ASSERT_TRUE(w.Model.DeltaSlots[1].Used);
     EXPECT_EQ(w.ScrollBox1->horizontalScrollBar()->value(), 0);
-    EXPECT_EQ(labelWidth(0), textWidth("Clear "));
-    EXPECT_EQ(labelWidth(1), textWidth("Turret ( Modified ) "));
-    EXPECT_EQ(labelWidth(2), textWidth("Front Door 1/4 "));
+    EXPECT_EQ(labelWidth(0), textWidth("Clear"));
+    EXPECT_EQ(labelWidth(1), textWidth("Turret"));
     QTest::mouseClick(w.BitBtn7, Qt::LeftButton);
     EXPECT_EQ(w.ViewZoom, 2);
     EXPECT_EQ(w.main_delta_render->width(), actual.width() / 2);
@@ -411,6 +411,117 @@ TEST(WheelsmithWindow, SheetViewAndWheel)
     dialogs.AnswerMessage(DialogButton::Ok);
     QTest::mouseClick(w.BitBtn3, Qt::LeftButton);
     EXPECT_EQ(dialogs.MessageTexts().back(), u"PXB Wheelsmith\nVehicle sprite tool of the Plexbury content tools");
+}
+
+// Each cell's labels stay within its width, so that none hides another; a used slot's cell carries the
+// mark whole, even when the cell is only 64 pixels wide.
+TEST(WheelsmithWindow, SheetLabelsSayWhichSlotsWereFound)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    w.PageControl->setCurrentIndex(0);
+    // The turret and the second front-door state differ from the clean vehicle.
+    const auto open = [&](const char* name, int cw, int ch) {
+        TImage32 clean(cw, ch);
+        clean.FillRect(cw / 8, ch / 4, cw - cw / 4, ch / 2, 0xFFC02020);
+        std::array<TImage32, SheetCellCount> cells;
+        cells.fill(clean);
+        cells[1].FillRect(cw / 2 - 2, ch / 2 - 2, 4, 4, 0xFF00FF00);
+        cells[3].FillRect(cw / 4, ch / 4, cw / 8, 4, 0xFF2020C0);
+        SaveImageFile(SheetOf(cells), folder / name);
+        w.Model.Modified = false;
+        dialogs.AnswerOpenFile((folder / name).u16string());
+        QTest::mouseClick(w.loadcartga, Qt::LeftButton);
+        EXPECT_EQ(w.Model.CellWidth, cw);
+        return w.main_delta_render->Picture();
+    };
+    QFont font;
+    font.setPointSize(8);
+    const int markHeight = QFontMetrics(font).height() + 1;
+    // The mark's place: a cell's bottom edge, 64 pixels wide.
+    const auto markArea = [&](int cell) {
+        return QRect(DeltaOnImageStartX(w.Model.CellWidth, cell, 0),
+                     DeltaOnImageStartY(w.Model.CellHeight, cell, 0) + w.Model.CellHeight - markHeight, 64, markHeight);
+    };
+
+    // Cells wide enough for any label show the mark as it should look.
+    const QImage wide = open("wide.png", 256, 64);
+    const QImage wideMark = wide.copy(markArea(1));
+    EXPECT_EQ(wide.copy(markArea(3)), wideMark);
+
+    const QImage narrow = open("narrow.png", 64, 32);
+    const QImage sheet = CellImage(w.Model.DeltaSheet).convertToFormat(QImage::Format_RGB32);
+    for (int cell = 0; cell < SheetCellCount; ++cell) {
+        SCOPED_TRACE(cell);
+        ASSERT_EQ(w.Model.DeltaSlots[size_t(cell)].Used, cell <= 1 || cell == 3);
+        if (cell == 1 || cell == 3)
+            EXPECT_EQ(narrow.copy(markArea(cell)), wideMark);
+        else
+            EXPECT_EQ(narrow.copy(markArea(cell)), sheet.copy(markArea(cell)));  // the picture, unmarked
+        // The gap right of the cell stays white beside the cell and its name.
+        const int x0 = DeltaOnImageStartX(64, cell, 0) + 64, y0 = DeltaOnImageStartY(32, cell, 0);
+        if (x0 >= narrow.width()) continue;
+        for (int y = y0; y < y0 + 32 + SheetGap; ++y)
+            for (int x = x0; x < x0 + SheetGap; ++x)
+                ASSERT_EQ(narrow.pixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+    }
+    // Each name is there, in its own strip.
+    for (int cell = 0; cell < SheetCellCount; ++cell)
+        EXPECT_EQ(narrow.pixelColor(DeltaOnImageStartX(64, cell, 0), DeltaOnImageStartY(32, cell, 0) + 32 + 1),
+                  QColor(Qt::black))
+            << cell;
+}
+
+// The four door bars have no label beside them: each says by its accessible name and tooltip which door
+// it moves, and moving it shows that door's states in the preview.
+TEST(WheelsmithWindow, DoorBarsSayWhichDoorTheyMove)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Window win;
+    Twnd_wheelsmith& w = win.w;
+    // Each of the eight door states differs from the clean vehicle in its own place.
+    std::array<TImage32, SheetCellCount> cells;
+    cells.fill(CarCell());
+    for (int i = 2; i <= 9; ++i) cells[size_t(i)].FillRect(4 + (i - 2) * 6, 2, 4, 2 + i, 0xFF000000 | uint32_t(i * 0x1F1F));
+    SaveImageFile(SheetOf(cells), folder / "doors.png");
+    w.Model.Modified = false;
+    dialogs.AnswerOpenFile((folder / "doors.png").u16string());
+    QTest::mouseClick(w.loadcartga, Qt::LeftButton);
+
+    struct Bar {
+        const char* name;
+        const char* tip;
+        int firstSlot;  // shown at 1
+    };
+    const Bar bars[] = {
+        {"Front left door", "Front left door: closed at 0, Front Door 1/4 to 4/4 at 1 to 4", 2},
+        {"Rear left door", "Rear left door: closed at 0, Rear door 1/4 to 4/4 at 1 to 4", 6},
+        {"Front right door", "Front right door: closed at 0, Mirror Front Door 1/4 to 4/4 at 1 to 4", 20},
+        {"Rear right door", "Rear right door: closed at 0, Mirror Rear door 1/4 to 4/4 at 1 to 4", 24},
+    };
+    const QList<QSlider*> sliders = w.findChildren<QSlider*>();
+    for (const Bar& bar : bars) {
+        SCOPED_TRACE(bar.name);
+        QSlider* found = nullptr;
+        for (QSlider* s : sliders)
+            if (QAccessible::queryAccessibleInterface(s)->text(QAccessible::Name) == QLatin1String(bar.name)) {
+                ASSERT_EQ(found, nullptr);
+                found = s;
+            }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->toolTip(), QLatin1String(bar.tip));
+        found->setFocus();
+        for (int p = 1; p <= 4; ++p) {
+            QTest::keyClick(found, Qt::Key_Right);
+            ASSERT_TRUE(w.Model.DeltaSlots[size_t(bar.firstSlot + p - 1)].Used);
+            EXPECT_EQ(SpriteTexture(w), CleanWith(w.Model, bar.firstSlot + p - 1)) << p;
+        }
+        QTest::keyClick(found, Qt::Key_Home);
+        EXPECT_EQ(SpriteTexture(w), w.Model.DeltaPixels[0]);
+    }
 }
 
 TEST(WheelsmithWindow, ExportImportAndLoad)
@@ -490,6 +601,27 @@ TEST(WheelsmithWindow, ExportImportAndLoad)
     drop({folder / "car.cd32"});
     EXPECT_EQ(w.Model.SheetFileName, folder / "car.png");
     EXPECT_EQ(dialogs.PendingAnswers(), 0u);
+}
+
+// The sample town's sprites, as the build makes them, open without a word: the taxi with its open door
+// and its dummies, the crate.
+TEST(WheelsmithWindow, OpensTheSampleTownsSpritesWithoutAWarning)
+{
+    ScriptedDialogs dialogs;  // any box shown fails the test
+    {
+        Window win(std::filesystem::path(PXB_SAMPLE_DIR) / "cars" / "taxi.cd32");
+        EXPECT_TRUE(win.w.Model.HasSheet());
+        EXPECT_EQ(win.w.Model.CellWidth, 64);
+        EXPECT_EQ(win.w.Model.CellHeight, 128);
+        EXPECT_EQ(win.w.Model.DummyCount, 7);
+        EXPECT_TRUE(win.w.Model.DeltaSlots[2].Used);  // the front door, open
+    }
+    {
+        Window win(std::filesystem::path(PXB_SAMPLE_DIR) / "objects" / "crate.cd32");
+        EXPECT_TRUE(win.w.Model.HasSheet());
+        EXPECT_EQ(win.w.Model.CellWidth, 32);
+    }
+    EXPECT_TRUE(dialogs.History().empty());
 }
 
 TEST(WheelsmithWindow, RefusedOpensChangeNothing)
@@ -577,8 +709,8 @@ TEST(WheelsmithWindow, CloseQuestions)
     }
 }
 
-// The scale is kept as typed; the not-a-number rule waits for Enter (or focus loss, or a save). The file
-// gets the inverse of what was typed, read with "." as the program reads numbers, or 1.
+// The scale is kept as typed; the rule for text that is no usable scale waits for Enter (or focus loss, or
+// a save). The file gets the inverse of what was typed, read with "." as the program reads numbers, or 1.
 TEST(WheelsmithWindow, ScaleEditKeepsWhatIsTyped)
 {
     TempFolder folder;
@@ -615,6 +747,11 @@ TEST(WheelsmithWindow, ScaleEditKeepsWhatIsTyped)
          },
          QStringLiteral("2"), 2, QStringLiteral("2"), 0.5f},
         {"abc", [&] { TypeInto(w.inp_scale, QStringLiteral("abc")); }, QStringLiteral("abc"), 1, QStringLiteral("1"), 1},
+        // Numbers that are no scale read as 1 too, and show it once editing ends.
+        {"0", [&] { TypeInto(w.inp_scale, QStringLiteral("0")); }, QStringLiteral("0"), 1, QStringLiteral("1"), 1},
+        {"-2", [&] { TypeInto(w.inp_scale, QStringLiteral("-2")); }, QStringLiteral("-2"), 1, QStringLiteral("1"), 1},
+        {"1e-45: its inverse is no number",
+         [&] { TypeInto(w.inp_scale, QStringLiteral("1e-45")); }, QStringLiteral("1e-45"), 1, QStringLiteral("1"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -625,18 +762,26 @@ TEST(WheelsmithWindow, ScaleEditKeepsWhatIsTyped)
         EXPECT_EQ(w.inp_scale->text(), c.finished);
     }
 
-    // Enter applies the rule: "1", selected, so that typing replaces it.
-    TypeInto(w.inp_scale, QStringLiteral("abc"));
-    QTest::keyClick(w.inp_scale, Qt::Key_Return);
-    EXPECT_EQ(w.inp_scale->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.inp_scale->selectedText(), QStringLiteral("1"));
-    QTest::keyClicks(w.inp_scale, QStringLiteral("3"));
-    EXPECT_EQ(w.inp_scale->text(), QStringLiteral("3"));
+    // Enter applies the rule: "1", selected, so that typing replaces it; the dummy picture is drawn at 1.
+    const int pictureAtOne = w.DummyPicturePlace().Width;
+    for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("-0.5")}) {
+        SCOPED_TRACE(typed.toStdString());
+        TypeInto(w.inp_scale, typed);
+        EXPECT_EQ(w.DummyPicturePlace().Width, pictureAtOne);
+        QTest::keyClick(w.inp_scale, Qt::Key_Return);
+        EXPECT_EQ(w.inp_scale->text(), QStringLiteral("1"));
+        EXPECT_EQ(w.inp_scale->selectedText(), QStringLiteral("1"));
+        QTest::keyClicks(w.inp_scale, QStringLiteral("3"));
+        EXPECT_EQ(w.inp_scale->text(), QStringLiteral("3"));
+        EXPECT_LT(w.DummyPicturePlace().Width, pictureAtOne);
+    }
     // So does the focus leaving the edit.
-    TypeInto(w.inp_scale, QStringLiteral("x"));
-    w.inpdoors->setFocus();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w.inp_scale->text(), QStringLiteral("1"));
+    for (const QString& typed : {QStringLiteral("x"), QStringLiteral("0")}) {
+        TypeInto(w.inp_scale, typed);
+        w.inpdoors->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.inp_scale->text(), QStringLiteral("1")) << typed.toStdString();
+    }
 }
 
 // A question that long work asks waits with the normal cursor and without the WORKING panel.

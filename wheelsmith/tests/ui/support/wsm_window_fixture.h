@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -150,5 +151,17 @@ inline std::vector<uint8_t> SpriteTexture(Twnd_wheelsmith& w)
     gl.glBindTexture(GL_TEXTURE_2D, w.PreviewGL.SpriteTexture);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bytes.data());
+    return bytes;
+}
+
+// What the sprite texture holds with one door state shown: slot 0 with the slot's block at its rectangle.
+inline std::vector<uint8_t> CleanWith(const TVehicleModel& m, int slot)
+{
+    std::vector<uint8_t> bytes = m.DeltaPixels[0];
+    const Cd32Rect r = m.DeltaSlots[size_t(slot)].Rect;
+    const size_t rowBytes = size_t(r.Right - r.Left) * 4;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        std::copy_n(m.DeltaPixels[size_t(slot)].data() + size_t(y - r.Top) * rowBytes, rowBytes,
+                    bytes.data() + (size_t(y) * size_t(m.CellWidth) + size_t(r.Left)) * 4);
     return bytes;
 }

@@ -1,0 +1,438 @@
+// Makes the sample town a newcomer can open in each program: a map of 64 x 64 cells with roads,
+// buildings, an animated pond, a zone, road nodes and objects; its texture pack; a game database that
+// lists a vehicle and an object; and their sprites. Each file is written by the code of the program
+// that owns its format, so the sample opens as the programs' own work does.
+//
+//     make_sample_town <output folder>
+//
+// Everything is drawn here from simple shapes and fixed numbers: the sample is the same on every build.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Game_Map.h"
+#include "Game_MapViewState.h"
+#include "SQLite3Wrap.h"
+#include "img_image32.h"
+#include "u_forge_pack.h"
+#include "u_wsm_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the texture pack
+
+enum Tile : uint16_t {
+    TileGrass = 1,
+    TileRoad,      // a lane's dashes run along the picture's height
+    TileCrossing,
+    TilePavement,
+    TileBrick,
+    TileConcrete,
+    TileGravelRoof,
+    TileRedRoof,
+    TileWater1,  // the pond's animation: three frames
+    TileWater2,
+    TileWater3,
+    TileSand,
+    TileCount
+};
+
+constexpr int TileSide = 64;
+
+uint32_t Argb(int r, int g, int b, int a = 255)
+{
+    const auto c = [](int v) { return uint32_t(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// Small deterministic noise, -1..1 per pixel and seed.
+double Noise(int x, int y, uint32_t seed)
+{
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return double(h ^ (h >> 16)) / 2147483647.5 - 1.0;
+}
+
+template <class Shade>
+TImage32 Draw(Shade shade)
+{
+    TImage32 picture(TileSide, TileSide);
+    for (int y = 0; y < TileSide; ++y)
+        for (int x = 0; x < TileSide; ++x) picture.SetPixel(x, y, shade(x, y));
+    return picture;
+}
+
+// A wall of one storey: its surface, and two windows with frames.
+TImage32 Wall(int r, int g, int b, uint32_t seed, bool courses)
+{
+    return Draw([=](int x, int y) {
+        const bool window = (x % 32 >= 8 && x % 32 < 24) && y >= 16 && y < 44;
+        const bool frame = (x % 32 >= 6 && x % 32 < 26) && y >= 14 && y < 46;
+        if (window) return y < 30 ? Argb(150, 190, 215) : Argb(110, 150, 180);
+        if (frame) return Argb(230, 225, 215);
+        const bool joint = courses && (y % 8 == 7 || (x + (y / 8 % 2) * 8) % 16 == 15);
+        const int n = int(Noise(x, y, seed) * 12);
+        return joint ? Argb(r / 2 + 70, g / 2 + 70, b / 2 + 70) : Argb(r + n, g + n, b + n);
+    });
+}
+
+TImage32 Water(int frame)
+{
+    return Draw([=](int x, int y) {
+        const double wave = std::sin((x + y * 0.5) * 0.2 + frame * 2.1) + std::sin((y - x * 0.3) * 0.15 - frame * 2.1);
+        const int n = int(wave * 14);
+        return Argb(40 + n, 90 + n, 170 + n);
+    });
+}
+
+TImage32 TilePicture(int tile)
+{
+    switch (tile) {
+    case TileGrass:
+        return Draw([](int x, int y) {
+            const int n = int(Noise(x, y, 1) * 18 + Noise(x / 4, y / 4, 2) * 10);
+            return Argb(70 + n, 135 + n, 55 + n / 2);
+        });
+    case TileRoad:
+    case TileCrossing:
+        return Draw([tile](int x, int y) {
+            const int n = int(Noise(x, y, 3) * 10);
+            if (tile == TileRoad && (x == 0 || x == 1) && y % 32 < 18) return Argb(225, 220, 200);
+            return Argb(72 + n, 72 + n, 76 + n);
+        });
+    case TilePavement:
+        return Draw([](int x, int y) {
+            const int n = int(Noise(x, y, 4) * 8);
+            return x % 32 == 0 || y % 32 == 0 ? Argb(120, 120, 118) : Argb(170 + n, 168 + n, 160 + n);
+        });
+    case TileBrick: return Wall(160, 80, 60, 5, true);
+    case TileConcrete: return Wall(185, 182, 170, 6, false);
+    case TileGravelRoof:
+        return Draw([](int x, int y) {
+            const int n = int(Noise(x, y, 7) * 22);
+            return x < 3 || y < 3 || x > 60 || y > 60 ? Argb(110, 110, 110) : Argb(140 + n, 138 + n, 130 + n);
+        });
+    case TileRedRoof:
+        return Draw([](int x, int y) {
+            const int n = int(Noise(x, y, 8) * 10);
+            return y % 8 == 7 ? Argb(120, 40, 30) : Argb(180 + n, 70 + n, 50 + n);
+        });
+    case TileWater1:
+    case TileWater2:
+    case TileWater3: return Water(tile - TileWater1);
+    case TileSand:
+        return Draw([](int x, int y) {
+            const int n = int(Noise(x, y, 9) * 14);
+            return Argb(205 + n, 185 + n, 130 + n);
+        });
+    default: return Draw([](int, int) { return Argb(255, 0, 255); });  // tile 0 is never drawn
+    }
+}
+
+const char* const TileNames[TileCount] = {"unused", "grass",  "road",   "crossing", "pavement", "brick",  "concrete",
+                                          "gravel", "redroof", "water1", "water2",   "water3",   "sand"};
+
+void WritePack(const fs::path& file)
+{
+    TForgePack pack;
+    for (int tile = 0; tile < TileCount; ++tile) {
+        TTeximagepack image;
+        image.name = TileNames[tile];
+        image.bitmap = TilePicture(tile);
+        pack.Images.push_back(std::move(image));
+    }
+    if (!MapEditorWarning(pack.Images).empty()) throw std::runtime_error("the map editor would refuse the pack");
+    pack.SaveTexturePack(file);
+}
+
+// ---- the map
+
+constexpr int32_t Side = 64, Levels = 5;
+
+struct Building {
+    int32_t x0, y0, x1, y1, height;
+    uint16_t wall, roof;
+};
+
+// Blocks lie between the roads (rows and columns 14-15 and 46-47) and their pavements.
+constexpr Building Buildings[] = {
+    {3, 3, 9, 9, 3, TileBrick, TileGravelRoof},      {20, 3, 27, 10, 2, TileConcrete, TileRedRoof},
+    {33, 2, 42, 8, 4, TileBrick, TileGravelRoof},    {51, 4, 58, 10, 1, TileConcrete, TileRedRoof},
+    {3, 20, 10, 28, 2, TileConcrete, TileRedRoof},   {20, 20, 28, 27, 4, TileBrick, TileGravelRoof},
+    {34, 20, 42, 26, 3, TileConcrete, TileRedRoof},  {51, 18, 60, 26, 2, TileBrick, TileGravelRoof},
+    {4, 36, 10, 42, 3, TileBrick, TileRedRoof},      {20, 34, 28, 42, 2, TileConcrete, TileGravelRoof},
+    {4, 51, 10, 58, 1, TileConcrete, TileGravelRoof}, {33, 51, 42, 58, 3, TileBrick, TileRedRoof},
+};
+constexpr float PondX = 56, PondY = 56;
+
+bool RoadColumn(int32_t v)
+{
+    return v % 32 == 14 || v % 32 == 15;
+}
+bool PavementColumn(int32_t v)
+{
+    return v % 32 == 13 || v % 32 == 16;
+}
+
+// Shape 1, the unit cube: each face one quad, clockwise seen from outside, cell-local (world y is minus
+// the row).
+TBlockGeometryTemplate UnitCube()
+{
+    struct Corner {
+        float s, t, x, y, z;
+    };
+    const Corner faces[5][4] = {
+        {{0, 0, 0, 0, 1}, {1, 0, 1, 0, 1}, {1, 1, 1, -1, 1}, {0, 1, 0, -1, 1}},
+        {{0, 0, 0, 0, 1}, {1, 0, 0, -1, 1}, {1, 1, 0, -1, 0}, {0, 1, 0, 0, 0}},
+        {{0, 0, 1, -1, 1}, {1, 0, 1, 0, 1}, {1, 1, 1, 0, 0}, {0, 1, 1, -1, 0}},
+        {{0, 0, 1, 0, 1}, {1, 0, 0, 0, 1}, {1, 1, 0, 0, 0}, {0, 1, 1, 0, 0}},
+        {{0, 0, 0, -1, 1}, {1, 0, 1, -1, 1}, {1, 1, 1, -1, 0}, {0, 1, 0, -1, 0}},
+    };
+    TBlockGeometryTemplate cube;
+    cube.Name = u"cube";
+    for (int f = 0; f < 5; ++f)
+        for (const Corner& c : faces[f]) cube.Faces[size_t(f)].Vertices.push_back({c.s, c.t, 0, c.x, c.y, c.z});
+    return cube;
+}
+
+void SetCell(TPlexburyCubeMap& map, int32_t x, int32_t y, int32_t z, uint16_t lid, uint16_t wall = 0)
+{
+    Tblock& cell = map.Grid[size_t(map.CellIndex(x, y, z))];
+    cell.Shape = PackFaceWord(1, false, 1);  // solid
+    cell.Faces[FaceLid] = lid;
+    for (int f = FaceWest; f <= FaceSouth; ++f) cell.Faces[f] = wall;
+}
+
+void BuildGround(TPlexburyCubeMap& map)
+{
+    for (int32_t y = 0; y < Side; ++y)
+        for (int32_t x = 0; x < Side; ++x) {
+            const float pond = std::hypot(x + 0.5f - PondX, y + 0.5f - PondY);
+            uint16_t lid = TileGrass;
+            if (RoadColumn(x) && RoadColumn(y))
+                lid = TileCrossing;
+            else if (RoadColumn(x))
+                lid = PackFaceWord(TileRoad, x % 32 == 14, 0);  // the dashes on the road's middle line
+            else if (RoadColumn(y))
+                lid = PackFaceWord(TileRoad, y % 32 == 15, 1);
+            else if (PavementColumn(x) || PavementColumn(y))
+                lid = TilePavement;
+            else if (pond < 5)
+                lid = TileWater1;
+            else if (pond < 6.5f)
+                lid = TileSand;
+            SetCell(map, x, y, 0, lid, TilePavement);
+        }
+    for (const Building& b : Buildings)
+        for (int32_t y = b.y0; y <= b.y1; ++y)
+            for (int32_t x = b.x0; x <= b.x1; ++x)
+                for (int32_t z = 1; z <= b.height; ++z) {
+                    SetCell(map, x, y, z, z == b.height ? b.roof : 0);
+                    Tblock& cell = map.Grid[size_t(map.CellIndex(x, y, z))];
+                    if (x == b.x0) cell.Faces[FaceWest] = b.wall;
+                    if (x == b.x1) cell.Faces[FaceEast] = b.wall;
+                    if (y == b.y0) cell.Faces[FaceNorth] = b.wall;
+                    if (y == b.y1) cell.Faces[FaceSouth] = b.wall;
+                }
+}
+
+void DescribeTiles(TPlexburyCubeMap& map)
+{
+    struct Info {
+        int tile;
+        int32_t material;  // index into MaterialNames
+        const char16_t* text;
+    };
+    const Info infos[] = {
+        {TileGrass, 2, u"grass"},         {TileRoad, 1, u"road, one lane each way"}, {TileCrossing, 1, u"crossing"},
+        {TilePavement, 0, u"pavement"},   {TileBrick, 10, u"brick wall"},           {TileConcrete, 10, u"concrete wall"},
+        {TileGravelRoof, 0, u"flat roof"}, {TileRedRoof, 0, u"tiled roof"},          {TileWater1, 5, u"pond"},
+        {TileWater2, 5, u"pond"},         {TileWater3, 5, u"pond"},                 {TileSand, 3, u"sand"},
+    };
+    for (const Info& i : infos) map.TileInfo[size_t(i.tile)] = {i.material, i.text};
+    map.TileAnimations.push_back({400, 0, {TileWater1, TileWater2, TileWater3}});
+}
+
+// The traffic zone over the town's middle block, drawn from the start.
+void AddZone(TPlexburyCubeMap& map)
+{
+    TMapZone zone;
+    zone.ZoneType = ZT_TrafficZone;
+    zone.Name = u"town centre";
+    zone.Text = u"Welcome to the centre";
+    zone.Setup.TrafficDensity = 0.5f;
+    zone.Setup.VehicleQueueBias = 1.0f;
+    zone.Setup.Transparency = 1.0f;
+    zone.Setup.Shown = 1;
+    TMapZoneArea area;
+    area.Vertices = {{17.05f, 17.05f}, {44.95f, 17.05f}, {44.95f, 44.95f}, {17.05f, 44.95f}};
+    zone.Areas.push_back(area);
+    UpdateZoneBounds(zone);
+    map.MapZones.push_back(zone);
+}
+
+// Nodes in the middle of the roads around the middle block, each linked to the next; traffic lights
+// at the corners.
+void AddRoads(TPlexburyCubeMap& map)
+{
+    const float ring[][2] = {{15, 15}, {31, 15}, {47, 15}, {47, 31}, {47, 47}, {31, 47}, {15, 47}, {15, 31}};
+    const int32_t count = int32_t(std::size(ring));
+    for (int32_t i = 0; i < count; ++i) {
+        TRoadVertex node;
+        for (int32_t& link : node.Links) link = -1;
+        node.Links[0] = (i + 1) % count;
+        node.NetworkType = 1;
+        node.LightInterval = i % 2 == 0 ? 20 : 0;
+        node.Position = {ring[i][0], ring[i][1], 1};  // rows positive, on the ground's top
+        map.RoadNetwork.push_back(node);
+    }
+}
+
+void AddObjects(TPlexburyCubeMap& map)
+{
+    map.CreateStaticMapObject(u"taxi", {31, 14.5f, 1}, 90, u"", 0);
+    map.CreateStaticMapObject(u"taxi", {47.5f, 36, 1}, 0, u"", 0);
+    map.CreateStaticMapObject(u"crate", {18.5f, 16.5f, 1}, 0, u"1", 20);  // 20 rounds for weapon 1
+    map.CreateStaticMapObject(u"crate", {29.5f, 45.5f, 1}, 45, u"null", 0);
+}
+
+void WriteMap(const fs::path& file)
+{
+    TPlexburyCubeMap map;
+    map.MapMaxX = Side - 1;
+    map.MapMaxY = Side - 1;
+    map.MapMaxZ = Levels - 1;
+    map.Grid.assign(size_t(Side) * Side * Levels, Tblock{});
+    map.GeometryTemplates.assign(BlockTemplateCount, TBlockGeometryTemplate{});
+    map.GeometryTemplates[1] = UnitCube();
+    map.MapData.CubeZHeight = 1;
+    map.MapData.ShadowOffsetX = -1;
+    map.MapData.ShadowOffsetY = 0.5f;
+    map.MapData.ShadowDepthZ = 4;
+    map.MapData.ShadowIntensity = 0.4f;
+    BuildGround(map);
+    DescribeTiles(map);
+    AddZone(map);
+    AddRoads(map);
+    AddObjects(map);
+
+    TMapViewState view;
+    // Looking at the crossing by the pond, with a taxi waiting before it.
+    view.CameraX = 49;
+    view.CameraY = -46;
+    view.CameraZ = 1;
+    view.CameraTilt = -55;
+    view.CameraDistance = -14;
+    view.SetSelectionStart(46, 46, 0);
+    view.SetSelectionEnd(46, 46, 0);
+    map.SaveToFile(file.u16string(), view);
+}
+
+// ---- the sprites
+
+// The taxi, seen from above, front up: 64 x 128 pixels, one cell wide and two long at scale 1.
+TImage32 Taxi(bool doorOpen)
+{
+    TImage32 car(64, 128);
+    car.Fill(0);
+    for (const int y : {22, 92})  // wheels
+        for (const int x : {10, 48}) car.FillRect(x, y, 6, 18, Argb(25, 25, 25));
+    car.FillRect(12, 8, 40, 112, Argb(230, 180, 30));
+    car.FillRect(16, 30, 32, 18, Argb(50, 70, 90));   // windscreen
+    car.FillRect(16, 84, 32, 12, Argb(50, 70, 90));   // rear window
+    car.FillRect(24, 58, 16, 8, Argb(245, 245, 235));  // the sign on the roof
+    car.FillRect(14, 8, 8, 4, Argb(255, 250, 200));    // headlights
+    car.FillRect(42, 8, 8, 4, Argb(255, 250, 200));
+    if (doorOpen) {
+        car.FillRect(12, 50, 4, 26, Argb(40, 40, 40));    // the opening
+        car.FillRect(2, 50, 10, 4, Argb(200, 155, 25));  // the door, swung out
+    }
+    return car;
+}
+
+// The crate, 32 x 32 pixels: half a cell at scale 1.
+TImage32 Crate()
+{
+    TImage32 crate(32, 32);
+    crate.Fill(Argb(150, 105, 55));
+    crate.FillRect(0, 0, 32, 3, Argb(95, 65, 35));
+    crate.FillRect(0, 29, 32, 3, Argb(95, 65, 35));
+    crate.FillRect(0, 0, 3, 32, Argb(95, 65, 35));
+    crate.FillRect(29, 0, 3, 32, Argb(95, 65, 35));
+    for (int i = 0; i < 32; ++i) crate.FillRect(i, i, 2, 1, Argb(95, 65, 35));
+    return crate;
+}
+
+Tdummy Dummy(DummyType type, float x, float y, uint8_t animation = 0)
+{
+    Tdummy d;
+    d.Type = uint8_t(type);
+    d.X = x;
+    d.Y = y;
+    d.DeltaAnimation = animation;
+    return d;
+}
+
+void WriteSprite(const fs::path& file, const TImage32& clean, const std::vector<std::pair<int, TImage32>>& slots,
+                 std::vector<Tdummy> dummies)
+{
+    const std::string name = file.filename().string();
+    TImage32 sheet = MakeEmptyDeltaSet(clean, name);
+    for (const auto& [slot, picture] : slots)
+        CopyRect(picture, 0, 0, picture.Width(), picture.Height(), sheet, DeltaOnImageStartX(picture.Width(), slot, 0),
+                 DeltaOnImageStartY(picture.Height(), slot, 0));
+    TVehicleModel model;
+    model.ImportSheetImage(std::move(sheet), true, name);
+    model.Dummies = std::move(dummies);
+    if (!model.MapEditorSizeWarning().empty()) throw std::runtime_error("the map editor would refuse " + name);
+    fs::create_directories(file.parent_path());
+    model.SaveDeltaToFile(file, u"1");
+}
+
+// ---- the game database
+
+void WriteGameDatabase(const fs::path& file)
+{
+    if (!LoadSQLiteLibrary()) throw std::runtime_error("the SQLite library is missing");
+    fs::remove(file);
+    TSQLite3Database db;
+    db.Open(file.u16string());
+    db.Execute(u"CREATE TABLE vehicles (internal_id TEXT, sprite_filename TEXT, is_object TEXT);"
+               u"CREATE TABLE weapons (id TEXT, name TEXT);"
+               u"INSERT INTO vehicles VALUES ('taxi', 'taxi', '0'), ('crate', 'crate', '1');"
+               u"INSERT INTO weapons VALUES ('1', 'Pistol'), ('2', 'Shotgun');");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_sample_town <output folder>\n");
+        return 2;
+    }
+    try {
+        const fs::path folder = argv[1];
+        fs::create_directories(folder);
+        WritePack(folder / "town.gl2d");
+        WriteMap(folder / "town.cmp");
+        WriteSprite(folder / "cars" / "taxi.cd32", Taxi(false), {{2, Taxi(true)}},
+                    {Dummy(DummyFrontWheel, -0.45f, -0.5f), Dummy(DummyFrontWheel, 0.45f, -0.5f),
+                     Dummy(DummyRearWheel, -0.45f, 0.6f), Dummy(DummyRearWheel, 0.45f, 0.6f),
+                     Dummy(DummyHeadlight, -0.27f, -0.9f), Dummy(DummyHeadlight, 0.27f, -0.9f),
+                     Dummy(DummyNormalDoor, -0.45f, 0.0f, 0)});
+        WriteSprite(folder / "objects" / "crate.cd32", Crate(), {}, {Dummy(DummyExplosion, 0, 0)});
+        WriteGameDatabase(folder / "game.sqlite3");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_sample_town: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
