@@ -66,26 +66,58 @@ std::string SafeExportName(const std::string& storedName)
     return UTF16ToUTF8(name);
 }
 
-std::vector<std::filesystem::path> ExportAllImages(TForgePack& pack, const std::filesystem::path& folder,
-                                                   const TPackProgress& progress)
+namespace {
+
+std::string ExportNameOf(const TTeximagepack& image, int index)
+{
+    return image.name.empty() ? "unnamed texture " + std::to_string(index + 1) : image.name;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> ExportAllFileNames(const TForgePack& pack, const std::filesystem::path& folder)
 {
     const std::filesystem::path dir = (folder / "x").parent_path();  // without a trailing separator
-    std::vector<std::filesystem::path> written;
+    std::vector<std::filesystem::path> files;
     std::set<std::string> used;
-    const int count = pack.ImageCount();
-    for (int i = 0; i < count; ++i) {
-        TTeximagepack& image = pack.Images[i];
-        if (image.name.empty()) image.name = "unnamed texture " + std::to_string(i + 1);
-        const std::string base = SafeExportName(image.name);
+    for (int i = 0; i < pack.ImageCount(); ++i) {
+        const std::string base = SafeExportName(ExportNameOf(pack.Images[i], i));
         std::string fileName = base + ".png";
         for (int n = 2; used.count(fileName) != 0; ++n) fileName = base + " (" + std::to_string(n) + ").png";
         used.insert(fileName);
-        const std::filesystem::path target = dir / fileName;
-        PXB_ASSERT(target.parent_path() == dir && target.filename() == fileName,
+        files.push_back(dir / fileName);
+        PXB_ASSERT(files.back().parent_path() == dir && files.back().filename() == fileName,
                    "an exported image must stay in its folder");
-        image.ExportToFile(target);
-        written.push_back(target);
+    }
+    return files;
+}
+
+int ExistingFileCount(const std::vector<std::filesystem::path>& files)
+{
+    std::error_code ec;
+    return int(std::count_if(files.begin(), files.end(), [&](const auto& f) {
+        return std::filesystem::symlink_status(f, ec).type() != std::filesystem::file_type::not_found;
+    }));
+}
+
+std::u16string ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder)
+{
+    const bool one = existing == 1;
+    return UTF8ToUTF16(std::to_string(existing) + " of the " + std::to_string(count)) + u" files to export already " +
+           (one ? u"exists" : u"exist") + u" in \"" + folder.u16string() + u"\". Replace " + (one ? u"it" : u"them") +
+           u"?";
+}
+
+std::vector<std::filesystem::path> ExportAllImages(TForgePack& pack, const std::filesystem::path& folder,
+                                                   const TPackProgress& progress)
+{
+    const std::vector<std::filesystem::path> files = ExportAllFileNames(pack, folder);
+    const int count = pack.ImageCount();
+    for (int i = 0; i < count; ++i) {
+        TTeximagepack& image = pack.Images[i];
+        image.name = ExportNameOf(image, i);
+        image.ExportToFile(files[i]);
         if (progress) progress(i, count);
     }
-    return written;
+    return files;
 }

@@ -48,9 +48,17 @@ std::filesystem::path SaveAsFileName(const std::filesystem::path& chosen);
 // "/", "\" and control characters replaced by "_", a name of dots defused.
 std::string SafeExportName(const std::string& storedName);
 
-// "Export all": every image as PNG into folder, named after the image (an unnamed image first gets the
-// name "unnamed texture " + its 1-based position, without setting Modified); a name already written in
-// this run gets " (2)", " (3)" ... Existing files are replaced. The first failure stops the loop and is
-// passed on (naming the file). Returns the files written, in image order.
+// The files "Export all" writes into folder, in image order: each image's name (an unnamed image's being
+// "unnamed texture " + its 1-based position) made safe, + ".png"; a name already used in this run gets
+// " (2)", " (3)" ...
+std::vector<std::filesystem::path> ExportAllFileNames(const TForgePack& pack, const std::filesystem::path& folder);
+// How many of these files exist already (anything by that name counts).
+int ExistingFileCount(const std::vector<std::filesystem::path>& files);
+// The question before Export all replaces `existing` of `count` files in folder.
+std::u16string ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder);
+
+// "Export all": every image as PNG to its file of ExportAllFileNames (an unnamed image first takes its
+// name, without setting Modified). Existing files are replaced: the caller asks first. The first failure
+// stops the loop and is passed on (naming the file). Returns the files written, in image order.
 std::vector<std::filesystem::path> ExportAllImages(TForgePack& pack, const std::filesystem::path& folder,
                                                    const TPackProgress& progress = {});

@@ -109,12 +109,10 @@ void ApplyCompressionMode(TTeximagepack& image, uint8_t newMode)
 {
     if (newMode == image.compression) return;
     if (newMode == CompressionNone) {
-        image.compression = CompressionNone;
+        image.MarkUncompressed();
         return;
     }
-    std::vector<uint8_t> blocks = CompressImageData(newMode, image.bitmap);
-    image.data.swap(blocks);
-    image.compression = newMode;
+    image.StoreBlocks(newMode, CompressImageData(newMode, image.bitmap));
     image.Decompress();
 }
 

@@ -43,6 +43,26 @@ void WriteRows(std::vector<uint8_t>& stream, const TImage32& bitmap, size_t byte
     }
 }
 
+// The blocks of a compressed picture decoded into picture, which has its size (first decoded row = bottom
+// row).
+void DecodeBlocks(uint8_t mode, std::span<const uint8_t> blocks, TImage32& picture)
+{
+    PXB_ASSERT(picture.Width() <= ImgMaxSide && picture.Height() <= ImgMaxSide, "compressed image too large");
+    // Straight into the picture (one picture's memory, not two), then the rows turned top-down in place.
+    DecompressDXT(blocks, std::span<uint8_t>(picture.Bits(), picture.ByteSize()), static_cast<uint16_t>(picture.Width()),
+                  static_cast<uint16_t>(picture.Height()), mode, mode == CompressionDXT3);
+    const size_t row = picture.RowBytes();
+    for (int top = 0, bottom = picture.Height() - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(picture.Row(top), picture.Row(top) + row, picture.Row(bottom));
+}
+
+TImage32 DecodedBlocks(uint8_t mode, std::span<const uint8_t> blocks, int width, int height)
+{
+    TImage32 picture(width, height);
+    DecodeBlocks(mode, blocks, picture);
+    return picture;
+}
+
 }  // namespace
 
 void ReadRowsInOrder(std::span<const uint8_t> stream, TImage32& bitmap, size_t bytesPerRow)
@@ -74,21 +94,27 @@ void TTeximagepack::Init()
     atlas.clear();
     alpha = false;
     compression = CompressionNone;
+    decoded_ = TImage32();
 }
 
 void TTeximagepack::Done()
 {
     bitmap = TImage32();
+    decoded_ = TImage32();
     std::vector<uint8_t>().swap(data);
 }
 
 void TTeximagepack::ReplacePicture(TImage32 next)
 {
-    if (compression != CompressionNone) {
-        std::vector<uint8_t> blocks = CompressImageData(compression, next);
-        data.swap(blocks);
+    if (compression == CompressionNone) {
+        bitmap = std::move(next);
+        return;
     }
+    std::vector<uint8_t> blocks = CompressImageData(compression, next);
+    TImage32 shown = DecodedBlocks(compression, blocks, next.Width(), next.Height());
+    data.swap(blocks);
     bitmap = std::move(next);
+    decoded_ = std::move(shown);
 }
 
 void TTeximagepack::FlipVertical()
@@ -174,10 +200,11 @@ void TTeximagepack::SaveToStream(std::vector<uint8_t>& stream) const
 
 void TTeximagepack::DrawTo(TImage32& target, bool alphaView) const
 {
-    target.SetSize(bitmap.Width(), bitmap.Height());
-    const uint8_t* s = bitmap.Bits();
+    const TImage32& shown = Shown();
+    target.SetSize(shown.Width(), shown.Height());
+    const uint8_t* s = shown.Bits();
     uint8_t* d = target.Bits();
-    for (size_t i = 0; i < bitmap.ByteSize(); i += 4) {
+    for (size_t i = 0; i < shown.ByteSize(); i += 4) {
         if (alphaView) {
             d[i] = d[i + 1] = d[i + 2] = s[i + 3];
         } else {
@@ -202,13 +229,31 @@ void TTeximagepack::ImportFromFile(const std::filesystem::path& fileName)
 void TTeximagepack::Decompress()
 {
     if (compression == CompressionNone) return;
-    PXB_ASSERT(bitmap.Width() <= ImgMaxSide && bitmap.Height() <= ImgMaxSide, "compressed image too large");
-    // Straight into the bitmap (one picture's memory, not two), then the rows turned top-down in place.
-    DecompressDXT(data, std::span<uint8_t>(bitmap.Bits(), bitmap.ByteSize()), static_cast<uint16_t>(bitmap.Width()),
-                  static_cast<uint16_t>(bitmap.Height()), compression, compression == CompressionDXT3);
-    const size_t row = bitmap.RowBytes();
-    for (int top = 0, bottom = bitmap.Height() - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(bitmap.Row(top), bitmap.Row(top) + row, bitmap.Row(bottom));
+    if (decoded_.Empty())
+        DecodeBlocks(compression, data, bitmap);
+    else
+        bitmap = std::move(decoded_);  // decoded already
+    decoded_ = TImage32();
+}
+
+void TTeximagepack::StoreBlocks(uint8_t mode, std::vector<uint8_t> blocks)
+{
+    PXB_ASSERT(mode == CompressionDXT1 || mode == CompressionDXT3, "blocks are stored as DXT1 or DXT3");
+    TImage32 shown = DecodedBlocks(mode, blocks, bitmap.Width(), bitmap.Height());
+    data.swap(blocks);
+    compression = mode;
+    decoded_ = std::move(shown);
+}
+
+void TTeximagepack::MarkUncompressed()
+{
+    compression = CompressionNone;
+    decoded_ = TImage32();
+}
+
+const TImage32& TTeximagepack::Shown() const
+{
+    return compression != CompressionNone && !decoded_.Empty() ? decoded_ : bitmap;
 }
 
 void TTeximagepack::SetNameFromUser(std::u16string_view typed)

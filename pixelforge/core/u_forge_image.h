@@ -32,9 +32,9 @@ public:
     int32_t rows = 0;
     int32_t columns = 0;
     int32_t maxIndex = 0;
-    TImage32 bitmap;  // what is shown, exported and compressed
-    // The DXT blocks as stored (block rows bottom-up); while compression is not none they are the
-    // blocks of bitmap, and are what is written.
+    TImage32 bitmap;  // the pixels exported and compressed (what is shown: Shown)
+    // The DXT blocks as stored (block rows bottom-up); while compression is not none they are what is
+    // written. Set them with StoreBlocks, so that what is shown follows.
     std::vector<uint8_t> data;
     std::vector<IOffsettedRect> atlas;
     bool alpha = false;
@@ -47,8 +47,9 @@ public:
     // Releases the picture and the blocks.
     void Done();
 
-    // Pixel operations; a compressed image gets the blocks of its new picture. When compressing fails
-    // the image stays as it was.
+    // Pixel operations; a compressed image gets the blocks of its new picture (the bitmap keeps the
+    // uncompressed pixels, what is shown is the blocks decoded). When compressing fails the image stays
+    // as it was.
     void FlipVertical();
     void ZeroAlpha();  // every alpha byte becomes 255
     void ZeroAll();
@@ -64,20 +65,34 @@ public:
     // What SaveToStream writes, as the pack writer takes it (views into this image).
     GL2DImageSource RecordSource() const;
 
-    // Fills target with the picture made opaque, or with its alpha channel as grey.
+    // Fills target with the shown picture made opaque, or with its alpha channel as grey.
     void DrawTo(TImage32& target, bool alphaView) const;
     // Saves the picture; the file type follows the extension (.png, .tga, .bmp).
     void ExportToFile(const std::filesystem::path& fileName) const;
     // Replaces the picture by the file's (then recompresses); name, flags, grid and atlas stay. A file
     // that cannot be read leaves the image unchanged and throws, naming the file.
     void ImportFromFile(const std::filesystem::path& fileName);
-    // Decodes the blocks into the picture (first decoded row = bottom row); nothing when uncompressed.
+    // Decodes the blocks into the bitmap (first decoded row = bottom row); nothing when uncompressed.
     void Decompress();
 
-    // Makes next the picture, recompressing first when the image is compressed (when that fails the
-    // image stays as it was).
+    // Makes next the bitmap; a compressed image gets its blocks (when compressing fails the image stays
+    // as it was).
     void ReplacePicture(TImage32 next);
+
+    // Makes blocks (of a picture of the bitmap's size) the stored data in mode DXT1 or DXT3; the bitmap
+    // keeps its pixels and the blocks decoded are shown.
+    void StoreBlocks(uint8_t mode, std::vector<uint8_t> blocks);
+    // Compression none: the bitmap is written and shown again.
+    void MarkUncompressed();
+    // What the picture view and the list show: what the pack stores, so the blocks decoded while the
+    // image is compressed.
+    const TImage32& Shown() const;
 
     // A name the user typed: stored as Windows-1252 text, cut to the 20 bytes a file keeps.
     void SetNameFromUser(std::u16string_view typed);
+
+private:
+    // The blocks decoded, kept beside a bitmap that differs from them (after a compression that keeps
+    // the uncompressed pixels), so that a paint decodes nothing; empty when the bitmap is what is shown.
+    TImage32 decoded_;
 };

@@ -100,18 +100,46 @@ std::string PackSaveProblem(std::span<const TTeximagepack> images, uint64_t pixe
     return {};
 }
 
+namespace {
+
+// "\r" + index + " \"name\"": one image of a warning's list.
+std::u16string ImageLine(size_t index, const TTeximagepack& image)
+{
+    return u"\r" + UTF8ToUTF16(std::to_string(index)) + u" \"" + Win1252ToUTF16(image.name) + u"\"";
+}
+
+bool HasSeeThroughPixels(const TImage32& picture)
+{
+    const uint8_t* p = picture.Bits();
+    for (size_t i = 3; i < picture.ByteSize(); i += 4)
+        if (p[i] != 255) return true;
+    return false;
+}
+
+}  // namespace
+
 std::u16string MapEditorWarning(std::span<const TTeximagepack> images)
 {
     std::u16string lines;
     for (size_t i = 0; i < images.size(); ++i) {
         const TImage32& picture = images[i].bitmap;
         if (IsPowerOfTwoSide(picture.Width()) && IsPowerOfTwoSide(picture.Height())) continue;
-        lines += u"\r" + UTF8ToUTF16(std::to_string(i)) + u" \"" + Win1252ToUTF16(images[i].name) + u"\" " +
+        lines += ImageLine(i, images[i]) + u" " +
                  UTF8ToUTF16(std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()));
     }
     if (lines.empty()) return {};
     return u"The map editor cannot load images whose sides are not powers of two, nor any image after "
            u"the first of them:" + lines;
+}
+
+std::u16string CompressAllAlphaWarning(std::span<const TTeximagepack> images)
+{
+    std::u16string lines;
+    for (size_t i = 0; i < images.size(); ++i)
+        if (!images[i].alpha && HasSeeThroughPixels(images[i].bitmap)) lines += ImageLine(i, images[i]);
+    if (lines.empty()) return {};
+    return u"These images have see-through pixels but no Alpha flag. They are stored as DXT1, their see-through "
+           u"pixels become holes or opaque:" + lines + u"\r\rCompress all images anyway?";
 }
 
 void TForgePack::SaveTexturePack(const std::filesystem::path& fileName, const TPackProgress& progress)
@@ -161,15 +189,13 @@ void TForgePack::CompressAllImages(const TPackProgress& progress, unsigned threa
             }
             blocks.insert(blocks.end(), part.begin(), part.end());
             if (parts[p].first + parts[p].rows < CompressedBlockRows(Images[i].bitmap.Height())) return;
-            TTeximagepack& image = Images[i];
-            image.data.swap(blocks);
-            image.compression = modeOf(i);
+            Images[i].StoreBlocks(modeOf(i), std::move(blocks));
             if (progress) progress(i, count);
         });
 }
 
 void TForgePack::DecompressAllImages()
 {
-    for (TTeximagepack& image : Images) image.compression = CompressionNone;
+    for (TTeximagepack& image : Images) image.MarkUncompressed();
     Modified = true;
 }

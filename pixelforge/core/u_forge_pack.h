@@ -49,15 +49,16 @@ public:
     void SaveTexturePack(const std::filesystem::path& fileName, const TPackProgress& progress = {});
 
     // "Compress all images": every image gets mode 3 when its alpha flag is set, else mode 1, whatever
-    // its mode was, and the blocks of its picture; the pictures keep their pixels. Each image's mode
-    // and blocks change together, so an image whose compression fails stays as it was; the loop then
-    // stops and the error is passed on. Modified is set in every case.
+    // its mode was, and the blocks of its picture; the bitmaps keep their pixels, what is shown is the
+    // blocks decoded. Each image's mode and blocks change together, so an image whose compression fails
+    // stays as it was; the loop then stops and the error is passed on. Modified is set in every case.
     // The images are compressed in parts of a few block rows on `threads` workers (0: one per core); the
     // results, the progress calls and a failure are taken on the calling thread in image order, so the
     // pack is the same whatever the number of threads.
     void CompressAllImages(const TPackProgress& progress = {}, unsigned threads = 0);
 
-    // "Decompress all images": every image is marked uncompressed; the pictures keep what they show.
+    // "Decompress all images": every image is marked uncompressed; the bitmaps keep their pixels (those
+    // decoded from the file, or the uncompressed ones of an image compressed since), and are shown again.
     void DecompressAllImages();
 
     // The window's pack commands (u_forge_pack_commands.cpp). Each checks the index it acts on against
@@ -120,6 +121,11 @@ std::string PackSaveProblem(std::span<const TTeximagepack> images, uint64_t pixe
 // The warning for images whose sides are not powers of two: the map editor refuses such a record and
 // reads nothing of the pack after it. One line per image (index, name, size); empty when there are none.
 std::u16string MapEditorWarning(std::span<const TTeximagepack> images);
+
+// The warning before Compress all for images without the Alpha flag that have pixels of alpha below 255:
+// DXT1 turns those pixels into holes or opaque ones. One line per image (index, name); empty when there
+// are none.
+std::u16string CompressAllAlphaWarning(std::span<const TTeximagepack> images);
 
 // Name of the images that New pack and Image > New make.
 inline constexpr char NewImageName[] = "32 bit image";

@@ -53,7 +53,7 @@ TThumbnailPlace ListThumbnailPlace(TIntRect item)
 TImage32 ListThumbnail(const TTeximagepack& image, bool alphaView)
 {
     TImage32 thumb(ThumbnailWidth, ThumbnailHeight);
-    const TImage32& src = image.bitmap;
+    const TImage32& src = image.Shown();
     if (src.Empty()) return thumb;
     const int64_t w = src.Width(), h = src.Height();
     std::array<int, ThumbnailWidth> columns{};

@@ -37,7 +37,7 @@ TThumbnailPlace ListThumbnailPlace(TIntRect item);
 inline constexpr int ThumbnailWidth = 62;
 inline constexpr int ThumbnailHeight = 59;
 
-// The entry's picture: DrawTo of the image stretched to the thumbnail by nearest neighbour (target
+// The entry's picture: DrawTo of the image (what it shows) stretched to the thumbnail by nearest neighbour (target
 // column x takes source column floor((x + 0.5) x width / 62), rows alike), read straight from the image.
 TImage32 ListThumbnail(const TTeximagepack& image, bool alphaView);
 

@@ -2,6 +2,7 @@
 
 #include "GL2D_format.h"
 #include "sys_dialogs.h"
+#include "sys_format.h"
 #include "u_forge_compress.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QValidator>
 
 namespace {
 
@@ -22,6 +24,19 @@ QLineEdit* NumberEdit(QWidget* parent, int y)
     edit->setValidator(new QIntValidator(0, 65535, edit));  // what a pack stores: 16 bits
     return edit;
 }
+
+// Only what the name field stores: a character outside its 8-bit code page is refused as it is typed,
+// never turned into "?".
+class TStoredNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        bool lossless = false;
+        UTF16ToWin1252(input.toStdU16String(), &lossless);
+        return lossless ? Acceptable : Invalid;
+    }
+};
 
 QLabel* Label(QWidget* parent, const QString& text, int x, int y)
 {
@@ -45,6 +60,7 @@ Twnd_texproperties::Twnd_texproperties(QWidget* parent) : QDialog(parent)
     nameedit = new QLineEdit(this);
     nameedit->setGeometry(48, 8, 172, 22);
     nameedit->setMaxLength(int(GL2DNameSize));  // what a pack stores of a name
+    nameedit->setValidator(new TStoredNameValidator(nameedit));
     nameedit->installEventFilter(this);
     alphabox = new QCheckBox(QStringLiteral("Alpha"), this);
     alphabox->move(48, 34);

@@ -159,6 +159,7 @@ void Twnd_forge::BuildLayout()
     PageControl1->addTab(picturePage, QStringLiteral("Picture"));
     Memo1 = new QPlainTextEdit;
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setEnabled(false);  // text typed before a pack is open would belong to no image
     Memo1->installEventFilter(this);
     // A dropped file is the window's to open or import, never a "file://" line of the atlas.
     Memo1->setAcceptDrops(false);
@@ -249,7 +250,8 @@ void Twnd_forge::enableediting()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{btn_zoomin, btn_zoomout, ListBox1, btn_properties, btn_import1,
                                                       btn_export1, btn_flip, AlignSpeedButton1, AlignSpeedButton2,
-                                                      btn_save, btn_up, btn_down, btn_view_image, btn_view_alpha})
+                                                      btn_save, btn_up, btn_down, btn_view_image, btn_view_alpha,
+                                                      Memo1})
         w->setEnabled(true);
     Image1->setEnabled(true);
     for (QAction* a : Image1->actions())

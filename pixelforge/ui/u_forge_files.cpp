@@ -151,8 +151,14 @@ void Twnd_forge::FormDropFiles(const std::vector<std::filesystem::path>& names)
         if (LoadTexturePack(plan.files.front())) Pack.Modified = true;  // as a drop always did
         return;
     }
+    if (plan.kind == TDropPlan::Kind::Nothing) return;
+    if (Pack.ImageCount() == 0) {
+        ShowMessageW(u"A picture is imported into an image of an open pack: open a pack or make a new one "
+                     u"(File > New) first.");
+        return;
+    }
     const int s = Selected();
-    if (plan.kind == TDropPlan::Kind::Nothing || s < 0) return;  // images need an open pack
+    if (s < 0) return;
     std::u16string failed, full;
     int added = 0, leftOut = 0;
     {

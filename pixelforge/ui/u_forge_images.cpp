@@ -192,9 +192,16 @@ void Twnd_forge::Exportalltexturestotga1Click()
         if (Pack.ImageCount() == 0) return;
         const auto chosen = CurrentDialogs().SaveFileName(u"", u"", u"*.png (*.png);;*.tga (*.tga)");
         if (!chosen) return;
+        const std::filesystem::path folder = std::filesystem::path(*chosen).parent_path();
+        // An artist's own pictures may lie there under the same names: all or nothing, asked once.
+        if (const int existing = ExistingFileCount(ExportAllFileNames(Pack, folder)); existing > 0 &&
+            CurrentDialogs().Message(DialogKind::Question, u"",
+                                     ExportAllReplaceQuestion(existing, Pack.ImageCount(), folder),
+                                     {DialogButton::Yes, DialogButton::No}, DialogButton::No) != DialogButton::Yes)
+            return;
         try {
             TLongWork work(*this, QStringLiteral("Exporting images..."), Pack.ImageCount());
-            ExportAllImages(Pack, std::filesystem::path(*chosen).parent_path(), work.Callback());
+            ExportAllImages(Pack, folder, work.Callback());
         } catch (...) {
             ListBox1->viewport()->update();  // names given before the failure stay
             throw;
@@ -237,6 +244,11 @@ void Twnd_forge::Compressallimages1Click()
 {
     Safely([&] {
         if (Pack.ImageCount() == 0) return;
+        if (const std::u16string warning = CompressAllAlphaWarning(Pack.Images);
+            !warning.empty() && CurrentDialogs().Message(DialogKind::Warning, u"", warning,
+                                                         {DialogButton::Yes, DialogButton::No},
+                                                         DialogButton::No) != DialogButton::Yes)
+            return;
         try {
             TLongWork work(*this, QStringLiteral("Compressing images..."), Pack.ImageCount());
             Pack.CompressAllImages(work.Callback());

@@ -84,9 +84,11 @@ void TForgeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         } else {
             const int h = metrics.size(0, QStringLiteral("\\")).height();
             const auto lines = ListEntryLines(i, image);
-            for (int k = 0; k < 3; ++k)
-                painter->drawText(QPoint(inner.left() + 2, inner.top() + 2 + k * h + metrics.ascent()),
-                                  QString::fromStdU16String(lines[k]));
+            // Beside the thumbnail, never over it: a line longer than its room ends in "...".
+            const int left = inner.left() + 2, room = place.outline.Left - 4 - left;
+            for (int k = 0; k < 3 && room > 0; ++k)
+                painter->drawText(QPoint(left, inner.top() + 2 + k * h + metrics.ascent()),
+                                  metrics.elidedText(QString::fromStdU16String(lines[k]), Qt::ElideRight, room));
         }
         painter->restore();
     } catch (...) {

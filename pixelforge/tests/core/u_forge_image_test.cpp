@@ -2,6 +2,7 @@
 
 #include "DXT_decode.h"
 #include "img_codecs.h"
+#include "support/forge_fixtures.h"
 #include "sys_errors.h"
 #include "temp_folder.h"
 #include "u_forge_compress.h"
@@ -39,6 +40,14 @@ TTeximagepack Raw2x2()
     img.bitmap.SetPixel(0, 1, 0x05060708);
     img.bitmap.SetPixel(1, 1, 0x090A0B0C);
     return img;
+}
+
+// Colours and alphas (holes and opaque pixels in DXT1) that no DXT block keeps exactly.
+TImage32 LossyPicture(int w, int h)
+{
+    TImage32 pic = PatternPicture(w, h);
+    for (size_t i = 3; i < pic.ByteSize(); i += 4) pic.Bits()[i] = uint8_t(i * 9);
+    return pic;
 }
 
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
@@ -198,40 +207,56 @@ TEST(ForgeImage, ShortRecordLeavesTheImageAsItWas)
 
 TEST(ForgeImage, PixelOperationsOnRawAndCompressedImages)
 {
-    // A 4 x 4 picture of colours that decode exactly (see the compression tests), alpha 0x88 = 8 x 17.
-    TImage32 pic(4, 4);
-    pic.FillRect(0, 0, 4, 2, 0x88100408);
-    pic.FillRect(0, 2, 4, 2, 0x88183800);
-
+    // The bitmap must keep the pixels, what is shown (the blocks decoded) cannot.
+    const TImage32 pic = LossyPicture(8, 8);
     struct Op {
         const char* name;
         void (TTeximagepack::*run)();
         TImage32 expected;
     };
-    TImage32 flipped(4, 4), opaque = pic, zero(4, 4);
-    flipped.FillRect(0, 0, 4, 2, 0x88183800);
-    flipped.FillRect(0, 2, 4, 2, 0x88100408);
+    TImage32 flipped(8, 8), opaque = pic, zero(8, 8);
+    for (int y = 0; y < 8; ++y) std::memcpy(flipped.Row(y), pic.Row(7 - y), pic.RowBytes());
     for (size_t i = 3; i < opaque.ByteSize(); i += 4) opaque.Bits()[i] = 255;
     const Op ops[] = {{"FlipVertical", &TTeximagepack::FlipVertical, flipped},
                       {"ZeroAlpha", &TTeximagepack::ZeroAlpha, opaque},
                       {"ZeroAll", &TTeximagepack::ZeroAll, zero}};
 
     for (const Op& op : ops) {
-        for (uint8_t mode : {CompressionNone, CompressionDXT3}) {
+        for (uint8_t mode : {CompressionNone, CompressionDXT1, CompressionDXT3}) {
             SCOPED_TRACE(std::string(op.name) + " mode " + std::to_string(mode));
             TTeximagepack img;
             img.bitmap = pic;
-            img.compression = mode;
-            if (mode != CompressionNone) img.data = CompressImageData(mode, pic);
+            if (mode != CompressionNone) img.StoreBlocks(mode, CompressImageData(mode, pic));
             const std::vector<uint8_t> before = img.data;
             (img.*op.run)();
             EXPECT_EQ(img.bitmap, op.expected);
-            if (mode == CompressionNone) continue;
+            if (mode == CompressionNone) {
+                EXPECT_EQ(&img.Shown(), &img.bitmap);
+                continue;
+            }
             EXPECT_NE(img.data, before);
-            TTeximagepack shown = img;
-            shown.Decompress();
-            EXPECT_EQ(shown.bitmap, op.expected);  // the blocks are those of the changed picture
+            EXPECT_EQ(img.data, CompressImageData(mode, op.expected));  // the blocks of the changed picture
+            EXPECT_EQ(img.Shown(), StoredPicture(img));
         }
+    }
+}
+
+// Flipping a compressed image twice gives its pixels back bit for bit: each flip compresses the
+// bitmap's own pixels, never pixels decoded from blocks.
+TEST(ForgeImage, FlippedTwiceACompressedImageHasItsPixelsBack)
+{
+    const TImage32 pic = LossyPicture(12, 8);
+    for (uint8_t mode : {CompressionDXT1, CompressionDXT3}) {
+        SCOPED_TRACE(int(mode));
+        TTeximagepack img;
+        img.bitmap = pic;
+        img.StoreBlocks(mode, CompressImageData(mode, pic));
+        ASSERT_NE(img.Shown(), pic);  // the blocks lose pixels
+        img.FlipVertical();
+        img.FlipVertical();
+        EXPECT_EQ(img.bitmap, pic);
+        EXPECT_EQ(img.data, CompressImageData(mode, pic));
+        EXPECT_EQ(img.Shown(), StoredPicture(img));
     }
 }
 
@@ -288,6 +313,17 @@ TEST(ForgeImage, ImportReplacesOnlyThePixelsAndRecompresses)
 
     img.ExportToFile(dir / "out.tga");
     EXPECT_EQ(LoadImageFile(dir / "out.tga"), pic);
+
+    // A see-through picture imported into a DXT1 image keeps its pixels and shows the hole the pack
+    // stores; the export writes the pixels.
+    pic.SetPixel(2, 1, 0x10100408);
+    SaveImageFile(pic, dir / "hole.png");
+    img.ImportFromFile(dir / "hole.png");
+    EXPECT_EQ(img.bitmap, pic);
+    EXPECT_EQ(img.Shown().Pixel(2, 1), 0x00FFFFFFu);
+    EXPECT_EQ(img.Shown().Pixel(0, 0), 0xFF100408u);
+    img.ExportToFile(dir / "hole.tga");
+    EXPECT_EQ(LoadImageFile(dir / "hole.tga"), pic);
 }
 
 TEST(ForgeImage, TypedNamesAreCutToTwentyBytes)

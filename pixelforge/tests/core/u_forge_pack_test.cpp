@@ -3,7 +3,9 @@
 #include "alloc_meter.h"
 #include "hostile_files.h"
 #include "img_codecs.h"
+#include "support/forge_fixtures.h"
 #include "sys_errors.h"
+#include "sys_format.h"
 #include "sys_zlib.h"
 #include "temp_folder.h"
 #include "u_forge_compress.h"
@@ -332,19 +334,81 @@ TEST_F(ForgePackFiles, CompressAllWorksInMemoryOnTheOriginalPixels)
         SCOPED_TRACE(i);
         const TTeximagepack& img = pack.Images[i];
         EXPECT_EQ(img.compression, modes[i]);
-        EXPECT_EQ(img.bitmap, before[i].bitmap);
         // The blocks are those of the pixels a TGA export and import would have given.
         const TImage32 viaTga = DecodeImage(EncodeImage(before[i].bitmap, TImageFileType::Tga), TImageFileType::Tga, "t");
         EXPECT_EQ(img.data, CompressImageData(modes[i], viaTga));
+        // The bitmap keeps its pixels; what is shown is what the pack stores, which lost some of them
+        // (not image 1's: DXT1 keeps what DXT1 decoded).
+        EXPECT_EQ(img.bitmap, before[i].bitmap);
+        EXPECT_EQ(img.Shown(), StoredPicture(img));
+        EXPECT_EQ(img.Shown() == img.bitmap, i == 1);
     }
 
+    // Decompress all gives the pixels back that the images had before Compress all, and shows them.
     pack.Modified = false;
     pack.DecompressAllImages();
     EXPECT_TRUE(pack.Modified);
     for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(pack.Images[i].compression, CompressionNone);
         EXPECT_EQ(pack.Images[i].bitmap, before[i].bitmap);
+        EXPECT_EQ(&pack.Images[i].Shown(), &pack.Images[i].bitmap);
     }
+}
+
+// A see-through picture without the Alpha flag is stored as DXT1: right after Compress all the image
+// shows the holes and the opaque pixels the pack will hold, while its bitmap keeps the pixels it had.
+TEST(CompressAll, TheImageShowsWhatThePackStores)
+{
+    TForgePack pack;
+    TTeximagepack image;
+    image.name = "fence";
+    image.bitmap = TImage32(8, 4);
+    image.bitmap.FillRect(0, 0, 4, 4, 0x20306090);  // alpha 0x20: a hole in DXT1
+    image.bitmap.FillRect(4, 0, 4, 4, 0xA0306090);  // alpha 0xA0: opaque in DXT1
+    pack.Images = {image};
+    pack.CompressAllImages();
+    const TTeximagepack& compressed = pack.Images[0];
+    ASSERT_EQ(compressed.compression, CompressionDXT1);
+    EXPECT_EQ(compressed.bitmap, image.bitmap);
+    EXPECT_EQ(compressed.Shown().Pixel(1, 1), 0x00FFFFFFu);  // transparent white, as a reopened pack shows it
+    EXPECT_EQ(compressed.Shown().Pixel(6, 1) >> 24, 0xFFu);
+    TImage32 view;
+    compressed.DrawTo(view, false);
+    EXPECT_EQ(view.Pixel(1, 1), 0xFFFFFFFFu);
+    // Saved and reopened, nothing changes.
+    EXPECT_EQ(ReadTexturePack(WriteTexturePack(pack.Images), "p")[0].bitmap, compressed.Shown());
+}
+
+TEST(CompressAll, WarnsOfImagesThatLoseTheirAlpha)
+{
+    const struct {
+        const char* name;
+        bool alphaFlag;
+        uint32_t pixel;  // one pixel of an otherwise opaque picture
+        bool named;
+    } cases[] = {
+        {"opaque", false, 0xFF102030, false},  {"almost", false, 0xFE102030, true},
+        {"hole", false, 0x00102030, true},     {"flagged", true, 0x00102030, false},
+        {"flag, opaque", true, 0xFF102030, false},
+    };
+    std::vector<TTeximagepack> images;
+    std::u16string expected;
+    for (const auto& c : cases) {
+        TTeximagepack image;
+        image.name = c.name;
+        image.alpha = c.alphaFlag;
+        image.bitmap = TImage32(4, 4);
+        image.bitmap.Fill(0xFF405060);
+        image.bitmap.SetPixel(3, 2, c.pixel);
+        if (c.named) expected += u"\r" + UTF8ToUTF16(std::to_string(images.size())) + u" \"" + UTF8ToUTF16(c.name) + u"\"";
+        images.push_back(image);
+    }
+    EXPECT_EQ(CompressAllAlphaWarning(images),
+              u"These images have see-through pixels but no Alpha flag. They are stored as DXT1, their see-through "
+              u"pixels become holes or opaque:" + expected + u"\r\rCompress all images anyway?");
+    images.erase(images.begin() + 1, images.begin() + 3);
+    EXPECT_EQ(CompressAllAlphaWarning(images), u"");
 }
 
 namespace {

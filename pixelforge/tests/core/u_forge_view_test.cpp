@@ -57,20 +57,34 @@ TEST(ImageList, ThumbnailPlaceAndPicture)
     EXPECT_EQ(place.picture.Width(), ThumbnailWidth);
     EXPECT_EQ(place.picture.Height(), ThumbnailHeight);
 
-    // Equal to DrawTo followed by the nearest-neighbour stretch, for a shrink and an enlargement.
-    for (const TIntSize size : {TIntSize{200, 130}, TIntSize{5, 3}}) {
-        const TTeximagepack image = NamedImage("p", size.Width, size.Height);
+    // What the image shows (a compressed one: its blocks decoded, not its bitmap) made opaque or its alpha
+    // as grey, as DrawTo draws it and stretched by nearest neighbour, for a shrink and an enlargement.
+    std::vector<TTeximagepack> images = {NamedImage("p", 200, 130), NamedImage("p", 5, 3), NamedImage("c", 40, 20)};
+    images[2].StoreBlocks(CompressionDXT1, CompressImageData(CompressionDXT1, images[2].bitmap));
+    for (const TTeximagepack& image : images) {
+        const TImage32 shown = image.compression == CompressionNone ? image.bitmap : StoredPicture(image);
+        ASSERT_NE(image.compression == CompressionNone, shown != image.bitmap);
+        const int w = shown.Width(), h = shown.Height();
         for (const bool alphaView : {false, true}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + (alphaView ? " alpha" : ""));
+            auto expected = [&](int x, int y) {
+                const uint32_t p = shown.Pixel(x, y);
+                return alphaView ? 0xFF000000u | (p >> 24) * 0x010101u : p | 0xFF000000u;
+            };
             TImage32 drawn;
             image.DrawTo(drawn, alphaView);
+            ASSERT_EQ(drawn.Width(), w);
+            ASSERT_EQ(drawn.Height(), h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) ASSERT_EQ(drawn.Pixel(x, y), expected(x, y)) << x << "," << y;
             const TImage32 thumb = ListThumbnail(image, alphaView);
             ASSERT_EQ(thumb.Width(), ThumbnailWidth);
             ASSERT_EQ(thumb.Height(), ThumbnailHeight);
             for (int y = 0; y < ThumbnailHeight; ++y)
                 for (int x = 0; x < ThumbnailWidth; ++x) {
-                    const int sx = int(std::floor((x + 0.5) * size.Width / ThumbnailWidth));
-                    const int sy = int(std::floor((y + 0.5) * size.Height / ThumbnailHeight));
-                    ASSERT_EQ(thumb.Pixel(x, y), drawn.Pixel(sx, sy)) << x << "," << y;
+                    const int sx = int(std::floor((x + 0.5) * w / ThumbnailWidth));
+                    const int sy = int(std::floor((y + 0.5) * h / ThumbnailHeight));
+                    ASSERT_EQ(thumb.Pixel(x, y), expected(sx, sy)) << x << "," << y;
                 }
         }
     }

@@ -128,4 +128,67 @@ TEST(ForgeEndToEnd, NewPackEditedSavedAndReopened)
     EXPECT_EQ(parsed.images[0].Name(), "32 bit image");
 }
 
+// A working session with a see-through picture whose import left the Alpha flag off: Compress all
+// warns and is gone on with, the picture is looked at before saving and shows what the reopened pack
+// shows; Export all twice into one folder asks the second time; a name typed with a character the pack
+// cannot store keeps the characters it can.
+TEST(ForgeEndToEnd, SeeThroughPictureCompressedLookedAtExportedTwice)
+{
+    TempFolder folder;
+    TImage32 fence(32, 16);
+    fence.Fill(0xFF103808);
+    for (int x = 0; x < 32; x += 8) fence.FillRect(x, 0, 4, 16, 0x00103808);  // see-through stripes
+    WritePicture(folder / "fence.png", fence);
+    const fs::path out = folder / "out", saved = folder / "fence.gl2d";
+    fs::create_directory(out);
+    QImage looked;
+    {
+        ScriptedDialogs dialogs;
+        Forge f;
+        Twnd_forge& w = f.w;
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        dialogs.AnswerOpenFile((folder / "fence.png").u16string());
+        QTest::mouseClick(w.btn_import1, Qt::LeftButton);
+        ASSERT_FALSE(w.Pack.Images[0].alpha);
+
+        dialogs.AnswerMessage(DialogButton::Yes);
+        ChooseFromMenu(w, *w.Image1, *w.Compressallimages1);
+        ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+        EXPECT_NE(dialogs.MessageTexts()[0].find(u"0 \"32 bit image\""), std::u16string::npos);
+        looked = w.Texview->grab().toImage();
+        EXPECT_EQ(looked.pixelColor(1, 1), QColor(255, 255, 255));  // the stripe is a hole now
+        EXPECT_EQ(looked.pixelColor(5, 1), QColor(0x10, 0x38, 0x08));
+
+        for (int round = 0; round < 2; ++round) {
+            dialogs.AnswerSaveFile((out / "any.png").u16string());
+            if (round == 1) dialogs.AnswerMessage(DialogButton::Yes);
+            ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+        }
+        ASSERT_EQ(dialogs.MessageTexts().size(), 2u);
+        EXPECT_EQ(dialogs.MessageTexts()[1],
+                  u"1 of the 1 files to export already exists in \"" + out.u16string() + u"\". Replace it?");
+        EXPECT_EQ(LoadImageFile(out / "32 bit image.png"), fence);  // the pixels, not the holes shown
+
+        w.RunDialog = [](QDialog& dialog) {
+            auto& d = static_cast<Twnd_texproperties&>(dialog);
+            d.show();
+            d.nameedit->selectAll();
+            for (const char* typed : {"Z", "\u00E4", "\u2603", "u", "n"})
+                QTest::sendKeyEvent(QTest::Click, d.nameedit, Qt::Key_unknown, QString::fromUtf8(typed), Qt::NoModifier);
+            QTest::mouseClick(d.AlignSpeedButton2, Qt::LeftButton);
+            return d.result();
+        };
+        QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(w.Pack.Images[0].name, "Z\xE4un");
+
+        dialogs.AnswerSaveFile(saved.u16string());
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(fs::exists(saved));
+    }
+    ScriptedDialogs dialogs;
+    Forge again(saved);
+    EXPECT_EQ(again.w.Pack.Images[0].name, "Z\xE4un");
+    EXPECT_EQ(again.w.Texview->grab().toImage(), looked);  // what was shown before saving
+}
+
 }  // namespace

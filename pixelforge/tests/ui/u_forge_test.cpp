@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDrag>
@@ -18,6 +19,8 @@
 #include <QSignalSpy>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +32,7 @@
 #include "scripted_dialogs.h"
 #include "sys_format.h"
 #include "support/forge_fixture.h"
+#include "u_forge_view.h"
 #include "u_forge_widgets.h"
 #include "x_input.h"
 
@@ -351,9 +355,6 @@ TEST(ForgeWindow, DroppedFiles)
     Forge f;
     Twnd_forge& w = f.w;
 
-    DropFiles(w, {a, b});  // no pack open: nothing
-    EXPECT_EQ(w.Pack.ImageCount(), 0);
-
     DropFiles(w, {pack, a});  // the pack alone, then marked changed
     EXPECT_EQ(w.Pack.ImageCount(), 3);
     EXPECT_TRUE(w.Pack.Modified);
@@ -378,6 +379,128 @@ TEST(ForgeWindow, DroppedFiles)
     EXPECT_NE(dialogs.MessageTexts()[0].find(u"bad.png"), std::u16string::npos);
 }
 
+// Before a pack is open the Atlas page takes no typing: it would belong to no image. A click into it
+// and keys typed go where a user's would: to the widget that has the focus then.
+TEST(ForgeWindow, WithoutAPackTheAtlasTakesNoText)
+{
+    ScriptedDialogs dialogs;
+    Forge f;
+    Twnd_forge& w = f.w;
+    auto typeIntoAtlas = [&] {
+        QTest::mouseClick(w.PageControl1->tabBar(), Qt::LeftButton, {}, w.PageControl1->tabBar()->tabRect(1).center());
+        ASSERT_EQ(w.PageControl1->currentIndex(), 1);
+        QTest::mouseClick(w.Memo1->viewport(), Qt::LeftButton, {}, w.Memo1->viewport()->rect().center());
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClicks(focus != nullptr ? focus : &w, QStringLiteral("12"));
+    };
+    typeIntoAtlas();
+    EXPECT_FALSE(w.Memo1->isEnabled());
+    EXPECT_EQ(w.Memo1->toPlainText(), QString());
+
+    QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(w.Pack.ImageCount(), 1);
+    typeIntoAtlas();
+    EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("12"));
+}
+
+// Export all into a folder that holds files of the same names asks once, and No writes nothing.
+TEST(ForgeWindow, ExportAllAsksOnceBeforeReplacingFiles)
+{
+    TempFolder folder;
+    const fs::path out = folder / "out";
+    fs::create_directory(out);
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{4, 4}, {8, 8}, {4, 8}}));
+    Twnd_forge& w = f.w;
+    // The artist's own pictures under two of the names.
+    WritePicture(out / "img0.png", PatternPicture(2, 2, 0xFF, 0x70));
+    WritePicture(out / "img2.png", PatternPicture(3, 3, 0xFF, 0x71));
+    const std::vector<uint8_t> own0 = Bytes(out / "img0.png"), own2 = Bytes(out / "img2.png");
+
+    dialogs.AnswerSaveFile((out / "x.png").u16string()).AnswerMessage(DialogButton::No);
+    ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+    EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::u16string>{u"2 of the 3 files to export already exist in \"" +
+                                                                   out.u16string() + u"\". Replace them?"}));
+    EXPECT_EQ(Bytes(out / "img0.png"), own0);
+    EXPECT_EQ(Bytes(out / "img2.png"), own2);
+    EXPECT_FALSE(fs::exists(out / "img1.png"));
+
+    dialogs.AnswerSaveFile((out / "x.png").u16string()).AnswerMessage(DialogButton::Yes);
+    ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+    EXPECT_EQ(dialogs.MessageTexts().size(), 2u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(LoadImageFile(out / ("img" + std::to_string(i) + ".png")), w.Pack.Images[i].bitmap) << i;
+
+    // Nothing there yet: nothing to ask.
+    const fs::path fresh = folder / "fresh";
+    fs::create_directory(fresh);
+    dialogs.AnswerSaveFile((fresh / "x.png").u16string());
+    ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+    EXPECT_EQ(dialogs.MessageTexts().size(), 2u);
+    EXPECT_TRUE(fs::exists(fresh / "img2.png"));
+}
+
+// Compress all warns before a see-through picture without the Alpha flag loses its alpha as DXT1, and
+// afterwards the picture and its thumbnail show the holes the pack stores; Decompress all gives the
+// pixels back.
+TEST(ForgeWindow, CompressAllWarnsOfLostAlphaAndShowsWhatThePackStores)
+{
+    TempFolder folder;
+    TForgePack made;
+    for (const char* name : {"wall", "fence", "glass"}) {
+        TTeximagepack image;
+        image.name = name;
+        image.bitmap = TImage32(64, 64);
+        image.bitmap.Fill(0xFF103808);  // a colour DXT blocks keep exactly
+        made.Images.push_back(image);
+    }
+    made.Images[1].bitmap.FillRect(0, 0, 32, 64, 0x20103808);  // the left half see-through
+    made.Images[2].bitmap.FillRect(0, 0, 32, 64, 0x20103808);
+    made.Images[2].alpha = true;
+    made.SaveTexturePack(folder / "p.gl2d");
+    ScriptedDialogs dialogs;
+    Forge f(folder / "p.gl2d");
+    Twnd_forge& w = f.w;
+    w.Select(1);
+    const std::u16string warning = u"These images have see-through pixels but no Alpha flag. They are stored as "
+                                   u"DXT1, their see-through pixels become holes or opaque:\r1 \"fence\"\r\r"
+                                   u"Compress all images anyway?";
+
+    dialogs.AnswerMessage(DialogButton::No);
+    ChooseFromMenu(w, *w.Image1, *w.Compressallimages1);
+    EXPECT_EQ(dialogs.MessageTexts(), std::vector<std::u16string>{warning});
+    for (const TTeximagepack& image : w.Pack.Images) EXPECT_EQ(image.compression, CompressionNone);
+    EXPECT_FALSE(w.Pack.Modified);
+
+    dialogs.AnswerMessage(DialogButton::Yes);
+    ChooseFromMenu(w, *w.Image1, *w.Compressallimages1);
+    EXPECT_EQ(dialogs.MessageTexts().size(), 2u);
+    ASSERT_EQ(w.Pack.Images[1].compression, CompressionDXT1);
+    EXPECT_EQ(w.Pack.Images[2].compression, CompressionDXT3);
+    const QColor hole(255, 255, 255), kept(0x10, 0x38, 0x08);
+    const QImage picture = w.Texview->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(10, 10), hole);
+    EXPECT_EQ(picture.pixelColor(50, 10), kept);
+    const QImage list = w.ListBox1->viewport()->grab().toImage();
+    for (int i : {1, 2}) {
+        const QRect r = w.ListBox1->visualRect(w.ListModel->index(i));
+        const TIntRect thumb = ListThumbnailPlace({r.left(), r.top(), r.right() + 1, r.bottom() + 1}).picture;
+        EXPECT_EQ(list.pixelColor(thumb.Left + 8, thumb.Top + 30), i == 1 ? hole : kept) << i;
+        EXPECT_EQ(list.pixelColor(thumb.Right - 8, thumb.Top + 30), kept) << i;
+    }
+
+    // Decompress all gives the pictures back as they were before, and shows them.
+    ChooseFromMenu(w, *w.Image1, *w.Decompressallimages1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.Pack.Images[i].compression, CompressionNone) << i;
+        EXPECT_EQ(w.Pack.Images[i].bitmap, made.Images[i].bitmap) << i;
+    }
+    EXPECT_EQ(w.Texview->grab().toImage().pixelColor(10, 10), kept);
+    const QRect r = w.ListBox1->visualRect(w.ListModel->index(1));
+    const TIntRect thumb = ListThumbnailPlace({r.left(), r.top(), r.right() + 1, r.bottom() + 1}).picture;
+    EXPECT_EQ(w.ListBox1->viewport()->grab().toImage().pixelColor(thumb.Left + 8, thumb.Top + 30), kept);
+}
+
 // Drives the real properties dialog: script runs on the shown dialog, then its result is returned.
 void DriveProperties(Twnd_forge& w, const std::function<void(Twnd_texproperties&)>& script)
 {
@@ -396,41 +519,40 @@ QRgb IconPixel(const Twnd_texproperties& d)
     return d.icon->pixmap().toImage().pixel(16, 16);
 }
 
-// A file dragged onto the Atlas page with the X pointer is the window's to import; the atlas text
-// takes no "file://" line.
-TEST(ForgeWindow, AFileDroppedOnTheAtlasIsImported)
+// Files dragged with the X pointer: a picture dropped before a pack is open says what is missing; one
+// dropped onto the Atlas page is the window's to import, and the atlas text takes no "file://" line.
+TEST(ForgeWindow, FilesDroppedWithThePointer)
 {
     TempFolder folder;
     const fs::path picture = WritePicture(folder / "a.png", PatternPicture(8, 8));
+    const fs::path pack = WritePack(folder / "p.gl2d", {{4, 4}});
     TXInput x;
     ASSERT_TRUE(x.Ok()) << x.Error();
     ScriptedDialogs dialogs;
-    Forge f(WritePack(folder / "p.gl2d", {{4, 4}}));
+    Forge f;
     Twnd_forge& w = f.w;
+    dialogs.AnswerMessage(DialogButton::Ok);
+    DragFilesWithPointer(x, w, w.ScrollBox1->viewport()->mapToGlobal(w.ScrollBox1->viewport()->rect().center()),
+                         {picture});
+    EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::u16string>{u"A picture is imported into an image of an open "
+                                                                   u"pack: open a pack or make a new one (File > "
+                                                                   u"New) first."}));
+    EXPECT_EQ(w.Pack.ImageCount(), 0);
+
+    dialogs.AnswerOpenFile(pack.u16string());
+    QTest::mouseClick(w.btn_open, Qt::LeftButton);
+    ASSERT_EQ(w.Pack.ImageCount(), 1);
     w.Pack.Images[0].atlas = {IOffsettedRect{{0, 0, 4, 4, 0, 0, 0, 0}}};
     w.ListBox1Click();
     w.PageControl1->setCurrentIndex(1);
-    const QPoint onAtlas = w.Memo1->viewport()->mapToGlobal(w.Memo1->viewport()->rect().center());
-    auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
-    auto* drag = new QDrag(w.Memo1);  // Qt deletes it after the drop
-    drag->setMimeData(data);
-    x.MoveTo(onAtlas - QPoint(30, 0));
-    x.Press();
-    ASSERT_TRUE(x.Sync(w));
-    QTimer::singleShot(50, [&] {
-        x.MoveTo(onAtlas - QPoint(15, 0));
-        x.MoveTo(onAtlas);
-        x.Sync(w);
-        QTimer::singleShot(50, [&] { x.Release(); });
-    });
-    drag->exec(Qt::CopyAction);
-    QTest::qWait(50);
+    DragFilesWithPointer(x, *w.Memo1, w.Memo1->viewport()->mapToGlobal(w.Memo1->viewport()->rect().center()),
+                         {picture});
     EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("0 0 4 4 0 0 0 0"));
     ASSERT_EQ(w.Pack.Images[0].atlas.size(), 1u);
     EXPECT_EQ(w.Pack.Images[0].atlas[0].values[2], 4);
     EXPECT_EQ(w.Pack.Images[0].bitmap, PatternPicture(8, 8));
     EXPECT_TRUE(w.Pack.Modified);
+    EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
 }
 
 TEST(PropertiesDialog, CompressionChoiceAndFields)
@@ -524,6 +646,37 @@ TEST(PropertiesDialog, CompressionChoiceAndFields)
     QTest::mouseClick(w.btn_properties, Qt::LeftButton);
 }
 
+// The name takes only characters its 8-bit code page stores; others are refused as they are typed,
+// never stored as "?". A stored name keeps every byte it had and can be typed on.
+TEST(PropertiesDialog, TheNameTakesOnlyWhatThePackStores)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{8, 8}}));
+    Twnd_forge& w = f.w;
+    DriveProperties(w, [&](Twnd_texproperties& dlg) {
+        dlg.nameedit->setFocus();
+        dlg.nameedit->selectAll();
+        // One key a character, as a keyboard sends them (the emoji is one key of two UTF-16 units).
+        for (const char* typed : {"S", "t", "r", "a", "\u00DF", "e", "\u20AC", "\u00FC", "\U0001F600", "\u0416", "x"})
+            QTest::sendKeyEvent(QTest::Click, dlg.nameedit, Qt::Key_unknown, QString::fromUtf8(typed), Qt::NoModifier);
+        EXPECT_EQ(dlg.nameedit->text(), QString::fromUtf8("Stra\u00DFe\u20AC\u00FCx"));
+        QTest::mouseClick(dlg.AlignSpeedButton2, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.btn_properties, Qt::LeftButton);
+    EXPECT_EQ(w.Pack.Images[0].name, "Stra\xDF" "e\x80\xFCx");
+
+    w.Pack.Images[0].name = "ab\x81";  // a byte the code page leaves undefined
+    DriveProperties(w, [&](Twnd_texproperties& dlg) {
+        dlg.nameedit->setFocus();
+        dlg.nameedit->end(false);
+        QTest::keyClicks(dlg.nameedit, QStringLiteral("c"));
+        QTest::mouseClick(dlg.AlignSpeedButton2, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.btn_properties, Qt::LeftButton);
+    EXPECT_EQ(w.Pack.Images[0].name, "ab\x81" "c");
+}
+
 TEST(AboutBox, TheAssociationBox)
 {
     TempFolder data;
@@ -609,6 +762,42 @@ TEST(ForgeView, ListEntriesAndPicture)
     QTest::mouseClick(w.btn_view_alpha, Qt::LeftButton);
     EXPECT_EQ(w.ZoomLevel(), 1);  // a new picture shows at level 1
     EXPECT_EQ(w.Texview->grab().toImage().pixelColor(5, 5), QColor(0x80, 0x80, 0x80));
+}
+
+// A single-column entry writes its lines beside the thumbnail, cut short to the room it has.
+TEST(ForgeView, SingleColumnTextStaysBesideTheThumbnail)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{16, 16}}));
+    Twnd_forge& w = f.w;
+    TTeximagepack& image = w.Pack.Images[0];
+    image.name = "a long name of stone";
+    image.alpha = true;
+    image.columns = 5;
+    image.rows = 4;
+    image.bitmap.Fill(0xFF0000FF);
+    ApplyCompressionMode(image, CompressionDXT3);
+    ASSERT_EQ(ListEntryLines(0, image)[2], u"DXT3 + Alpha + Grid 5 x 4");
+    w.ImageChanged(0);
+    w.Splitter1->setSizes({180, 506});
+    QTest::mouseClick(w.cbox_columns, Qt::LeftButton);
+    ASSERT_EQ(static_cast<TForgeListDelegate*>(w.ListBox1->itemDelegate())->Columns, 0);
+
+    const QImage list = w.ListBox1->viewport()->grab().toImage();
+    const QRect r = w.ListBox1->visualRect(w.ListModel->index(0));
+    const TThumbnailPlace place = ListThumbnailPlace({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    const QColor base = w.ListBox1->palette().color(QPalette::Base);
+    int textPixels = 0;
+    for (int y = place.outline.Top; y < place.outline.Bottom; ++y) {
+        for (int x = place.picture.Left; x < place.picture.Right; ++x)
+            if (y >= place.picture.Top && y < place.picture.Bottom)
+                ASSERT_EQ(list.pixelColor(x, y).rgba(), image.bitmap.Pixel(0, 0)) << x << ", " << y;
+        for (int x = place.outline.Left - 3; x < place.outline.Left; ++x)  // a gap before the outline
+            ASSERT_EQ(list.pixelColor(x, y), base) << x << ", " << y;
+        for (int x = r.left() + 5; x < place.outline.Left - 3; ++x) textPixels += list.pixelColor(x, y) != base;
+    }
+    EXPECT_GT(textPixels, 100);  // the lines are there, beside it
 }
 
 TEST(ForgeView, AtlasTextOverlayAndWheel)
@@ -717,6 +906,7 @@ TEST(ForgeView, LongWorkShowsProgress)
     ASSERT_EQ(w.Pack.ImageCount(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(w.Pack.Images[i].bitmap, pictures[i]) << i;
+        EXPECT_EQ(w.Pack.Images[i].data, CompressImageData(CompressionDXT1, pictures[i])) << i;
         EXPECT_EQ(w.Pack.Images[i].compression, CompressionDXT1) << i;
     }
     EXPECT_FALSE(w.exportmenu->isVisible());

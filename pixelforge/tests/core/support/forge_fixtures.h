@@ -24,6 +24,17 @@ inline TImage32 PatternPicture(int w, int h, uint8_t alpha = 0xFF, uint8_t blue 
     return pic;
 }
 
+// The picture of an image as the pack stores it: its blocks decoded by an image that has nothing else.
+inline TImage32 StoredPicture(const TTeximagepack& image)
+{
+    TTeximagepack stored;
+    stored.bitmap = TImage32(image.bitmap.Width(), image.bitmap.Height());
+    stored.compression = image.compression;
+    stored.data = image.data;
+    stored.Decompress();
+    return stored.bitmap;
+}
+
 inline TTeximagepack NamedImage(const std::string& name, int w, int h, uint8_t mode = CompressionNone)
 {
     TTeximagepack image;

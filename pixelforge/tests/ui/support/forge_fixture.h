@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDrag>
 #include <QDropEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdlib>
@@ -21,6 +26,7 @@
 #include "u_dxtprogressdlg.h"
 #include "u_forge.h"
 #include "u_forge_compress.h"
+#include "x_input.h"
 
 // The application once for the whole run, with the user's data folder in a temporary folder so that
 // nothing touches the real home.
@@ -105,4 +111,38 @@ inline void DropFiles(QWidget& target, const std::vector<std::filesystem::path>&
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &drop);
+}
+
+// Files dragged with the X pointer to the global position `at` and dropped there: the window takes the
+// drop from the X server as a user's. The drag starts in the program, from source.
+inline void DragFilesWithPointer(TXInput& x, QWidget& source, QPoint at, const std::vector<std::filesystem::path>& files)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const auto& f : files) urls << QUrl::fromLocalFile(QString::fromStdString(f.string()));
+    data->setUrls(urls);
+    auto* drag = new QDrag(&source);  // Qt deletes it after the drop
+    drag->setMimeData(data);
+    x.MoveTo(at - QPoint(30, 0));
+    x.Press();
+    ASSERT_TRUE(x.Sync(source));
+    bool released = false;
+    QTimer::singleShot(50, [&] {
+        x.MoveTo(at - QPoint(15, 0));
+        x.MoveTo(at);
+        x.Sync(source);
+        QTimer::singleShot(50, [&] { x.Release(); released = true; });
+    });
+    drag->exec(Qt::CopyAction);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return released; }));
+    QTest::qWait(50);
+}
+
+// A click on the menu's title in the window's menu bar, then one on entry in the menu that opened.
+inline void ChooseFromMenu(QMainWindow& w, QMenu& menu, QAction& entry)
+{
+    QTest::mouseClick(w.menuBar(), Qt::LeftButton, {}, w.menuBar()->actionGeometry(menu.menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    ASSERT_TRUE(entry.isEnabled());
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(&entry).center());
 }
