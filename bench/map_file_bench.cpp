@@ -6,7 +6,8 @@
 // stands beside the map's load plus LoadDelta of the same files; its compressed Save beside
 // MakeZlibContainer of the map's bytes plus a plain atomic write. The open of the same map under a folder
 // whose game.sqlite3 is a cross join of a 10-row table 12 times (a query without end) stands beside the
-// map's load alone.
+// map's load alone. The memory a process holds after loading a 60 MiB map and then a tiny one stands
+// beside what it holds after loading the tiny one alone (each in a fresh process).
 #include "Editor_mapfiles.h"
 #include "Game_Databases.h"
 #include "Game_DeltaStorage.h"
@@ -22,9 +23,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -218,6 +221,82 @@ void BM_Baseline_ReadAndInflateContainer(benchmark::State& state)
     Bytes(state, f.bytes.size());
 }
 
+// ---- memory held after loads
+
+// Run as "<this program> --resident-after <map>...": loads the maps one after another into one map and
+// prints the process's resident memory in bytes.
+constexpr char ResidentAfter[] = "--resident-after";
+
+int PrintResidentAfterLoading(int count, char** files)
+{
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    for (int i = 0; i < count; ++i) map.LoadFromFile(std::filesystem::path(files[i]).u16string(), view);
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    std::printf("%ld\n", resident * ::sysconf(_SC_PAGESIZE));
+    return resident > 0 ? 0 : 1;
+}
+
+struct ResidentFixture {
+    std::filesystem::path dir, large, tiny;
+    ResidentFixture()
+    {
+        char pattern[] = "/tmp/map_file_bench_resident_XXXXXX";
+        dir = mkdtemp(pattern);
+        large = dir / "large.cmp";
+        tiny = dir / "tiny.cmp";
+        TPlexburyCubeMap map;
+        TMapViewState view;
+        map.GeometryTemplates.assign(BlockTemplateCount, TBlockGeometryTemplate{});
+        map.MapMaxX = map.MapMaxY = 1;
+        map.MapMaxZ = 0;
+        map.Grid.assign(4, Tblock{});
+        map.SaveToFile(tiny.u16string(), view);
+        // 1024 x 640 x 8 cells of 12 bytes: 60 MiB.
+        map.MapMaxX = 1023;
+        map.MapMaxY = 639;
+        map.MapMaxZ = 7;
+        map.Grid.assign(1024 * 640 * 8, Tblock{1, {2, 3, 4, 5, 6}});
+        map.SaveToFile(large.u16string(), view);
+    }
+    ~ResidentFixture() { std::filesystem::remove_all(dir); }
+};
+
+// Resident memory, in MiB, of a fresh process that loaded these maps in order.
+double ResidentMiBAfter(const std::vector<std::filesystem::path>& maps)
+{
+    std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " + ResidentAfter;
+    for (const auto& m : maps) command += " '" + m.string() + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (!child) return 0;
+    long long bytes = 0;
+    if (std::fscanf(child, "%lld", &bytes) != 1) bytes = 0;
+    ::pclose(child);
+    return double(bytes) / double(1 << 20);
+}
+
+void Resident(benchmark::State& state, const std::vector<std::filesystem::path>& maps)
+{
+    double resident = 0;
+    for (auto _ : state) resident = ResidentMiBAfter(maps);
+    if (resident <= 0) state.SkipWithError("the loading process failed");
+    state.counters["resident_MiB"] = resident;
+}
+void BM_ResidentAfterLargeThenTiny(benchmark::State& state)
+{
+    static ResidentFixture f;
+    Resident(state, {f.large, f.tiny});
+}
+void BM_Baseline_ResidentAfterTiny(benchmark::State& state)
+{
+    static ResidentFixture f;
+    Resident(state, {f.tiny});
+}
+
 // ---- the editor's open and compressed save
 
 void BM_OpenWithGameData(benchmark::State& state)
@@ -284,4 +363,15 @@ BENCHMARK(BM_LoadPlainFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_ReadPlainFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadZlibFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Baseline_ReadAndInflateContainer)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_ResidentAfterLargeThenTiny)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Baseline_ResidentAfterTiny)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], ResidentAfter) == 0) return PrintResidentAfterLoading(argc - 2, argv + 2);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -281,8 +281,6 @@ public:
     virtual void Load(const std::filesystem::path& packFile) = 0;
 };
 
-struct TCellsReadApart;  // Game_MapFile.cpp
-
 class TPlexburyCubeMap : public TMapContent {
 public:
     TPlexburyCubeMap();
@@ -367,11 +365,12 @@ private:
     void ReportBadLookup(int32_t z) const;
     [[noreturn]] void FailLookup(int32_t x, int32_t y, int32_t z, int64_t index) const;
     void LoadTexturePack(const std::filesystem::path& mapFile);
-    // LoadFromMemory, with the cells of one GRID chunk already read into a grid of their own.
-    void LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadApart* cells, const std::u16string& name,
-                       TMapViewState& view);
     void WriteMapFile(Tfile& file, const TMapViewState& view);
 };
+
+// Gives back the block that map loads on this thread keep for the next one (see LoadFromFile); for a
+// program that has been idle a while.
+void ReleaseKeptMapFile() noexcept;
 
 // The texture pack beside a map: its name with the extension replaced by ".gl2d" (appended when
 // there is none).

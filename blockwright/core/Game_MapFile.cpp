@@ -1,19 +1,13 @@
 // The map file (*.cmp): "PXBM", uint32 version, then chunks (4-byte tag, uint32 payload size, payload).
 // A file without the magic is version 1 and starts with its first chunk. All values little-endian.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <type_traits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Game_Map.h"
 #include "Game_MapViewState.h"
@@ -22,13 +16,6 @@
 #include "sys_format.h"
 #include "sys_limits.h"
 #include "sys_zlib.h"
-
-// The cells of one GRID chunk, read from the file straight into a grid of their own: a load then copies
-// them once. The file's bytes the parse sees are not written where these cells lie, nor read there.
-struct TCellsReadApart {
-    size_t at = 0;  // the file offset of the first cell
-    TCityMapGrid grid;
-};
 
 namespace {
 
@@ -76,7 +63,6 @@ public:
     }
 
     size_t Position() const noexcept { return pos_; }
-    size_t FileOffset() const noexcept { return fileOffset_ + pos_; }
     uint64_t Left() const noexcept { return data_.size() - pos_; }
     // The record being read ("zone", 3), named in failures.
     void SetRecord(const char* kind, size_t index) noexcept
@@ -230,9 +216,6 @@ struct TMapParse {
     // the payload: a reload of a map of the same size then allocates nothing for them.
     const uint8_t* cells = nullptr;
     size_t cellCount = 0;
-    // Set when the last GRID chunk read is the one whose cells were read apart: they are swapped in.
-    TCellsReadApart* apart = nullptr;
-    bool cellsApart = false;
     std::vector<TTemplateBytes> templates;
     // The tile entries DESC chunks reached, copied into the map's entries at the commit.
     std::vector<TTileBytes> tiles;
@@ -266,7 +249,6 @@ void ReadGrid(TChunkReader& r, TMapParse& m)
         r.Fail("map of " + size() + " is more than " + std::to_string(MaxMapCells) + " cells");
     if (columns > r.Left() / sizeof(Tblock)) r.Fail("map of " + size() + " does not fit in the chunk");
     const uint64_t cells = columns * (uint64_t(maxZ) + 1);
-    m.cellsApart = m.apart != nullptr && m.apart->at == r.FileOffset() && m.apart->grid.size() == cells;
     m.cells = r.Take(cells * sizeof(Tblock), "the cells");
     m.cellCount = size_t(cells);
     m.content.MapMaxX = maxX;
@@ -471,12 +453,6 @@ constexpr TChunkKind ChunkKinds[] = {
 
 void TPlexburyCubeMap::LoadFromMemory(std::span<const uint8_t> bytes, const std::u16string& name, TMapViewState& view)
 {
-    LoadFromBytes(bytes, nullptr, name, view);
-}
-
-void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadApart* cells, const std::u16string& name,
-                                     TMapViewState& view)
-{
     const std::string file = UTF16ToUTF8(name);
     auto fail = [&](const std::string& problem) {
         throw FileFormatError("Map file \"" + file + "\": " + problem);
@@ -485,7 +461,6 @@ void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadA
 
     // Tables a file lacks keep the open map's contents; they are moved over at the commit, not copied.
     TMapParse m(*this);
-    m.apart = cells;
     m.content.MapData = MapData;
     m.view = view;
 
@@ -536,8 +511,10 @@ void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadA
     // Room for the cells and the templates, made before the commit so that the commit cannot fail.
     // The map's own memory is used where it has room; only its capacity changes here.
     TCityMapGrid freshGrid;
-    TCityMapGrid& grid = m.cellsApart ? cells->grid : m.gridRead && Grid.capacity() < m.cellCount ? freshGrid : Grid;
-    if (!m.cellsApart) grid.reserve(m.cellCount);
+    // A grid far larger than the new map's is given back rather than kept.
+    TCityMapGrid& grid =
+        m.gridRead && (Grid.capacity() < m.cellCount || Grid.capacity() / 2 > m.cellCount) ? freshGrid : Grid;
+    grid.reserve(m.cellCount);
     std::vector<TBlockGeometryTemplate> freshTemplates;
     std::vector<TBlockGeometryTemplate>& templates =
         m.templatesRead && GeometryTemplates.size() != size_t(BlockTemplateCount) ? freshTemplates : GeometryTemplates;
@@ -553,7 +530,7 @@ void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadA
 
     // Commit: from here on nothing can fail, nor allocate.
     if (m.gridRead) {
-        if (!m.cellsApart) AssignFromBytes(grid, m.cells, m.cellCount);
+        AssignFromBytes(grid, m.cells, m.cellCount);
         if (m.version == 1) {
             // Bits 13-15 of word 0 held one old value: 2 meant pedestrians, anything but 0 solid.
             for (Tblock& cell : grid) {
@@ -595,8 +572,6 @@ void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadA
     if (!m.zonesRead) m.content.MapZones = std::move(MapZones);
     if (!m.roadsRead) m.content.RoadNetwork = std::move(RoadNetwork);
     if (!m.objectsRead) m.content.StaticObjects = std::move(StaticObjects);
-    // The former cells go to the caller's spare grid, for the next load to read over.
-    if (m.cellsApart) cells->grid.swap(Grid);
     static_cast<TMapContent&>(*this) = std::move(m.content);
     view = m.view;
     for (size_t i = 0; i < TileRemap.size(); ++i) TileRemap[i] = int32_t(i);
@@ -606,232 +581,30 @@ void TPlexburyCubeMap::LoadFromBytes(std::span<const uint8_t> bytes, TCellsReadA
 
 namespace {
 
-// count bytes at offset; false when the file holds fewer or the system refuses.
-bool ReadAt(int fd, uint8_t* to, size_t count, size_t offset)
-{
-    while (count > 0) {
-        const ssize_t n = ::pread(fd, to, count, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        to += n;
-        count -= size_t(n);
-        offset += size_t(n);
-    }
-    return true;
-}
-
-struct TMapFileApart {
-    uint8_t* bytes = nullptr;  // the whole (inflated) file but for the cells read apart, in a TLoadScratch
-    size_t size = 0;
-    TCellsReadApart cells;
-};
-
-// Memory for a load's passing buffers (the file as read, the inflated bytes around the cells), kept on
-// the thread for the next load: where mapping fresh pages is dear, the heap handing them back to the
-// system after each load made every open pay for all their pages again. Not cleared; at most
-// KeptScratchBytes stays between loads.
-class TLoadScratch {
-public:
-    static constexpr size_t KeptScratchBytes = size_t(64) << 20;
-
-    uint8_t* Take(size_t n)
-    {
-        if (n > size_) {
-            block_.reset();
-            size_ = 0;
-            block_ = std::make_unique_for_overwrite<uint8_t[]>(n);
-            size_ = n;
-        }
-        return block_.get();
-    }
-    void Settle() noexcept
-    {
-        if (size_ > KeptScratchBytes) {
-            block_.reset();
-            size_ = 0;
-        }
-    }
-
-private:
-    std::unique_ptr<uint8_t[]> block_;
-    size_t size_ = 0;
-};
-thread_local TLoadScratch t_fileScratch;
-thread_local TLoadScratch t_bytesScratch;
-// The cells of the first GRID chunk are read into this grid; a load leaves the map's former cells in it.
-thread_local TCityMapGrid t_spareGrid;
-
-// Ends a load from a file: the spare grid goes back to the thread (holding the map's former cells after a
-// load), and what is kept shrinks to at most KeptScratchBytes each.
-class TLoadScratchScope {
-public:
-    TLoadScratchScope() = default;
-    TLoadScratchScope(const TLoadScratchScope&) = delete;
-    TLoadScratchScope& operator=(const TLoadScratchScope&) = delete;
-    ~TLoadScratchScope()
-    {
-        if (spare_) t_spareGrid.swap(*spare_);
-        t_fileScratch.Settle();
-        t_bytesScratch.Settle();
-        if (t_spareGrid.capacity() > TLoadScratch::KeptScratchBytes / sizeof(Tblock)) TCityMapGrid().swap(t_spareGrid);
-    }
-    void ReturnSpareGrid(TCityMapGrid& grid) noexcept { spare_ = &grid; }
-
-private:
-    TCityMapGrid* spare_ = nullptr;
-};
-
-// The first read, which holds the chunk frames of any usual file; frames beyond it are read one by one,
-// at most GridSearchFrames of them.
-constexpr size_t HeadBytes = 64 * 1024;
-constexpr int GridSearchFrames = 64;
-
-// A map file's bytes in order: next(to, count) puts the next count bytes at to, false when it cannot.
-// The cells of the first GRID chunk go straight into a spare grid when that chunk's size values are
-// sound and its cells lie in the file; `have` bytes are already in file.bytes.
-template <class Next>
-bool ReadApart(TMapFileApart& file, size_t have, Next next)
-{
-    const size_t size = file.size;
-    uint8_t* const bytes = file.bytes;
-    const auto readTo = [&](size_t end) {
-        if (end <= have) return true;
-        if (!next(bytes + have, end - have)) return false;
-        have = end;
-        return true;
-    };
-    if (!readTo(std::min(size, HeadBytes))) return false;
-
-    // The frames as the parse walks them, up to the first GRID chunk.
-    size_t cellsAt = 0, cellBytes = 0;
-    size_t pos = size >= 8 && std::memcmp(bytes, MapMagic, 4) == 0 ? 8 : 0;
-    for (int i = 0; i < GridSearchFrames && size - pos >= 20; ++i) {
-        if (!readTo(pos + 20)) return false;
-        const uint8_t* frame = bytes + pos;
-        uint32_t chunk;
-        std::memcpy(&chunk, frame + 4, 4);
-        if (chunk > size - pos - 8) break;
-        if (std::memcmp(frame, "GRID", 4) == 0) {
-            int32_t maxZXY[3];
-            std::memcpy(maxZXY, frame + 8, sizeof maxZXY);
-            const auto [maxZ, maxX, maxY] = maxZXY;
-            // ReadGrid's conditions; where they fail, so will the parse.
-            if (chunk >= 12 && maxX >= 0 && maxY >= 0 && maxZ >= 0 && maxZ <= MaxMapLevel) {
-                const uint64_t columns = (uint64_t(maxX) + 1) * (uint64_t(maxY) + 1);
-                if (columns <= MaxMapCells / (uint64_t(maxZ) + 1) && columns <= (chunk - 12) / sizeof(Tblock)) {
-                    const uint64_t cells = columns * (uint64_t(maxZ) + 1);
-                    if (cells * sizeof(Tblock) <= chunk - 12) {
-                        cellsAt = pos + 20;
-                        cellBytes = size_t(cells * sizeof(Tblock));
-                    }
-                }
-            }
-            break;
-        }
-        pos += 8 + size_t(chunk);
-    }
-
-    if (cellBytes != 0) {
-        TCellsReadApart& cells = file.cells;
-        cells.at = cellsAt;
-        cells.grid.resize(cellBytes / sizeof(Tblock));
-        uint8_t* const to = reinterpret_cast<uint8_t*>(cells.grid.data());
-        const size_t cellsEnd = cellsAt + cellBytes;
-        // The first read may hold the cells' first part, or all of them.
-        const size_t inHead = std::min(have, cellsEnd) - cellsAt;
-        std::memcpy(to, bytes + cellsAt, inHead);
-        if (inHead < cellBytes) {
-            if (!next(to + inHead, cellBytes - inHead)) return false;
-            have = cellsEnd;
-        }
-    }
-    return readTo(size);
-}
-
-// O_NONBLOCK: opening a named pipe must not wait for a writer.
-int OpenRegularFile(const std::filesystem::path& path, size_t& size)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > Tfile::MaxSize) {
-        ::close(fd);
-        return -1;
-    }
-    size = size_t(st.st_size);
-    return fd;
-}
-
-// Reads a map file, plain or a ZLIB container, with the cells of its first GRID chunk apart (see ReadApart).
-// Nothing: not a regular file that stayed as it was while read, a container that does not inflate as
-// it states, or the system refused; the general path then reads it again and tells why.
-std::optional<TMapFileApart> ReadMapFileApart(const std::filesystem::path& path)
-{
-    size_t size = 0;
-    const int fd = OpenRegularFile(path, size);
-    if (fd < 0) return std::nullopt;
-    const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* f) { ::close(*f); });
-
-    // Not zero-filled: every byte is read but the cells'.
-    uint8_t* const raw = t_fileScratch.Take(size);
-    const size_t head = std::min(size, HeadBytes);
-    if (!ReadAt(fd, raw, head, 0)) return std::nullopt;
-    const bool packed = IsZlibContainer({raw, head});
-    if (packed && !ReadAt(fd, raw + head, size - head, head)) return std::nullopt;
-    // A file that grew while it was read.
-    const auto grew = [&](size_t at) {
-        uint8_t probe;
-        return ::pread(fd, &probe, 1, off_t(at)) != 0;
-    };
-
-    std::optional<TMapFileApart> file(std::in_place);
-    file->cells.grid.swap(t_spareGrid);
-    if (!packed) {
-        file->bytes = raw;
-        file->size = size;
-        size_t at = head;
-        const bool read = ReadApart(*file, head, [&](uint8_t* to, size_t count) {
-            if (!ReadAt(fd, to, count, at)) return false;
-            at += count;
-            return true;
-        });
-        if (!read || grew(size)) return std::nullopt;
-        return file;
-    }
-
-    if (grew(size)) return std::nullopt;
-    try {
-        ZlibContainerReader reader({raw, size}, path.string(), MapFileCap);
-        if (reader.StatedSize() == 0) return std::nullopt;  // the parse tells an empty file
-        file->size = reader.StatedSize();
-        file->bytes = t_bytesScratch.Take(file->size);
-        if (!ReadApart(*file, 0, [&](uint8_t* to, size_t count) {
-                reader.Read(to, count);
-                return true;
-            }))
-            return std::nullopt;
-        reader.Finish();
-    } catch (const FileFormatError&) {
-        return std::nullopt;
-    }
-    return file;
-}
+// The last map file's block, read into again by the next load on the thread: where mapping fresh pages
+// is dear, a 60 MiB map paid 170 ms for them on every open and 10 ms with them kept. A load takes it
+// and puts it back when done, so a load started while another shows a box reads into its own block.
+thread_local Tfile t_keptFile;
+constexpr size_t KeptFileBytes = size_t(64) << 20;
 
 }  // namespace
+
+void ReleaseKeptMapFile() noexcept
+{
+    t_keptFile.Clear();
+}
 
 void TPlexburyCubeMap::LoadFromFile(const std::u16string& name, TMapViewState& view)
 {
     const std::filesystem::path path(name);
-    std::optional<TMapFileApart> apart;
-    TLoadScratchScope scratch;  // ended before apart, whose spare grid it returns
-    if ((apart = ReadMapFileApart(path))) {
-        scratch.ReturnSpareGrid(apart->cells.grid);
-        LoadFromBytes({apart->bytes, apart->size}, &apart->cells, name, view);
-    } else {
-        Tfile file;
+    {
+        Tfile file = std::move(t_keptFile);
         if (!file.LoadFromFile(path, MapFileCap))
             throw FileIOError("Cannot open map file \"" + UTF16ToUTF8(name) + "\": " + file.LastError());
         LoadFromMemory(file.Bytes(), name, view);
+        // A smaller map gives back what a larger one left.
+        const size_t held = file.Capacity();
+        if (held <= KeptFileBytes && held <= 2 * size_t(file.Size())) t_keptFile = std::move(file);
     }
     LoadTexturePack(path);
 }

@@ -476,6 +476,7 @@ public:
     QScrollArea* EditBarScroll = nullptr;  // holds EditBar
     QVBoxLayout* EditBarLayout = nullptr;
     QTimer* FPSTimer = nullptr;
+    QTimer* KeptMapFileTimer = nullptr;  // gives back the map load's kept block once no map opens for a while
     std::array<QLabel*, 8> editor_status_bar{};
     QMenu* Map1 = nullptr;
     QAction* Liveanimations1 = nullptr;

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -152,6 +153,13 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
             QApplication::setOverrideCursor(Qt::WaitCursor);
             return false;
         }
+        if (!KeptMapFileTimer) {
+            KeptMapFileTimer = new QTimer(this);
+            KeptMapFileTimer->setSingleShot(true);
+            KeptMapFileTimer->setInterval(30 * 1000);
+            connect(KeptMapFileTimer, &QTimer::timeout, this, [] { ReleaseKeptMapFile(); });
+        }
+        KeptMapFileTimer->start();
         // A file may hold any selection; the editor works within the map.
         Editor.View.ClampSelection(Map);
         // Nothing of the previous map may be undone into this one, whatever happens below.

@@ -39,12 +39,26 @@ private:
     int fd_;
 };
 
-// Not an errno value: ReadWholeFile's answer for anything but a regular file.
+// Not errno values: ReadWholeFile's answers for anything but a regular file, and for a file that kept
+// changing while it was read.
 constexpr int NotRegularFile = -1;
+constexpr int ChangedWhileRead = -2;
 
 std::string SystemReason(int err)
 {
-    return err == NotRegularFile ? "not a regular file" : std::generic_category().message(err);
+    if (err == NotRegularFile) return "not a regular file";
+    if (err == ChangedWhileRead) return "the file changed while it was read";
+    return std::generic_category().message(err);
+}
+
+// Whether the file read through fd was written to, or its name given to another file, since `before`.
+bool ChangedSince(const struct stat& before, int fd, const std::filesystem::path& name)
+{
+    struct stat now {}, named {};
+    if (::fstat(fd, &now) != 0 || ::stat(name.c_str(), &named) != 0) return true;
+    return now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != before.st_mtim.tv_nsec || named.st_ino != before.st_ino ||
+           named.st_dev != before.st_dev;
 }
 
 // Maps the whole pages of a fresh block in one call: the read would otherwise take one page fault per
@@ -61,9 +75,9 @@ void PrefaultForWriting(uint8_t* data, size_t size)
 }
 
 // Whole file into bytes; on failure returns the errno value (or NotRegularFile). With a ByteBuffer the
-// read is the only pass over the memory.
+// read is the only pass over the memory. Sets changed when the file changed while it was read.
 template <class Buffer>
-int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes)
+int ReadWholeFileOnce(const std::filesystem::path& name, Buffer& bytes, bool& changed)
 {
     // O_NONBLOCK: opening a named pipe must not wait for a writer; it is refused right after.
     FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -74,8 +88,10 @@ int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes)
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return NotRegularFile;
     if (st.st_size > Tfile::MaxSize) return EFBIG;
+    // A block read into before is mapped already; asking the kernel again costs as much as the read.
+    const bool fresh = bytes.capacity() < static_cast<size_t>(st.st_size);
     ResizeBuffer(bytes, static_cast<size_t>(st.st_size));
-    PrefaultForWriting(bytes.data(), bytes.size());
+    if (fresh) PrefaultForWriting(bytes.data(), bytes.size());
     size_t have = 0;
     for (;;) {
         if (have < bytes.size()) {
@@ -103,7 +119,21 @@ int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes)
         have += static_cast<size_t>(n);
     }
     bytes.resize(have);
+    changed = ChangedSince(st, fd.get(), name);
     return 0;
+}
+
+// The whole file as it was at one moment: a file written to while it is read is read again, a few times.
+template <class Buffer>
+int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes)
+{
+    constexpr int Attempts = 3;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        bool changed = false;
+        if (const int err = ReadWholeFileOnce(name, bytes, changed); err != 0 || !changed) return err;
+    }
+    bytes.clear();
+    return ChangedWhileRead;
 }
 
 } // namespace
@@ -257,10 +287,14 @@ std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name)
 
 bool Tfile::LoadFromFile(const std::filesystem::path& name, const ZlibOutputCap& cap)
 {
+    // The block of a Tfile that is loaded again is read into again: where mapping fresh pages is dear,
+    // a caller that keeps its Tfile between loads then pays for them once.
+    ByteBuffer bytes(data_.get_allocator());
+    bytes.swap(data_);
     Clear();
+    bytes.clear();
     fileName_ = name;
     lastError_.clear();
-    ByteBuffer bytes(data_.get_allocator());
     if (const int err = ReadWholeFile(name, bytes); err != 0) {
         lastError_ = SystemReason(err);
         return false;

@@ -38,6 +38,8 @@ public:
     uint8_t* Memory() noexcept { return data_.data(); }
     const uint8_t* Memory() const noexcept { return data_.data(); }
     int32_t Size() const noexcept { return size_; }
+    // Bytes of the block held, which a later load reads into again.
+    size_t Capacity() const noexcept { return data_.capacity(); }
     int32_t Position() const noexcept { return position_; }
     // Bytes between Position and Size; 0 when Position lies beyond Size.
     int64_t Remaining() const noexcept;
@@ -98,7 +100,8 @@ public:
     // Returns Position.
     int32_t Seek(uint32_t offset, int origin);
 
-    // Replaces the contents with the file's bytes and sets Position 0; a ZLIB container (see sys_zlib.h)
+    // Replaces the contents with the file's bytes and sets Position 0, in the block the Tfile holds
+    // when it is large enough; a ZLIB container (see sys_zlib.h)
     // is inflated, to at most cap.bytes (the largest file of the caller's kind). When the system refuses
     // to open or read the file the buffer is left empty, false is returned and LastError() says why. A
     // damaged container, or one stating more than the cap, throws FileFormatError (buffer empty).

@@ -14,6 +14,7 @@
 #include "hostile_files.h"
 #include "sys_code_report.h"
 #include "sys_dialogs.h"
+#include "sys_format.h"
 #include "sys_zlib.h"
 
 namespace {
@@ -295,16 +296,19 @@ bool SameView(const TMapViewState& a, const TMapViewState& b)
     return std::memcmp(&a, &b, sizeof(TMapViewState)) == 0;
 }
 
-// Answers every box with Ignore (or OK) and keeps its text.
+// Answers every box with Ignore (or OK) and keeps its text; onBox runs while the box is up, as the
+// handlers of its event loop would.
 class RecordingDialogs : public Dialogs {
 public:
     std::vector<std::u16string> texts;
     std::vector<DialogKind> kinds;
+    std::function<void(const std::u16string&)> onBox;
     DialogButton Message(DialogKind kind, const std::u16string&, const std::u16string& text,
                          const std::vector<DialogButton>& buttons, DialogButton) override
     {
         texts.push_back(text);
         kinds.push_back(kind);
+        if (onBox) onBox(text);
         return std::find(buttons.begin(), buttons.end(), DialogButton::Ignore) != buttons.end() ? DialogButton::Ignore
                                                                                               : DialogButton::Ok;
     }
@@ -779,8 +783,57 @@ TEST_F(MapFileTest, FilesOnDiskZlibContainerTexturePackAndFailedOpen)
     EXPECT_EQ(map.FileName, (dir / "city.cmp").u16string());
 }
 
-// A file on disk reads its cells apart from the other chunks; whatever the layout, the map, the view, the
-// message of a refusal and the boxes are those of the same bytes loaded from memory.
+// A map opened from a box that a load shows (a recent file, a drop or a timer in the box's event loop)
+// leaves the bytes of that load alone: the load goes on and commits after it, or, when the box is the
+// missing pack's, after its own commit.
+TEST_F(MapFileTest, AMapOpenedFromABoxOfAnotherLoadLeavesThatLoadsBytesAlone)
+{
+    // MAPD read short: "wrong read"; no pack beside it: "gl2d missing !!".
+    Bytes mapd(44 + 6, 0);
+    PutFloat(mapd, 0, 2.5f);
+    const Bytes damaged = ReplaceChunk(ExpectedTinyMapFile(), "MAPD", mapd);
+    // A map larger than the damaged one, so that bytes shared between loads would be replaced.
+    ByteBuilder grid;
+    grid.i32(7).i32(127).i32(127);
+    for (uint32_t i = 0; i < 128 * 128 * 8 * 6; ++i) grid.u16(uint16_t(i * 7));
+    const Bytes other = ReplaceChunk(ExpectedTinyMapFile(), "GRID", grid.b);
+    const std::filesystem::path damagedFile = dir / "damaged.cmp", otherFile = dir / "other.cmp";
+    WriteFile(damagedFile, damaged);
+    WriteFile(otherFile, other);
+    WriteFile(dir / "other.gl2d", Bytes(16, 0));
+
+    const struct {
+        std::u16string box;
+        const Bytes& result;
+        std::filesystem::path resultFile;
+    } cases[] = {{u"MAPD - wrong read", damaged, damagedFile}, {u"gl2d missing !!", other, otherFile}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(UTF16ToUTF8(c.box));
+        std::vector<std::string> calls;
+        TPlexburyCubeMap map;
+        map.MapTextures = std::make_unique<FakePack>(&calls);
+        TMapViewState view;
+        int opened = 0;
+        dialogs.onBox = [&](const std::u16string& text) {
+            if (text.find(c.box) == std::u16string::npos || opened++ > 0) return;
+            TMapViewState otherView;
+            map.LoadFromFile(otherFile.u16string(), otherView);
+            EXPECT_EQ(map.Grid.size(), size_t(128 * 128 * 8));
+        };
+        map.LoadFromFile(damagedFile.u16string(), view);
+        dialogs.onBox = nullptr;
+        EXPECT_EQ(opened, 1);
+
+        TPlexburyCubeMap expected;
+        TMapViewState expectedView;
+        expected.LoadFromMemory(c.result, c.resultFile.u16string(), expectedView);
+        EXPECT_TRUE(Content(map) == Content(expected));
+        EXPECT_EQ(map.FileName, c.resultFile.u16string());
+    }
+}
+
+// Whatever the layout, a file on disk, plain or packed, gives the map, the view, the message of a refusal
+// and the boxes of the same bytes loaded from memory.
 TEST_F(MapFileTest, FileOnDiskLoadsAsItsBytesInMemory)
 {
     const Bytes good = ExpectedTinyMapFile();
@@ -814,6 +867,13 @@ TEST_F(MapFileTest, FileOnDiskLoadsAsItsBytesInMemory)
         {"two GRID chunks", rebuild([&](ByteBuilder& out, const Chunk& c) {
              out.chunk(c.tag.c_str(), c.payload);
              if (c.tag == "BLOK") out.chunk("GRID", other.b);
+         })},
+        {"two GRID chunks of one size", rebuild([&](ByteBuilder& out, const Chunk& c) {
+             out.chunk(c.tag.c_str(), c.payload);
+             if (c.tag != "BLOK") return;
+             Bytes later = chunks[0].payload;
+             for (size_t i = 12; i < later.size(); ++i) later[i] = uint8_t(i * 13);
+             out.chunk("GRID", later);
          })},
         {"no GRID chunk", rebuild([&](ByteBuilder& out, const Chunk& c) {
              if (c.tag != "GRID") out.chunk(c.tag.c_str(), c.payload);
@@ -930,9 +990,9 @@ TEST_F(MapFileTest, PackedFileThatDoesNotInflateAsItStatesIsRefused)
     }
 }
 
-// A few kilobytes that state 16384 x 10000 cells in 9 levels, 2 MB that state and inflate to 2^31 - 1 bytes, a named
-// pipe and an endless device: each refused at once, naming the file, with the open map as it was and
-// nothing large allocated.
+// A few kilobytes that state 16384 x 10000 cells in 9 levels, 2 MB that state and inflate to 2^31 - 1
+// bytes, 220 KB that state 200 MiB and a GRID of 2^24 cells, a named pipe and an endless device: each
+// refused, naming the file, with the open map as it was and nothing large allocated.
 TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
 {
     TPlexburyCubeMap map;
@@ -948,6 +1008,9 @@ TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
     huge.insert(huge.end(), 4096, 0);  // an unknown tail: the GRID header is refused before it matters
     WriteFile(dir / "huge.cmp", MakeZlibContainer(huge, 9));
     WriteFile(dir / "zeros.cmp", ZerosContainer(0x7FFFFFFF));
+    ByteBuilder noiseHead;
+    noiseHead.tag("PXBM").u32(2).tag("GRID").u32(uint32_t(12 + MaxMapCells * sizeof(Tblock))).i32(7).i32(2047).i32(1023);
+    WriteFile(dir / "noise.cmp", NoisyContainer(noiseHead.b, 200 << 20, 220000));
     ASSERT_EQ(::mkfifo((dir / "pipe.cmp").c_str(), 0600), 0);
 
     const std::pair<std::filesystem::path, std::string> cases[] = {
@@ -956,6 +1019,8 @@ TEST_F(MapFileTest, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
                            "9999, MapMaxZ 8) is more than 16777216 cells"},
         {dir / "zeros.cmp", "zeros.cmp: the compressed data states 2147483647 bytes, more than the " +
                                 std::to_string(MaxMapFileBytes) + " a map may hold"},
+        {dir / "noise.cmp", "noise.cmp\", ZLIB container: the zlib stream holds 220028 bytes, the header states " +
+                                std::to_string(200 << 20)},
         {dir / "pipe.cmp", "not a regular file"},
         {"/dev/zero", "not a regular file"},
     };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -129,5 +130,20 @@ std::vector<uint8_t> ZerosContainer(uint32_t size)
     }
     deflateEnd(&zs);
     if (rc != Z_STREAM_END) throw std::runtime_error("deflate failed");
+    return file;
+}
+
+std::vector<uint8_t> NoisyContainer(std::span<const uint8_t> head, uint32_t stated, size_t noise)
+{
+    std::vector<uint8_t> plain(head.begin(), head.end());
+    std::mt19937 random(5);
+    for (size_t i = 0; i < noise; ++i) plain.push_back(uint8_t(random()));
+    uLongf size = compressBound(uLong(plain.size()));
+    std::vector<uint8_t> file = {'Z', 'L', 'I', 'B'};
+    Le32(file, stated);
+    file.resize(8 + size);
+    if (compress2(file.data() + 8, &size, plain.data(), uLong(plain.size()), 9) != Z_OK)
+        throw std::runtime_error("compress2 failed");
+    file.resize(8 + size);
     return file;
 }

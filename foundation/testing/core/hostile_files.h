@@ -2,7 +2,9 @@
 // reader that allocates from the header before checking it shows up at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,3 +21,7 @@ std::vector<uint8_t> HostileGL2D(std::string_view tag, uint16_t width, uint16_t 
 // A ZLIB container that states `size` bytes and really inflates to them: zeros, deflated a megabyte at
 // a time, so that 2^31 - 1 bytes take about 2 MB and never the whole size in memory.
 std::vector<uint8_t> ZerosContainer(uint32_t size);
+
+// A ZLIB container that states `stated` bytes, whose stream really ends after head and `noise` random
+// bytes: a few hundred kilobytes that a reader trusting the header would meet with the whole size.
+std::vector<uint8_t> NoisyContainer(std::span<const uint8_t> head, uint32_t stated, size_t noise);

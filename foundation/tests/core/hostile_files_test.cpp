@@ -139,6 +139,43 @@ TEST(HostileFiles, A2GiBContainerIsRefusedByTheCapOfItsKind)
     EXPECT_EQ(storage.Count(), 1);
 }
 
+// 220 KB that state 200 MiB, within the cap of packs and sprites and plausible for the stream: refused
+// with the container's message once the stream ends, having held about what it inflated to.
+TEST(HostileFiles, ANoisyContainerIsRefusedHavingTakenOnlyWhatItInflated)
+{
+    TempFolder dir;
+    constexpr uint32_t stated = 200 * MiB;
+    const std::string says = "the header states " + std::to_string(stated);
+    const fs::path pack = dir / "noise.gl2d";
+    const fs::path sprite = dir / "noise.cd32";
+    SaveBytesToFile(pack, NoisyContainer(HostileGL2D("32BP", 8192, 8192), stated, 220000));
+    Cd32Sprite taxi;
+    taxi.Slots[0] = {true, {0, 0, 4, 4}, std::vector<uint8_t>(4 * 4 * 4, 0x40)};
+    SaveBytesToFile(sprite, NoisyContainer(WriteCd32(taxi).Bytes(), stated, 220000));
+
+    for (const GL2DReader reader : {GL2DReader::Blockwright, GL2DReader::Pixelforge}) {
+        AllocMeter::Reset();
+        const GL2DPackFile read = LoadGL2DFile(pack, reader);
+        EXPECT_LT(AllocMeter::LargestBlock(), 64 * MiB);
+        EXPECT_LT(AllocMeter::PeakBytes(), 64 * MiB);
+        EXPECT_THAT(read.parsed.error, HasSubstr(pack.string() + "\", ZLIB container: "));
+        EXPECT_THAT(read.parsed.error, HasSubstr(says));
+    }
+
+    TDeltaStorage storage;
+    AllocMeter::Reset();
+    try {
+        storage.LoadDelta(sprite, false);
+        ADD_FAILURE() << "loaded";
+    } catch (const FileFormatError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(sprite.string() + "\", ZLIB container: "));
+        EXPECT_THAT(e.what(), HasSubstr(says));
+    }
+    EXPECT_LT(AllocMeter::LargestBlock(), 64 * MiB);
+    EXPECT_LT(AllocMeter::PeakBytes(), 64 * MiB);
+    EXPECT_EQ(storage.Count(), 0);
+}
+
 TEST(HostileFiles, ASpriteOf4096By4096FitsTheBudget)
 {
     // 64 MiB of pixels in a few hundred kilobytes: within the budget, so the reader takes it, holding

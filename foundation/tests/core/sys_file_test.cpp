@@ -6,11 +6,30 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 
 namespace fs = std::filesystem;
+
+// Every read() of this program passes here, so that a test can change a file between a reader's reads
+// as another program would. Set before main runs: a plain pointer, not an object to construct.
+namespace {
+void (*g_afterRead)() = nullptr;
+int g_readsToChange = 0;
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count)
+{
+    const ssize_t n = ::syscall(SYS_read, fd, buffer, count);
+    if (n > 0 && g_afterRead && g_readsToChange > 0) {
+        --g_readsToChange;
+        g_afterRead();
+    }
+    return n;
+}
 
 namespace {
 
@@ -322,4 +341,90 @@ TEST_F(FileTest, SaveReplacesAtomicallyKeepingModeAndLinks)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(FileBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+namespace {
+
+fs::path g_changing;
+int g_changes = 0;
+// Writes the file anew in place, one byte shorter each time.
+void RewriteInPlace()
+{
+    ++g_changes;
+    std::ofstream(g_changing, std::ios::binary) << std::string(size_t(4000 - g_changes), char('a' + g_changes));
+}
+// Puts another file in its place under the same name.
+void ReplaceByRename()
+{
+    ++g_changes;
+    const fs::path other = g_changing.string() + ".new";
+    std::ofstream(other, std::ios::binary) << std::string(size_t(100), 'r');
+    fs::rename(other, g_changing);
+}
+
+}  // namespace
+
+// A file written to, or replaced, while it is read is read again; one that keeps changing is refused with
+// a message that names it.
+TEST_F(FileTest, AFileThatChangesWhileItIsReadIsReadAgainOrRefused)
+{
+    g_changing = dir_ / "moving.cmp";
+    const struct {
+        const char* name;
+        void (*change)();
+        int changes;
+        std::string result;  // "" when refused
+    } cases[] = {
+        {"written once in place", RewriteInPlace, 1, std::string(3999, 'b')},
+        {"replaced once", ReplaceByRename, 1, std::string(100, 'r')},
+        {"written on every read", RewriteInPlace, 1000, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool whole : {false, true}) {
+            g_changes = 0;
+            WriteFile(g_changing, std::string(4096, 'o'));
+            g_afterRead = c.change;
+            g_readsToChange = c.changes;
+            Tfile f;
+            std::string error;
+            bool loaded = true;
+            std::vector<uint8_t> bytes;
+            try {
+                if (whole) bytes = LoadBytesFromFile(g_changing);
+                else if ((loaded = f.LoadFromFile(g_changing, ZlibFormatCap))) bytes = Bytes(f);
+                else error = f.LastError();
+            } catch (const FileIOError& e) {
+                loaded = false;
+                error = e.what();
+            }
+            g_afterRead = nullptr;
+            g_readsToChange = 0;
+            if (c.result.empty()) {
+                EXPECT_FALSE(loaded);
+                EXPECT_NE(error.find("the file changed while it was read"), std::string::npos) << error;
+                if (whole) {
+                    EXPECT_NE(error.find(g_changing.string()), std::string::npos) << error;
+                }
+            } else {
+                ASSERT_TRUE(loaded) << error;
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.result);
+            }
+        }
+    }
+}
+
+// A Tfile loaded again reads into the block it holds when the file fits.
+TEST_F(FileTest, ALoadReadsIntoTheBlockOfTheLoadBefore)
+{
+    WriteFile(dir_ / "large", std::string(200000, 'L'));
+    WriteFile(dir_ / "small", std::string(1000, 's'));
+    Tfile f;
+    ASSERT_TRUE(f.LoadFromFile(dir_ / "large", ZlibFormatCap));
+    const uint8_t* block = f.Memory();
+    ASSERT_TRUE(f.LoadFromFile(dir_ / "small", ZlibFormatCap));
+    EXPECT_EQ(f.Memory(), block);
+    EXPECT_EQ(f.Size(), 1000);
+    EXPECT_EQ(Bytes(f), std::vector<uint8_t>(1000, 's'));
+    EXPECT_EQ(f.Position(), 0);
 }
