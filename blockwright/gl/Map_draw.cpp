@@ -199,55 +199,9 @@ void TMapRenderer::ApplyFaceState(const TFaceState& state)
     glState_ = state;
 }
 
-// In the visible pass a level's runs of one state are drawn as one: between two faces that blend or show
-// both sides, opaque one-sided faces may change places, since the depth test keeps the nearest fragment
-// whatever the order and two such faces of different cells never cover a pixel at the same depth (cells
-// meet at their bounds, where one of two touching faces looks away and is culled). A face that blends or
-// shows both sides stays in its place, and nothing moves across it: what it blends with, and which of two
-// coinciding faces wins, stay as they were. The batch test proves the pixels equal to one call a face.
-void TMapRenderer::GroupRunsByState()
-{
-    if (runs_.size() < 2) return;
-    runOrder_.clear();
-    runTaken_.assign(runs_.size(), 0);
-    size_t begin = 0;
-    while (begin < runs_.size()) {
-        size_t end = begin;
-        while (end < runs_.size() && runs_[end].State.Cull && !runs_[end].State.AlphaBlend) ++end;
-        for (size_t i = begin; i < end; ++i) {
-            if (runTaken_[i]) continue;
-            for (size_t j = i; j < end; ++j)
-                if (!runTaken_[j] && runs_[j].State == runs_[i].State) {
-                    runOrder_.push_back(j);
-                    runTaken_[j] = 1;
-                }
-        }
-        if (end < runs_.size()) runOrder_.push_back(end);
-        begin = end + 1;
-    }
-    grouped_.Clear();
-    groupedRuns_.clear();
-    for (size_t k : runOrder_) {
-        const TFaceRun& run = runs_[k];
-        if (groupedRuns_.empty() || groupedRuns_.back().State != run.State)
-            groupedRuns_.push_back({grouped_.VertexCount(), 0, run.State});
-        const auto copy = [&](const auto& from, auto& to) {
-            const auto first = from.begin() + std::ptrdiff_t(run.FirstVertex * 3);
-            to.insert(to.end(), first, first + std::ptrdiff_t(run.VertexCount * 3));
-        };
-        copy(batch_.TexCoords, grouped_.TexCoords);
-        copy(batch_.Vertices, grouped_.Vertices);
-        copy(batch_.Colours, grouped_.Colours);
-        groupedRuns_.back().VertexCount += run.VertexCount;
-    }
-    std::swap(batch_, grouped_);
-    std::swap(runs_, groupedRuns_);
-}
-
 void TMapRenderer::FlushBatch()
 {
     if (batch_.Empty()) return;
-    if (!flags_.PickingPass) GroupRunsByState();
     // Indexed like the single faces, so the GL splits each quad into the same two triangles.
     const size_t total = batch_.VertexCount();
     if (quadIndices_.size() < total) {
@@ -372,7 +326,7 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
         }
     FlushBatch();
     // What follows (the selection box) is drawn in the state of the level's last face in building order,
-    // as one call a face leaves it, whatever order the runs were drawn in.
+    // as one call a face leaves it, also when that face was left out.
     if (lastFaceState_) ApplyFaceState(*lastFaceState_);
     glState_.reset();
 

@@ -118,7 +118,6 @@ private:
     void ApplyFaceState(const TFaceState& state);
     // Draws the pending runs and leaves the current colour that the last face put in would have.
     void FlushBatch();
-    void GroupRunsByState();
     TRGB FaceColour(const TBuiltFace& face);
     void DrawSelectionCell(int32_t x, int32_t yLow, int32_t z);
     void DrawMarkerQuad(const Vector& p, const Vector& size, float angle);
@@ -148,12 +147,9 @@ private:
         size_t FirstVertex = 0, VertexCount = 0;
         TFaceState State;
     };
-    std::vector<TFaceRun> runs_;             // the batch's runs, in drawing order
-    // GroupRunsByState's new order of the runs and the batch in that order, kept for their capacity.
-    std::vector<size_t> runOrder_;
-    std::vector<uint8_t> runTaken_;
-    TQuadBatch grouped_;
-    std::vector<TFaceRun> groupedRuns_;
+    // The batch's runs in building order: moving a face across another may change which of two coinciding
+    // faces wins the depth test.
+    std::vector<TFaceRun> runs_;
     std::optional<TFaceState> glState_;      // what the GL holds, while nothing else changed it
     std::optional<TFaceState> lastFaceState_;  // of the level's last face in building order
     TRGB batchColour_{255, 255, 255};       // colour of the last face put into the batch

@@ -86,6 +86,14 @@ protected:
                         for (int k = 0; k < 5; ++k) c.Faces[k] = PackFaceWord(uint16_t(1 + (x + k) % 4), (y & 1) != 0, (x + k) % 4);
                     }
                 }
+            // The lid of (6, 2) lies on that of (0, 3), as a template may put it, with another tile: the
+            // later one in building order wins, however many faces of (0, 3)'s tile come before (6, 2).
+            MakeUnitCube(map.GeometryTemplates[2]);
+            for (TGL_T2F_V3F& v : map.GeometryTemplates[2].Faces[FaceLid].Vertices) {
+                v.x -= 6;
+                v.y -= 1;
+            }
+            RenderCell(map, 6, 2, 0).Shape = PackFaceWord(2, false, 1);
             editor.View.CameraX = 4;
             editor.View.CameraY = -4;
             editor.View.CameraDistance = -6;
