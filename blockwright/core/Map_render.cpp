@@ -161,9 +161,9 @@ void BuildSideFaces(const TPlexburyCubeMap& map, const Tblock& cell, int32_t x, 
 
 namespace {
 
-// The window box of a quad's corners as minX, maxX, minY, maxY, each corner widened by how far the GL's
+// The window box of corners as minX, maxX, minY, maxY, each corner widened by how far the GL's
 // float arithmetic may move it; nothing when a corner may lie at or behind the eye or is not finite.
-std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, const std::array<Vector, 4>& corners) noexcept
+std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, std::span<const Vector> corners) noexcept
 {
     // The GL transforms in single precision, whether by the two matrices in turn or by their product: each
     // clip coordinate may be off by a few units in the last place of the sum of the absolute terms of
@@ -215,7 +215,7 @@ std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, const std::
 constexpr double WindowSlack = 1;
 
 // Whether the quad's window box, widened by the slack, meets [x0, x1] x [y0, y1]; true when it has none.
-bool BoxMeets(const TViewWindow& w, const std::array<Vector, 4>& corners, double x0, double x1, double y0,
+bool BoxMeets(const TViewWindow& w, std::span<const Vector> corners, double x0, double x1, double y0,
               double y1) noexcept
 {
     const auto box = WindowBox(w, corners);
@@ -226,13 +226,13 @@ bool BoxMeets(const TViewWindow& w, const std::array<Vector, 4>& corners, double
 
 }  // namespace
 
-bool TViewWindow::MayCover(const std::array<Vector, 4>& corners, int32_t column, int32_t row) const noexcept
+bool TViewWindow::MayCover(std::span<const Vector> corners, int32_t column, int32_t row) const noexcept
 {
     const double x = column + 0.5, y = row + 0.5;
     return BoxMeets(*this, corners, x, x, y, y);
 }
 
-bool TViewWindow::MayShow(const std::array<Vector, 4>& corners) const noexcept
+bool TViewWindow::MayShow(std::span<const Vector> corners) const noexcept
 {
     return BoxMeets(*this, corners, 0, Width, 0, Height);
 }

@@ -60,6 +60,7 @@ void TMapRenderer::BeginScene()
     zoneOrder_.reset();
     objectTypes_.reset();
     shadowsBuilt_ = false;
+    leftOut_ = {};
 }
 
 void TMapRenderer::AnimateTiles()
@@ -234,16 +235,23 @@ void TMapRenderer::DrawLayerCache()
     gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.glDisable(GL_LIGHTING);
     SortLayerCache(cache_);
-    // A face left out still leaves its state: what follows the level is drawn in the last face's.
+    // A face left out still leaves its state and, in the visible pass, its colour: what follows the level
+    // is drawn in the last face's. (A picking colour is set again by whatever is drawn next.)
+    const auto noteLast = [&](const TBuiltFace& face) {
+        lastFaceState_ = FaceState(face.Tile, face.Cull);
+        if (!flags_.PickingPass) lastFaceColour_ = FaceColour(face);
+    };
     const auto leftOut = [&](const TBuiltFace& face) {
         if (!window_) return false;
-        if (flags_.PickingPass) return pickPixel_ && !window_->MayCover(face.Vertices, (*pickPixel_)[0], (*pickPixel_)[1]);
-        return viewCulling_ && !window_->MayShow(face.Vertices);
+        const bool out = flags_.PickingPass ? pickPixel_ && !window_->MayCover(face.Vertices, (*pickPixel_)[0], (*pickPixel_)[1])
+                                            : viewCulling_ && !window_->MayShow(face.Vertices);
+        leftOut_.Faces += out;
+        return out;
     };
     if (!batchedFaces_) {
         for (int32_t i : cache_.DrawOrder) {
             const TBuiltFace& face = cache_.Faces[size_t(i)];
-            lastFaceState_ = FaceState(face.Tile, face.Cull);
+            noteLast(face);
             if (leftOut(face)) continue;
             DrawBuiltFace(face);
         }
@@ -251,9 +259,9 @@ void TMapRenderer::DrawLayerCache()
     }
     for (int32_t i : cache_.DrawOrder) {
         const TBuiltFace& face = cache_.Faces[size_t(i)];
-        lastFaceState_ = FaceState(face.Tile, face.Cull);
+        noteLast(face);
         if (leftOut(face)) continue;
-        const TRGB colour = FaceColour(face);
+        const TRGB colour = flags_.PickingPass ? FaceColour(face) : *lastFaceColour_;
         const TFaceState& state = *lastFaceState_;
         if (runs_.empty() || runs_.back().State != state) runs_.push_back({batch_.VertexCount(), 0, state});
         batch_.Append(face, colour);
@@ -303,6 +311,7 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
     const bool picking = flags_.PickingPass;
     if (picking) gl.glDisable(GL_DITHER);
     lastFaceState_.reset();
+    lastFaceColour_.reset();
 
     for (int32_t y = r.Top; y <= r.Bottom; ++y)
         for (int32_t x = r.Left; x <= r.Right; ++x) {
@@ -325,9 +334,10 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
             DrawLayerCache();
         }
     FlushBatch();
-    // What follows (the selection box) is drawn in the state of the level's last face in building order,
-    // as one call a face leaves it, also when that face was left out.
+    // What follows (the selection box) is drawn in the state and colour of the level's last face in
+    // building order, as one call a face leaves them, also when that face was left out.
     if (lastFaceState_) ApplyFaceState(*lastFaceState_);
+    if (lastFaceColour_) SetColour(*lastFaceColour_);
     glState_.reset();
 
     if (picking) {
@@ -366,6 +376,11 @@ void TMapRenderer::ShadowVolumeCallback(int32_t viewRadius)
     if (!shadowsBuilt_) {
         shadows_.Clear();
         BuildShadowVolumes(map_, shadows_, ShadowRectangle(map_, view_.CameraX, view_.CameraY, viewRadius));
+        if (window_ && viewCulling_) {
+            const size_t built = shadows_.Vertices.size();
+            LeaveOutPrismsOutside(shadows_, *window_);
+            leftOut_.Prisms += (built - shadows_.Vertices.size()) / (ShadowPrismQuads.size() * 3);
+        }
         shadowsBuilt_ = true;
     }
     DrawShadowVolumes();

@@ -180,6 +180,15 @@ TEST_P(BatchedFaces, DrawTheSameFramesAsOneCallAFace)
 
 TEST_P(BatchedFaces, LeavingOutTheFacesOutsideTheViewChangesNoPixel)
 {
+    // Close over the map's first cells with the selection box around them, on every level: the last faces
+    // of each level in building order (its last row) lie outside the view, and the box is drawn in the
+    // state the last of them leaves.
+    const int32_t x0 = GetParam() == MapKind::FarAt2To20 ? 1 << 20 : GetParam() == MapKind::FarAt2To21 ? 1 << 21 : 0;
+    editor.View.CameraX = float(x0) + 1.5f;
+    editor.View.CameraY = -1.5f;
+    editor.View.CameraDistance = -2;
+    editor.View.SetSelectionStart(x0, 0, 0);
+    editor.View.SetSelectionEnd(x0 + 2, 2, map.MapMaxZ);
     for (uint8_t mode : {0, 1, 2}) {
         SCOPED_TRACE(testing::Message() << "overlay mode " << int(mode));
         editor.Flags.OverlayMode = mode;
@@ -187,8 +196,13 @@ TEST_P(BatchedFaces, LeavingOutTheFacesOutsideTheViewChangesNoPixel)
         const Frame all = Draw(true, false);
         scene.Renderer().SetViewCulling(true);
         const Frame culled = Draw(true, false);
+        if (x0 == 0) {  // far out the float error keeps nearly every face
+            EXPECT_GT(scene.Renderer().LeftOut().Faces, 0u);
+            EXPECT_GT(scene.Renderer().LeftOut().Prisms, 0u);
+        }
         EXPECT_TRUE(culled.colour == all.colour);
         EXPECT_TRUE(culled.stencil == all.stencil);
+        EXPECT_NE(std::count(all.stencil.begin(), all.stencil.end(), 0), std::ptrdiff_t(all.stencil.size()));  // shadows fall
     }
 }
 
