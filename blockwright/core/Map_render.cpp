@@ -161,39 +161,61 @@ void BuildSideFaces(const TPlexburyCubeMap& map, const Tblock& cell, int32_t x, 
 
 namespace {
 
-// The window box of a quad's corners as minX, maxX, minY, maxY; nothing when a corner lies at or behind
-// the eye or is not finite.
-std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, const std::array<Vector, 4>& corners) noexcept
+// The window box of corners as minX, maxX, minY, maxY, each corner widened by how far the GL's
+// float arithmetic may move it; nothing when a corner may lie at or behind the eye or is not finite.
+std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, std::span<const Vector> corners) noexcept
 {
+    // The GL transforms in single precision, whether by the two matrices in turn or by their product: each
+    // clip coordinate may be off by a few units in the last place of the sum of the absolute terms of
+    // |Projection| |Modelview| |v|, which grows with the coordinates of the vertex and the camera. The
+    // factor covers both orders of evaluation twice over.
+    constexpr double FloatError = 16.0 / (1 << 24);
     std::array<double, 4> box{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     const Matrix& m = w.Modelview;
     const Matrix& p = w.Projection;
     for (const Vector& v : corners) {
-        double eye[4];
-        for (size_t r = 0; r < 4; ++r)
+        double eye[4], eyeAbs[4];
+        for (size_t r = 0; r < 4; ++r) {
             eye[r] = double(m[r]) * v.x + double(m[4 + r]) * v.y + double(m[8 + r]) * v.z + double(m[12 + r]);
-        double clip[4];
-        for (size_t r = 0; r < 4; ++r)
-            clip[r] = double(p[r]) * eye[0] + double(p[4 + r]) * eye[1] + double(p[8 + r]) * eye[2] + double(p[12 + r]) * eye[3];
-        if (!(clip[3] > 1e-6)) return std::nullopt;
-        const double x = (clip[0] / clip[3] * 0.5 + 0.5) * w.Width;
-        const double y = (clip[1] / clip[3] * 0.5 + 0.5) * w.Height;
-        if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-        box[0] = std::min(box[0], x);
-        box[1] = std::max(box[1], x);
-        box[2] = std::min(box[2], y);
-        box[3] = std::max(box[3], y);
+            eyeAbs[r] = std::fabs(double(m[r]) * v.x) + std::fabs(double(m[4 + r]) * v.y) +
+                        std::fabs(double(m[8 + r]) * v.z) + std::fabs(double(m[12 + r]));
+        }
+        double clip[4], error[4];
+        for (size_t r = 0; r < 4; ++r) {
+            clip[r] = 0;
+            error[r] = 0;
+            for (size_t k = 0; k < 4; ++k) {
+                clip[r] += double(p[4 * k + r]) * eye[k];
+                error[r] += std::fabs(double(p[4 * k + r])) * eyeAbs[k];
+            }
+            error[r] *= FloatError;
+        }
+        const double low = clip[3] - error[3];  // the least w the GL may compute
+        if (!(low > 1e-6)) return std::nullopt;
+        const double nx = clip[0] / clip[3], ny = clip[1] / clip[3];
+        // How far the quotients may move with the clip coordinates inside their error.
+        const double ex = (error[0] + std::fabs(nx) * error[3]) / low;
+        const double ey = (error[1] + std::fabs(ny) * error[3]) / low;
+        const double x = (nx * 0.5 + 0.5) * w.Width, y = (ny * 0.5 + 0.5) * w.Height;
+        const double dx = ex * 0.5 * w.Width + FloatError * (std::fabs(x) + w.Width);
+        const double dy = ey * 0.5 * w.Height + FloatError * (std::fabs(y) + w.Height);
+        if (!std::isfinite(x - dx) || !std::isfinite(x + dx) || !std::isfinite(y - dy) || !std::isfinite(y + dy))
+            return std::nullopt;
+        box[0] = std::min(box[0], x - dx);
+        box[1] = std::max(box[1], x + dx);
+        box[2] = std::min(box[2], y - dy);
+        box[3] = std::max(box[3], y + dy);
     }
     return box;
 }
 
-// A pixel of slack on every side: the GL's rasteriser rounds its own way, and a quad drawn too many is
-// only a quad drawn.
+// A pixel of slack on every side for the rasteriser's own rounding, and a quad drawn too many is only a
+// quad drawn.
 constexpr double WindowSlack = 1;
 
 // Whether the quad's window box, widened by the slack, meets [x0, x1] x [y0, y1]; true when it has none.
-bool BoxMeets(const TViewWindow& w, const std::array<Vector, 4>& corners, double x0, double x1, double y0,
+bool BoxMeets(const TViewWindow& w, std::span<const Vector> corners, double x0, double x1, double y0,
               double y1) noexcept
 {
     const auto box = WindowBox(w, corners);
@@ -204,13 +226,13 @@ bool BoxMeets(const TViewWindow& w, const std::array<Vector, 4>& corners, double
 
 }  // namespace
 
-bool TViewWindow::MayCover(const std::array<Vector, 4>& corners, int32_t column, int32_t row) const noexcept
+bool TViewWindow::MayCover(std::span<const Vector> corners, int32_t column, int32_t row) const noexcept
 {
     const double x = column + 0.5, y = row + 0.5;
     return BoxMeets(*this, corners, x, x, y, y);
 }
 
-bool TViewWindow::MayShow(const std::array<Vector, 4>& corners) const noexcept
+bool TViewWindow::MayShow(std::span<const Vector> corners) const noexcept
 {
     return BoxMeets(*this, corners, 0, Width, 0, Height);
 }

@@ -99,19 +99,20 @@ struct TBuiltFace {
     int32_t Face = 0;                 // TBlockFace
 };
 
-// The transforms that take a world point to the window, and the viewport. A quad whose corners all lie
-// in front of the eye projects into the box of its projected corners, and clipping only takes away, so a
-// quad whose box misses a pixel cannot colour it, and one whose box misses the viewport shows nowhere.
-// Anything else (a corner at or behind the eye, a value that is not finite) may show anywhere.
+// The transforms that take a world point to the window, and the viewport. A quad (or a prism) whose
+// corners all lie in front of the eye projects into the box of its projected corners, and clipping only
+// takes away, so one whose box misses a pixel cannot colour it, and one whose box misses the viewport
+// touches no pixel of it. Anything else (a corner at or behind the eye, a value that is not finite) may
+// show anywhere.
 struct TViewWindow {
     Matrix Modelview{};
     Matrix Projection{};
     int32_t Width = 1, Height = 1;   // the viewport, from (0, 0)
 
-    // Whether the quad may colour the pixel (column, row), counted from the bottom left.
-    bool MayCover(const std::array<Vector, 4>& corners, int32_t column, int32_t row) const noexcept;
-    // Whether the quad may colour any pixel of the viewport.
-    bool MayShow(const std::array<Vector, 4>& corners) const noexcept;
+    // Whether the convex hull of the corners may colour the pixel (column, row), counted from the bottom left.
+    bool MayCover(std::span<const Vector> corners, int32_t column, int32_t row) const noexcept;
+    // Whether the convex hull of the corners may touch any pixel of the viewport.
+    bool MayShow(std::span<const Vector> corners) const noexcept;
 };
 
 // Red, green, blue.

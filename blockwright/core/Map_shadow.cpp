@@ -83,3 +83,26 @@ void BuildShadowVolumes(const TPlexburyCubeMap& map, TShadowVolumeBuffer& buffer
                 if (FaceTile(cell.Faces[FaceLid]) != 0) ExtrudeFaceShadow(map, buffer, cell, corner, FaceLid);
             }
 }
+
+void LeaveOutPrismsOutside(TShadowVolumeBuffer& buffer, const TViewWindow& window)
+{
+    constexpr size_t Floats = ShadowPrismQuads.size() * 3;
+    // Where each of the eight corners first appears in ShadowPrismQuads.
+    static constexpr auto CornerAt = [] {
+        std::array<size_t, 8> at{};
+        for (size_t i = ShadowPrismQuads.size(); i-- > 0;) at[ShadowPrismQuads[i]] = i;
+        return at;
+    }();
+    float* const data = buffer.Vertices.data();
+    const size_t prisms = buffer.Vertices.size() / Floats;
+    size_t kept = 0;
+    for (size_t p = 0; p < prisms; ++p) {
+        const float* prism = data + p * Floats;
+        std::array<Vector, 8> corners;
+        for (size_t k = 0; k < 8; ++k) corners[k] = {prism[3 * CornerAt[k]], prism[3 * CornerAt[k] + 1], prism[3 * CornerAt[k] + 2]};
+        if (!window.MayShow(corners)) continue;
+        if (kept != p) std::copy(prism, prism + Floats, data + kept * Floats);
+        ++kept;
+    }
+    buffer.Vertices.resize(kept * Floats);
+}

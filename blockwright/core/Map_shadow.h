@@ -47,3 +47,6 @@ void ExtrudeFaceShadow(const TPlexburyCubeMap& map, TShadowVolumeBuffer& buffer,
 // right, levels MapMaxZ down to 0; per cell the walls west, east, north, south, then the lid. The
 // rectangle is clamped to the map first; nothing without a grid.
 void BuildShadowVolumes(const TPlexburyCubeMap& map, TShadowVolumeBuffer& buffer, const TCellRect& rect);
+// Takes out the prisms that touch no pixel of the window (the box of their eight corners misses it): they
+// change no stencil value there. The others keep their order.
+void LeaveOutPrismsOutside(TShadowVolumeBuffer& buffer, const TViewWindow& window);

@@ -60,6 +60,7 @@ void TMapRenderer::BeginScene()
     zoneOrder_.reset();
     objectTypes_.reset();
     shadowsBuilt_ = false;
+    leftOut_ = {};
 }
 
 void TMapRenderer::AnimateTiles()
@@ -199,55 +200,9 @@ void TMapRenderer::ApplyFaceState(const TFaceState& state)
     glState_ = state;
 }
 
-// In the visible pass a level's runs of one state are drawn as one: between two faces that blend or show
-// both sides, opaque one-sided faces may change places, since the depth test keeps the nearest fragment
-// whatever the order and two such faces of different cells never cover a pixel at the same depth (cells
-// meet at their bounds, where one of two touching faces looks away and is culled). A face that blends or
-// shows both sides stays in its place, and nothing moves across it: what it blends with, and which of two
-// coinciding faces wins, stay as they were. The batch test proves the pixels equal to one call a face.
-void TMapRenderer::GroupRunsByState()
-{
-    if (runs_.size() < 2) return;
-    runOrder_.clear();
-    runTaken_.assign(runs_.size(), 0);
-    size_t begin = 0;
-    while (begin < runs_.size()) {
-        size_t end = begin;
-        while (end < runs_.size() && runs_[end].State.Cull && !runs_[end].State.AlphaBlend) ++end;
-        for (size_t i = begin; i < end; ++i) {
-            if (runTaken_[i]) continue;
-            for (size_t j = i; j < end; ++j)
-                if (!runTaken_[j] && runs_[j].State == runs_[i].State) {
-                    runOrder_.push_back(j);
-                    runTaken_[j] = 1;
-                }
-        }
-        if (end < runs_.size()) runOrder_.push_back(end);
-        begin = end + 1;
-    }
-    grouped_.Clear();
-    groupedRuns_.clear();
-    for (size_t k : runOrder_) {
-        const TFaceRun& run = runs_[k];
-        if (groupedRuns_.empty() || groupedRuns_.back().State != run.State)
-            groupedRuns_.push_back({grouped_.VertexCount(), 0, run.State});
-        const auto copy = [&](const auto& from, auto& to) {
-            const auto first = from.begin() + std::ptrdiff_t(run.FirstVertex * 3);
-            to.insert(to.end(), first, first + std::ptrdiff_t(run.VertexCount * 3));
-        };
-        copy(batch_.TexCoords, grouped_.TexCoords);
-        copy(batch_.Vertices, grouped_.Vertices);
-        copy(batch_.Colours, grouped_.Colours);
-        groupedRuns_.back().VertexCount += run.VertexCount;
-    }
-    std::swap(batch_, grouped_);
-    std::swap(runs_, groupedRuns_);
-}
-
 void TMapRenderer::FlushBatch()
 {
     if (batch_.Empty()) return;
-    if (!flags_.PickingPass) GroupRunsByState();
     // Indexed like the single faces, so the GL splits each quad into the same two triangles.
     const size_t total = batch_.VertexCount();
     if (quadIndices_.size() < total) {
@@ -280,16 +235,23 @@ void TMapRenderer::DrawLayerCache()
     gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.glDisable(GL_LIGHTING);
     SortLayerCache(cache_);
-    // A face left out still leaves its state: what follows the level is drawn in the last face's.
+    // A face left out still leaves its state and, in the visible pass, its colour: what follows the level
+    // is drawn in the last face's. (A picking colour is set again by whatever is drawn next.)
+    const auto noteLast = [&](const TBuiltFace& face) {
+        lastFaceState_ = FaceState(face.Tile, face.Cull);
+        if (!flags_.PickingPass) lastFaceColour_ = FaceColour(face);
+    };
     const auto leftOut = [&](const TBuiltFace& face) {
         if (!window_) return false;
-        if (flags_.PickingPass) return pickPixel_ && !window_->MayCover(face.Vertices, (*pickPixel_)[0], (*pickPixel_)[1]);
-        return viewCulling_ && !window_->MayShow(face.Vertices);
+        const bool out = flags_.PickingPass ? pickPixel_ && !window_->MayCover(face.Vertices, (*pickPixel_)[0], (*pickPixel_)[1])
+                                            : viewCulling_ && !window_->MayShow(face.Vertices);
+        leftOut_.Faces += out;
+        return out;
     };
     if (!batchedFaces_) {
         for (int32_t i : cache_.DrawOrder) {
             const TBuiltFace& face = cache_.Faces[size_t(i)];
-            lastFaceState_ = FaceState(face.Tile, face.Cull);
+            noteLast(face);
             if (leftOut(face)) continue;
             DrawBuiltFace(face);
         }
@@ -297,9 +259,9 @@ void TMapRenderer::DrawLayerCache()
     }
     for (int32_t i : cache_.DrawOrder) {
         const TBuiltFace& face = cache_.Faces[size_t(i)];
-        lastFaceState_ = FaceState(face.Tile, face.Cull);
+        noteLast(face);
         if (leftOut(face)) continue;
-        const TRGB colour = FaceColour(face);
+        const TRGB colour = flags_.PickingPass ? FaceColour(face) : *lastFaceColour_;
         const TFaceState& state = *lastFaceState_;
         if (runs_.empty() || runs_.back().State != state) runs_.push_back({batch_.VertexCount(), 0, state});
         batch_.Append(face, colour);
@@ -335,6 +297,7 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
     const bool picking = flags_.PickingPass;
     if (picking) gl.glDisable(GL_DITHER);
     lastFaceState_.reset();
+    lastFaceColour_.reset();
 
     for (int32_t y = r.Top; y <= r.Bottom; ++y)
         for (int32_t x = r.Left; x <= r.Right; ++x) {
@@ -357,9 +320,10 @@ void TMapRenderer::DrawLayer(const TCellRect& rect, int32_t z)
             DrawLayerCache();
         }
     FlushBatch();
-    // What follows (the selection box) is drawn in the state of the level's last face in building order,
-    // as one call a face leaves it, whatever order the runs were drawn in.
+    // What follows (the selection box) is drawn in the state and colour of the level's last face in
+    // building order, as one call a face leaves them, also when that face was left out.
     if (lastFaceState_) ApplyFaceState(*lastFaceState_);
+    if (lastFaceColour_) SetColour(*lastFaceColour_);
     glState_.reset();
 
     if (picking) {
@@ -398,6 +362,11 @@ void TMapRenderer::ShadowVolumeCallback(int32_t viewRadius)
     if (!shadowsBuilt_) {
         shadows_.Clear();
         BuildShadowVolumes(map_, shadows_, ShadowRectangle(map_, view_.CameraX, view_.CameraY, viewRadius));
+        if (window_ && viewCulling_) {
+            const size_t built = shadows_.Vertices.size();
+            LeaveOutPrismsOutside(shadows_, *window_);
+            leftOut_.Prisms += (built - shadows_.Vertices.size()) / (ShadowPrismQuads.size() * 3);
+        }
         shadowsBuilt_ = true;
     }
     DrawShadowVolumes();

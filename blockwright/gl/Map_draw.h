@@ -92,15 +92,22 @@ public:
     void SetBatchedFaces(bool batched) noexcept { batchedFaces_ = batched; }
     const TShadowVolumeBuffer& ShadowBuffer() const noexcept { return shadows_; }
     // The window the scene is drawn into, and the pixel a picking pass is read at. With a window, the
-    // visible pass leaves out the cell faces that show nowhere in it and a picking pass with a pixel
-    // those that cannot cover the pixel: the pixels are those of the full pass whatever is set here.
+    // visible pass leaves out the cell faces and shadow prisms that show nowhere in it, and a picking pass
+    // with a pixel the faces that cannot cover the pixel: the pixels and the stencil are those of the full
+    // pass whatever is set here.
     void SetViewWindow(const std::optional<TViewWindow>& window, const std::optional<std::array<int32_t, 2>>& pickPixel) noexcept
     {
         window_ = window;
         pickPixel_ = pickPixel;
     }
-    // Whether the visible pass leaves out faces outside the window (the default); for tests and benchmarks.
+    // Whether the visible pass leaves out the faces and shadow prisms outside the window (the default); for
+    // tests and benchmarks.
     void SetViewCulling(bool cull) noexcept { viewCulling_ = cull; }
+    // How many cell faces and shadow prisms the scene left out so far.
+    struct TLeftOut {
+        size_t Faces = 0, Prisms = 0;
+    };
+    TLeftOut LeftOut() const noexcept { return leftOut_; }
 
 private:
     // The texture, blending and culling of a face; equal states draw in one run.
@@ -118,7 +125,6 @@ private:
     void ApplyFaceState(const TFaceState& state);
     // Draws the pending runs and leaves the current colour that the last face put in would have.
     void FlushBatch();
-    void GroupRunsByState();
     TRGB FaceColour(const TBuiltFace& face);
     void DrawSelectionCell(int32_t x, int32_t yLow, int32_t z);
     void DrawMarkerQuad(const Vector& p, const Vector& size, float angle);
@@ -142,20 +148,19 @@ private:
     std::optional<TViewWindow> window_;
     std::optional<std::array<int32_t, 2>> pickPixel_;
     bool viewCulling_ = true;
+    TLeftOut leftOut_;
     TQuadBatch batch_;
     std::vector<GLuint> quadIndices_;  // 0, 1, 2, ... for the longest run so far
     struct TFaceRun {
         size_t FirstVertex = 0, VertexCount = 0;
         TFaceState State;
     };
-    std::vector<TFaceRun> runs_;             // the batch's runs, in drawing order
-    // GroupRunsByState's new order of the runs and the batch in that order, kept for their capacity.
-    std::vector<size_t> runOrder_;
-    std::vector<uint8_t> runTaken_;
-    TQuadBatch grouped_;
-    std::vector<TFaceRun> groupedRuns_;
+    // The batch's runs in building order: moving a face across another may change which of two coinciding
+    // faces wins the depth test.
+    std::vector<TFaceRun> runs_;
     std::optional<TFaceState> glState_;      // what the GL holds, while nothing else changed it
     std::optional<TFaceState> lastFaceState_;  // of the level's last face in building order
+    std::optional<TRGB> lastFaceColour_;       // the same face's colour in the visible pass
     TRGB batchColour_{255, 255, 255};       // colour of the last face put into the batch
     TShadowVolumeBuffer shadows_;
     bool shadowsBuilt_ = false;

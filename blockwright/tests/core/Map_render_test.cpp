@@ -284,6 +284,10 @@ TEST(MapRender, ViewWindowLeavesOutOnlyQuadsInFrontOfTheEyeWhoseBoxMissesThePixe
         {"within a pixel of the top edge", quad(-0.1f, 1.01f, 0.1f, 1.5f), false, true},
         {"over the whole view", quad(-3, -3, 3, 3), true, true},
         {"a corner behind the eye", {{{0.5f, 0.5f, -1}, {0.6f, 0.5f, -1}, {0.6f, 0.6f, 1}, {0.5f, 0.6f, -1}}}, true, true},
+        // A floor running from above the view in front of the eye to behind it: it crosses the line of
+        // sight at z = -0.69, but its far corners land at (33, 62) and (67, 62) and its near ones, projected
+        // through the eye, at (0, 75) and (100, 75), a box that misses the pixel.
+        {"a floor from in front of the eye to behind it", {{{-1, 0.7f, -3}, {1, 0.7f, -3}, {1, -0.5f, 1}, {-1, -0.5f, 1}}}, true, true},
         {"a corner not a number", {{{0.5f, 0.5f, -1}, {nan, 0.5f, -1}, {0.6f, 0.6f, -1}, {0.5f, 0.6f, -1}}}, true, true},
     };
     for (const auto& c : cases) {

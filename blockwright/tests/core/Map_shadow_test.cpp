@@ -155,3 +155,27 @@ TEST(MapShadow, NoGridLeavesTheBufferUntouched)
 }
 
 }  // namespace
+
+// The window of the view table in Map_render_test: (x, y, -1) lands at ((x + 1) * 50, (y + 1) * 50) of 100 x 100.
+TEST(MapShadow, PrismsOutsideTheWindowAreLeftOutTheOthersKeptInOrder)
+{
+    TViewWindow w;
+    w.Modelview = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    w.Projection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.0002f, -1, 0, 0, -0.20002f, 0};
+    w.Width = w.Height = 100;
+    TMapData data{};
+    const auto prism = [&](TShadowVolumeBuffer& b, float x, float y, float dx) {
+        data.ShadowOffsetX = dx;
+        EmitShadowPrism(b, data, {x, y, -1}, {x + 0.1f, y, -1}, {x + 0.1f, y + 0.1f, -1}, {x, y + 0.1f, -1});
+    };
+    TShadowVolumeBuffer buffer, expected;
+    prism(buffer, -0.5f, 0, 0);   // inside
+    prism(buffer, 1.5f, 0, 0);    // beyond the right edge
+    prism(buffer, -1.5f, 0, -3);  // both ends outside, left and right, the walls across the view
+    prism(buffer, 0.5f, 0.5f, 0); // inside
+    prism(expected, -0.5f, 0, 0);
+    prism(expected, -1.5f, 0, -3);
+    prism(expected, 0.5f, 0.5f, 0);
+    LeaveOutPrismsOutside(buffer, w);
+    EXPECT_EQ(buffer.Vertices, expected.Vertices);
+}

@@ -1,6 +1,7 @@
 // The cell faces drawn in runs give the very pixels, depth-tested results and stencil that one draw call a
-// face gives, in both passes and every view mode, on a map of varied faces and on a town of long runs; the
-// picking pass drawn into the one pixel under the mouse picks what the full pass shows there.
+// face gives, in both passes and every view mode, on a map of varied faces, on a town of long runs and on
+// varied faces far out along x, where the GL's float error spans pixels; the picking pass drawn into the
+// one pixel under the mouse picks what the full pass shows there.
 #include "Editor_scene.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,34 @@ std::vector<uint8_t> PackWithAlphaImage()
     return WriteGL2D(images);
 }
 
-enum class MapKind { Varied, Town };
+enum class MapKind { Varied, Town, FarAt2To20, FarAt2To21 };
+
+// Varied cubes over 8 x 4 cells from column x0 of a map one level high and four rows deep, as wide as it
+// must be (at most 2^24 cells, as a file may hold), seen from close by.
+void MakeFarMap(TPlexburyCubeMap& map, TEditorView& editor, int32_t x0)
+{
+    MakeRenderMap(map, x0 + 7, 3, 0);
+    for (int y = 0; y <= 3; ++y)
+        for (int x = 0; x <= 7; ++x) {
+            Tblock& c = RenderCell(map, x0 + x, y, 0);
+            c.Shape = PackFaceWord(1, false, 1);
+            for (int k = 0; k < 5; ++k)
+                c.Faces[k] = PackFaceWord(uint16_t(1 + (x + y + k) % 10), ((x + k) & 1) != 0, (y + k) % 4);
+        }
+    editor.View.CameraX = float(x0) + 4.3f;
+    editor.View.CameraY = -2.2f;
+    editor.View.CameraDistance = -3;
+    editor.View.CameraYaw = 10;
+    editor.View.CameraTilt = -30;
+}
 
 class BatchedFaces : public ::testing::TestWithParam<MapKind> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(ctx.Ok()) << ctx.Error();
+        editor.View.CameraYaw = 30;
+        editor.View.CameraTilt = -55;
         if (GetParam() == MapKind::Varied) {
             // Lids on two levels, walls with varied tiles, turns and mirrors, some pedestrian cells.
             MakeRenderMap(map, 7, 7, 2);
@@ -64,10 +86,18 @@ protected:
                         for (int k = 0; k < 5; ++k) c.Faces[k] = PackFaceWord(uint16_t(1 + (x + k) % 4), (y & 1) != 0, (x + k) % 4);
                     }
                 }
+            // The lid of (6, 2) lies on that of (0, 3), as a template may put it, with another tile: the
+            // later one in building order wins, however many faces of (0, 3)'s tile come before (6, 2).
+            MakeUnitCube(map.GeometryTemplates[2]);
+            for (TGL_T2F_V3F& v : map.GeometryTemplates[2].Faces[FaceLid].Vertices) {
+                v.x -= 6;
+                v.y -= 1;
+            }
+            RenderCell(map, 6, 2, 0).Shape = PackFaceWord(2, false, 1);
             editor.View.CameraX = 4;
             editor.View.CameraY = -4;
             editor.View.CameraDistance = -6;
-        } else {
+        } else if (GetParam() == MapKind::Town) {
             // Two blocks of the town by two, seen from above its middle.
             MakeRenderMap(map, 31, 31, 7);
             MakeTownMap(map);
@@ -76,6 +106,8 @@ protected:
             editor.View.CameraY = -16;
             editor.View.CameraDistance = -20;
             editor.ViewRadius = 16;
+        } else {
+            MakeFarMap(map, editor, GetParam() == MapKind::FarAt2To20 ? 1 << 20 : 1 << 21);
         }
         map.MapData.ShadowIntensity = 0.5f;
         map.MapData.ShadowOffsetX = 0.3f;
@@ -89,8 +121,6 @@ protected:
         LoadGL2D(icons, u"editorobjects.gl2d");  // made by the build beside the tests
         ASSERT_GE(icons.items.size(), 21u);
 
-        editor.View.CameraYaw = 30;
-        editor.View.CameraTilt = -55;
         editor.View.SetSelectionStart(2, 2, 0);
         editor.View.SetSelectionEnd(4, 5, 1);
         InitGL();
@@ -150,6 +180,15 @@ TEST_P(BatchedFaces, DrawTheSameFramesAsOneCallAFace)
 
 TEST_P(BatchedFaces, LeavingOutTheFacesOutsideTheViewChangesNoPixel)
 {
+    // Close over the map's first cells with the selection box around them, on every level: the last faces
+    // of each level in building order (its last row) lie outside the view, and the box is drawn in the
+    // state the last of them leaves.
+    const int32_t x0 = GetParam() == MapKind::FarAt2To20 ? 1 << 20 : GetParam() == MapKind::FarAt2To21 ? 1 << 21 : 0;
+    editor.View.CameraX = float(x0) + 1.5f;
+    editor.View.CameraY = -1.5f;
+    editor.View.CameraDistance = -2;
+    editor.View.SetSelectionStart(x0, 0, 0);
+    editor.View.SetSelectionEnd(x0 + 2, 2, map.MapMaxZ);
     for (uint8_t mode : {0, 1, 2}) {
         SCOPED_TRACE(testing::Message() << "overlay mode " << int(mode));
         editor.Flags.OverlayMode = mode;
@@ -157,27 +196,39 @@ TEST_P(BatchedFaces, LeavingOutTheFacesOutsideTheViewChangesNoPixel)
         const Frame all = Draw(true, false);
         scene.Renderer().SetViewCulling(true);
         const Frame culled = Draw(true, false);
+        if (x0 == 0) {  // far out the float error keeps nearly every face
+            EXPECT_GT(scene.Renderer().LeftOut().Faces, 0u);
+            EXPECT_GT(scene.Renderer().LeftOut().Prisms, 0u);
+        }
         EXPECT_TRUE(culled.colour == all.colour);
         EXPECT_TRUE(culled.stencil == all.stencil);
+        EXPECT_NE(std::count(all.stencil.begin(), all.stencil.end(), 0), std::ptrdiff_t(all.stencil.size()));  // shadows fall
     }
 }
 
 TEST_P(BatchedFaces, ThePickOfOnePixelIsWhatTheFullPickingPassShowsThere)
 {
-    int hits = 0;
-    for (int y = 1; y < ViewSize; y += 6)
-        for (int x = 2; x < ViewSize; x += 6) {
-            SCOPED_TRACE(testing::Message() << "mouse at " << x << ", " << y);
-            editor.Flags.PickingPass = true;
-            scene.DrawEditorScene();
-            editor.Flags.PickingPass = false;
-            const auto full = ctx.Pixel(x, ViewSize - 1 - y);
-            // A copy: the pick below refills the table.
-            std::optional<TpickingEntry> expected;
-            if (const TpickingEntry* e = scene.Renderer().PickingEntries().Find(PickingIndexFromColour(full[0], full[1], full[2])))
-                expected = *e;
-            hits += expected.has_value();
+    editor.Flags.PickingPass = true;
+    scene.DrawEditorScene();
+    editor.Flags.PickingPass = false;
+    // What the full pass shows at each pixel, as copies: every pick below refills the table.
+    const std::vector<uint8_t> full = ctx.ReadPixelsRGBA(0, 0, ViewSize, ViewSize);
+    std::vector<std::optional<TpickingEntry>> expected(size_t(ViewSize) * ViewSize);
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (const TpickingEntry* e = scene.Renderer().PickingEntries().Find(
+                PickingIndexFromColour(full[4 * i], full[4 * i + 1], full[4 * i + 2])))
+            expected[i] = *e;
 
+    // Every pixel of the far maps, where a few picks at the edges of faces went wrong; a grid elsewhere.
+    const bool far = GetParam() == MapKind::FarAt2To20 || GetParam() == MapKind::FarAt2To21;
+    const int step = far ? 1 : 6;
+    int picks = 0, hits = 0, wrong = 0;
+    for (int y = 1; y < ViewSize; y += step)
+        for (int x = 2; x < ViewSize; x += step) {
+            ++picks;
+            const int row = ViewSize - 1 - y;
+            const std::optional<TpickingEntry>& want = expected[size_t(row) * ViewSize + size_t(x)];
+            hits += want.has_value();
             // Whatever the framebuffer held outside the pixel stays.
             gl.glClearColor(1, 0, 1, 1);
             gl.glClear(GL_COLOR_BUFFER_BIT);
@@ -185,17 +236,26 @@ TEST_P(BatchedFaces, ThePickOfOnePixelIsWhatTheFullPickingPassShowsThere)
             editor.PickMouseY = y;
             editor.PickMouseSeen = true;
             const TpickingEntry* picked = scene.Renderer().PickingEntries().Find(scene.PickUnderMouse());
-            ASSERT_EQ(picked != nullptr, expected.has_value());
-            if (picked) EXPECT_EQ(*picked, *expected);
+            if ((picked != nullptr) != want.has_value() || (picked && *picked != *want)) {
+                ++wrong;
+                ADD_FAILURE() << "the pick at " << x << ", " << y << " differs from the full pass";
+            }
             const std::vector<uint8_t> after = ctx.ReadPixelsRGBA(0, 0, ViewSize, ViewSize);
             int changed = 0;
             for (size_t i = 0; i < after.size(); i += 4) changed += !(after[i] == 255 && after[i + 1] == 0 && after[i + 2] == 255);
             EXPECT_LE(changed, 1);
+            if (wrong > 10) return;
         }
-    EXPECT_GT(hits, 100);  // most points show the map
+    EXPECT_GT(hits, picks / 5);  // the map fills a good part of the view
 }
 
-INSTANTIATE_TEST_SUITE_P(BothMaps, BatchedFaces, testing::Values(MapKind::Varied, MapKind::Town),
-                         [](const auto& info) { return info.param == MapKind::Town ? "Town" : "Varied"; });
+std::string MapName(const testing::TestParamInfo<MapKind>& info)
+{
+    static constexpr const char* names[] = {"Varied", "Town", "FarAt2To20", "FarAt2To21"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, BatchedFaces,
+                         testing::Values(MapKind::Varied, MapKind::Town, MapKind::FarAt2To20, MapKind::FarAt2To21), MapName);
 
 }  // namespace
