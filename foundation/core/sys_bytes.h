@@ -13,17 +13,19 @@
 #include <utility>
 #include <vector>
 
-// The programs' heap policy, set first thing in a process (the benchmarks set it too, to measure what
-// the programs do): the heap keeps up to 128 MiB of freed memory mapped, and blocks below 32 MiB come
-// from it. By default glibc hands freed memory back as soon as more than about twice the last large
-// block lies free at the top, so a frame or a load that frees and allocates a few megabytes each time
-// paid for every page again; where mapping a fresh page is dear that was half of a frame.
-void KeepFreedMemoryMapped() noexcept;
+// The heap policy of a program whose frames and loads free and allocate a few megabytes each time (see
+// where it is called): the heap keeps up to 128 MiB of freed memory mapped, and blocks below 32 MiB come
+// from it. By default glibc hands freed memory back as soon as more than about twice the last large block
+// lies free at the top, and the next frame or load pays for every page again. It changes the heap of the
+// whole process, so it is set only where a measurement shows it pays. False where the C library has no
+// such setting (anything but glibc) or refused it; the heap then keeps its own policy.
+bool KeepFreedMemoryMapped() noexcept;
 
 // Memory for many file-sized buffers that are mostly freed together (a sprite table's files), carved
-// from big blocks that the kernel may map with huge pages: where mapping a fresh page is dear, 300
-// sprite files then cost a few dozen mappings instead of ten thousand. A freed buffer's space is reused
-// only when it was the last one carved, or once its whole block is free.
+// from big blocks mapped straight from the kernel, which may back them with huge pages: where mapping a
+// fresh page is dear, 300 sprite files then cost a few dozen mappings instead of ten thousand. A freed
+// buffer's space is reused only when it was the last one carved; a block goes back to the kernel with its
+// last buffer, whatever the heap's policy, and an arena left empty starts again from a small block.
 class PageArena {
 public:
     PageArena() = default;
@@ -50,6 +52,11 @@ private:
     std::vector<Block> blocks_;  // the last one is carved from
     size_t nextBlock_ = 0;
 };
+
+// Told of every block any PageArena maps (bytes > 0) and unmaps (bytes < 0), so that a meter of the heap
+// can count the arenas' memory with it. None by default; set it before any arena maps a block.
+using PageArenaObserver = void (*)(std::ptrdiff_t bytes) noexcept;
+void SetPageArenaObserver(PageArenaObserver observer) noexcept;
 
 template <class T>
 struct NoClearAllocator : std::allocator<T> {

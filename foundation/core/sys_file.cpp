@@ -63,15 +63,18 @@ bool ChangedSince(const struct stat& before, int fd, const std::filesystem::path
 
 // Maps the whole pages of a fresh block in one call: the read would otherwise take one page fault per
 // page, each far dearer than the copy into it (in a virtual machine above all). Memory already mapped
-// passes through quickly; a kernel without the call changes nothing.
-void PrefaultForWriting(uint8_t* data, size_t size)
+// passes through quickly; a kernel without the call changes nothing, and where the C library's headers
+// do not name it (glibc before 2.35, others) the read takes its page faults as before.
+void PrefaultForWriting([[maybe_unused]] uint8_t* data, [[maybe_unused]] size_t size)
 {
+#ifdef MADV_POPULATE_WRITE
     constexpr size_t Worthwhile = 64 * 1024;
     if (size < Worthwhile) return;
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
 }
 
 // Whole file into bytes; on failure returns the errno value (or NotRegularFile). With a ByteBuffer the

@@ -3,7 +3,6 @@
 #include "Platform.h"
 #include "QtDialogs.h"
 #include "crash_report.h"
-#include "sys_bytes.h"
 #include "sys_code_report.h"
 #include "sys_dialogs.h"
 #include "sys_errors.h"
@@ -34,7 +33,6 @@ void TPxbApplication::ShowException(const std::u16string& message)
 
 std::unique_ptr<TPxbApplication> StartPxbApplication(PxbProgram program, int& argc, char** argv)
 {
-    KeepFreedMemoryMapped();
     if (program != PxbProgram::Pixelforge) {
         InstallCrashHandlers();
         SetReportFlavour(program == PxbProgram::Wheelsmith ? ReportFlavour::Wheelsmith : ReportFlavour::Blockwright);

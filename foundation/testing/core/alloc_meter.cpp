@@ -1,5 +1,7 @@
 #include "alloc_meter.h"
 
+#include "sys_bytes.h"
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -29,7 +31,19 @@ void* Allocate(size_t n)
     return p;
 }
 
-// Aligned blocks (a PageArena's) count as well.
+// A PageArena's blocks come straight from the kernel; they count as heap blocks would.
+void CountArenaBlock(std::ptrdiff_t bytes) noexcept
+{
+    if (bytes > 0) {
+        RaiseTo(g_largest, size_t(bytes));
+        RaiseTo(g_peak, g_held += size_t(bytes));
+    } else {
+        g_held -= size_t(-bytes);
+    }
+}
+
+const bool arenasCounted = (SetPageArenaObserver(&CountArenaBlock), true);
+
 void* AllocateAligned(size_t n, std::align_val_t align)
 {
     const size_t a = static_cast<size_t>(align);

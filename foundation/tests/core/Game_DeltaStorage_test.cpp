@@ -192,7 +192,7 @@ TEST_F(DeltaStorageTest, LoadsAppendInOrder)
 }
 
 // Every block and dummy as written, from a plain and from a ZLIB-compressed file; a copy of an entry
-// keeps its pixels after the table has let go of them.
+// keeps its pixels after the table that loaded it is gone.
 TEST_F(DeltaStorageTest, LoadedSpritesKeepEveryBlockAndDummyAsWritten)
 {
     Cd32Sprite car = CleanSprite(64, 32, {MakeDummy(DummyFrontWheel, -0.5f, 0.25f),
@@ -205,10 +205,13 @@ TEST_F(DeltaStorageTest, LoadedSpritesKeepEveryBlockAndDummyAsWritten)
     const std::vector<uint8_t> written = BytesOf(WriteCd32(car));
     SaveBytes(temp_ / "plain.cd32", written);
     SaveBytes(temp_ / "packed.cd32", MakeZlibContainer(written));
-    ASSERT_EQ(storage_.LoadDelta(temp_ / "plain.cd32", false), 0);
-    ASSERT_EQ(storage_.LoadDelta(temp_ / "packed.cd32", false), 1);
-    const std::vector<Tdeltainfo> kept{storage_[0], storage_[1]};
-    storage_.Clear();
+    std::vector<Tdeltainfo> kept;
+    {
+        TDeltaStorage table;  // gone, with the memory it holds, before the copies are read
+        ASSERT_EQ(table.LoadDelta(temp_ / "plain.cd32", false), 0);
+        ASSERT_EQ(table.LoadDelta(temp_ / "packed.cd32", false), 1);
+        kept = {table[0], table[1]};
+    }
 
     for (const Tdeltainfo& e : kept) {
         SCOPED_TRACE(UTF16ToUTF8(e.Name));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
@@ -53,6 +57,44 @@ TEST(PageArenaTest, BuffersKeepTheirBytesAndTheMemoryGoesWithTheLast)
     buffers.clear();
     ByteBuffer(memory).swap(again);
     EXPECT_EQ(arena->HeldBytes(), 0u);
+}
+
+bool Mapped(const uint8_t* p)
+{
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    unsigned char resident = 0;
+    return ::mincore(reinterpret_cast<void*>(uintptr_t(p) & ~(page - 1)), 1, &resident) == 0 || errno != ENOMEM;
+}
+
+// The blocks of an arena whose buffers were all released are unmapped, whatever the heap keeps for
+// itself; filled again, it starts from a small block, not from the size it had grown to.
+TEST(PageArenaTest, AnEmptiedArenaGivesItsMemoryBackAndStartsSmallAgain)
+{
+    const auto arena = std::make_shared<PageArena>();
+    const NoClearAllocator<uint8_t> memory(arena);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<ByteBuffer> buffers;
+        std::vector<const uint8_t*> places;
+        for (int i = 0; i < 120; ++i) {  // 60 MiB in blocks of growing size
+            ByteBuffer b(memory);
+            ResizeBuffer(b, 512 * 1024);
+            std::memset(b.data(), i, b.size());
+            places.push_back(b.data());
+            buffers.push_back(std::move(b));
+        }
+        ASSERT_GE(arena->HeldBytes(), size_t(60) << 20);
+        for (const uint8_t* p : places) ASSERT_TRUE(Mapped(p));
+        buffers.clear();
+        EXPECT_EQ(arena->HeldBytes(), 0u);
+        int stillMapped = 0;
+        for (const uint8_t* p : places) stillMapped += Mapped(p);
+        EXPECT_EQ(stillMapped, 0);
+
+        ByteBuffer small(memory);
+        ResizeBuffer(small, 4096);
+        EXPECT_LE(arena->HeldBytes(), size_t(2) << 20);
+    }
 }
 
 // A file read into an arena, plain or packed, holds the bytes it would on the heap, and hands them

@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <latch>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -35,22 +38,88 @@ TEST(RunInOrderOnWorkers, TheFirstFailureInOrderStopsTheRestAndIsRethrownOnce)
     }
 }
 
-// Work handed out from inside a worker runs there and finishes, however busy the pool is: every worker of
-// an outer call starts an inner call of its own.
+// A failure stops the items not started yet. On one thread that leaves exactly the items up to the
+// failure. On eight, the first eight items are held until item 7 has failed, and then fail too, so that
+// every thread has a failure of its own before it could take another item; item 0, the one whose
+// failure ends the call, waits for a later item to start (which must never happen) a quarter second at
+// most.
+TEST(RunInOrderOnWorkers, NoItemStartsAfterAFailure)
+{
+    std::atomic<int> runs{0};
+    auto take = [](int, int&) {};
+    EXPECT_THROW(RunInOrderOnWorkers<int>(
+                     100, 1,
+                     [&](int i) {
+                         ++runs;
+                         if (i == 5) throw std::runtime_error("item 5");
+                         return i;
+                     },
+                     take),
+                 std::runtime_error);
+    EXPECT_EQ(runs.load(), 6);
+
+    runs = 0;
+    std::latch failed(1);
+    std::promise<void> laterItem;
+    const std::future<void> laterItemStarted = laterItem.get_future();
+    std::once_flag laterOnce;
+    try {
+        RunInOrderOnWorkers<int>(
+            100, 8,
+            [&](int i) -> int {
+                ++runs;
+                if (i >= 8) std::call_once(laterOnce, [&] { laterItem.set_value(); });
+                else if (i == 7) failed.count_down();
+                else failed.wait();
+                if (i == 0) laterItemStarted.wait_for(std::chrono::milliseconds(250));
+                throw std::runtime_error("item " + std::to_string(i));
+            },
+            take);
+        ADD_FAILURE() << "no failure came through";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "item 0");
+    }
+    EXPECT_EQ(runs.load(), 8);
+}
+
+// Work handed out from inside a worker runs there and finishes, however many workers are idle. Two outer
+// items on eight threads leave six workers idle; the worker holds its first inner item until the
+// caller's inner call has had all six at once, so they are free all that time to take the worker's
+// items, should its call offer them any.
 TEST(ForEachOnWorkers, NestedCallsFinishOnTheirOwnThreadAndEveryItemRunsOnce)
 {
-    constexpr int Outer = 16, Inner = 50;
-    std::vector<std::atomic<int>> runs(Outer * Inner);
+    constexpr int Inner = 50;
+    ForEachOnWorkers(8, 8, [](int) {});  // the pool has its seven threads
+    std::vector<std::atomic<int>> runs(2 * Inner);
     std::atomic<int> innerOnOtherThread{0};
-    ForEachOnWorkers(Outer, 8, [&](int o) {
-        const bool worker = OnWorkerThread();
-        const auto self = std::this_thread::get_id();
-        ForEachOnWorkers(Inner, 8, [&](int i) {
-            if (worker && std::this_thread::get_id() != self) ++innerOnOtherThread;
-            ++runs[size_t(o) * Inner + i];
-            std::this_thread::sleep_for(std::chrono::microseconds(200));  // time for idle workers to join in
-        });
+    std::atomic<int> outerOnWorker{0};
+    std::latch bothOuterStarted(2), workerInnerStarted(1), callerInnerDone(1), allSevenAtOnce(7);
+    ForEachOnWorkers(2, 8, [&](int o) {
+        bothOuterStarted.arrive_and_wait();
+        if (OnWorkerThread()) {
+            ++outerOnWorker;
+            const auto self = std::this_thread::get_id();
+            std::atomic<bool> held{false};
+            ForEachOnWorkers(Inner, 8, [&](int i) {
+                if (std::this_thread::get_id() != self) {
+                    ++innerOnOtherThread;
+                } else if (!held.exchange(true)) {
+                    workerInnerStarted.count_down();
+                    callerInnerDone.wait();
+                }
+                ++runs[size_t(o) * Inner + i];
+            });
+            if (!held.exchange(true)) workerInnerStarted.count_down();  // other threads ran every item
+        } else {
+            workerInnerStarted.wait();
+            ForEachOnWorkers(Inner, 8, [&](int i) {
+                if (i < 7) allSevenAtOnce.arrive_and_wait();
+                ++runs[size_t(o) * Inner + i];
+            });
+            callerInnerDone.count_down();
+        }
     });
+    EXPECT_EQ(outerOnWorker.load(), 1);
     for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
     EXPECT_EQ(innerOnOtherThread.load(), 0);
 }
