@@ -159,11 +159,24 @@ void BuildSideFaces(const TPlexburyCubeMap& map, const Tblock& cell, int32_t x, 
         if (FaceTile(cell.Faces[f]) != 0) BuildBlockFace(map, cell, corner, cell.Faces[f], f, hasLid, alpha, cache);
 }
 
-namespace {
+TViewWindow::TViewWindow(const Matrix& modelview, const Matrix& projection, int32_t width, int32_t height) noexcept
+    : width_(width), height_(height)
+{
+    for (size_t c = 0; c < 4; ++c)
+        for (size_t r = 0; r < 4; ++r) {
+            double sum = 0, sumAbs = 0;
+            for (size_t k = 0; k < 4; ++k) {
+                sum += double(projection[4 * k + r]) * double(modelview[4 * c + k]);
+                sumAbs += std::fabs(double(projection[4 * k + r])) * std::fabs(double(modelview[4 * c + k]));
+            }
+            clip_[4 * c + r] = sum;
+            clipAbs_[4 * c + r] = sumAbs;
+        }
+}
 
 // The window box of corners as minX, maxX, minY, maxY, each corner widened by how far the GL's
 // float arithmetic may move it; nothing when a corner may lie at or behind the eye or is not finite.
-std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, std::span<const Vector> corners) noexcept
+std::optional<std::array<double, 4>> TViewWindow::WindowBox(std::span<const Vector> corners) const noexcept
 {
     // The GL transforms in single precision, whether by the two matrices in turn or by their product: each
     // clip coordinate may be off by a few units in the last place of the sum of the absolute terms of
@@ -172,24 +185,13 @@ std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, std::span<c
     constexpr double FloatError = 16.0 / (1 << 24);
     std::array<double, 4> box{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-    const Matrix& m = w.Modelview;
-    const Matrix& p = w.Projection;
+    const double w = width_, h = height_;
     for (const Vector& v : corners) {
-        double eye[4], eyeAbs[4];
-        for (size_t r = 0; r < 4; ++r) {
-            eye[r] = double(m[r]) * v.x + double(m[4 + r]) * v.y + double(m[8 + r]) * v.z + double(m[12 + r]);
-            eyeAbs[r] = std::fabs(double(m[r]) * v.x) + std::fabs(double(m[4 + r]) * v.y) +
-                        std::fabs(double(m[8 + r]) * v.z) + std::fabs(double(m[12 + r]));
-        }
+        const double ax = std::fabs(double(v.x)), ay = std::fabs(double(v.y)), az = std::fabs(double(v.z));
         double clip[4], error[4];
         for (size_t r = 0; r < 4; ++r) {
-            clip[r] = 0;
-            error[r] = 0;
-            for (size_t k = 0; k < 4; ++k) {
-                clip[r] += double(p[4 * k + r]) * eye[k];
-                error[r] += std::fabs(double(p[4 * k + r])) * eyeAbs[k];
-            }
-            error[r] *= FloatError;
+            clip[r] = clip_[r] * v.x + clip_[4 + r] * v.y + clip_[8 + r] * v.z + clip_[12 + r];
+            error[r] = (clipAbs_[r] * ax + clipAbs_[4 + r] * ay + clipAbs_[8 + r] * az + clipAbs_[12 + r]) * FloatError;
         }
         const double low = clip[3] - error[3];  // the least w the GL may compute
         if (!(low > 1e-6)) return std::nullopt;
@@ -197,9 +199,9 @@ std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, std::span<c
         // How far the quotients may move with the clip coordinates inside their error.
         const double ex = (error[0] + std::fabs(nx) * error[3]) / low;
         const double ey = (error[1] + std::fabs(ny) * error[3]) / low;
-        const double x = (nx * 0.5 + 0.5) * w.Width, y = (ny * 0.5 + 0.5) * w.Height;
-        const double dx = ex * 0.5 * w.Width + FloatError * (std::fabs(x) + w.Width);
-        const double dy = ey * 0.5 * w.Height + FloatError * (std::fabs(y) + w.Height);
+        const double x = (nx * 0.5 + 0.5) * w, y = (ny * 0.5 + 0.5) * h;
+        const double dx = ex * 0.5 * w + FloatError * (std::fabs(x) + w);
+        const double dy = ey * 0.5 * h + FloatError * (std::fabs(y) + h);
         if (!std::isfinite(x - dx) || !std::isfinite(x + dx) || !std::isfinite(y - dy) || !std::isfinite(y + dy))
             return std::nullopt;
         box[0] = std::min(box[0], x - dx);
@@ -210,31 +212,32 @@ std::optional<std::array<double, 4>> WindowBox(const TViewWindow& w, std::span<c
     return box;
 }
 
+namespace {
+
 // A pixel of slack on every side for the rasteriser's own rounding, and a quad drawn too many is only a
 // quad drawn.
 constexpr double WindowSlack = 1;
 
+}  // namespace
+
 // Whether the quad's window box, widened by the slack, meets [x0, x1] x [y0, y1]; true when it has none.
-bool BoxMeets(const TViewWindow& w, std::span<const Vector> corners, double x0, double x1, double y0,
-              double y1) noexcept
+bool TViewWindow::BoxMeets(std::span<const Vector> corners, double x0, double x1, double y0, double y1) const noexcept
 {
-    const auto box = WindowBox(w, corners);
+    const auto box = WindowBox(corners);
     if (!box) return true;
     return (*box)[0] <= x1 + WindowSlack && (*box)[1] >= x0 - WindowSlack && (*box)[2] <= y1 + WindowSlack &&
            (*box)[3] >= y0 - WindowSlack;
 }
 
-}  // namespace
-
 bool TViewWindow::MayCover(std::span<const Vector> corners, int32_t column, int32_t row) const noexcept
 {
     const double x = column + 0.5, y = row + 0.5;
-    return BoxMeets(*this, corners, x, x, y, y);
+    return BoxMeets(corners, x, x, y, y);
 }
 
 bool TViewWindow::MayShow(std::span<const Vector> corners) const noexcept
 {
-    return BoxMeets(*this, corners, 0, Width, 0, Height);
+    return BoxMeets(corners, 0, width_, 0, height_);
 }
 
 void SortLayerCache(TMapLayerCache& cache)

@@ -104,15 +104,23 @@ struct TBuiltFace {
 // takes away, so one whose box misses a pixel cannot colour it, and one whose box misses the viewport
 // touches no pixel of it. Anything else (a corner at or behind the eye, a value that is not finite) may
 // show anywhere.
-struct TViewWindow {
-    Matrix Modelview{};
-    Matrix Projection{};
-    int32_t Width = 1, Height = 1;   // the viewport, from (0, 0)
+class TViewWindow {
+public:
+    TViewWindow(const Matrix& modelview, const Matrix& projection, int32_t width, int32_t height) noexcept;
 
     // Whether the convex hull of the corners may colour the pixel (column, row), counted from the bottom left.
     bool MayCover(std::span<const Vector> corners, int32_t column, int32_t row) const noexcept;
     // Whether the convex hull of the corners may touch any pixel of the viewport.
     bool MayShow(std::span<const Vector> corners) const noexcept;
+
+private:
+    std::optional<std::array<double, 4>> WindowBox(std::span<const Vector> corners) const noexcept;
+    bool BoxMeets(std::span<const Vector> corners, double x0, double x1, double y0, double y1) const noexcept;
+
+    // Projection x Modelview, and |Projection| x |Modelview| for the error bound, once per view rather than
+    // per corner (column-major, as Matrix).
+    std::array<double, 16> clip_{}, clipAbs_{};
+    int32_t width_ = 1, height_ = 1;  // the viewport, from (0, 0)
 };
 
 // Red, green, blue.

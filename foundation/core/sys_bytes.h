@@ -13,14 +13,6 @@
 #include <utility>
 #include <vector>
 
-// The heap policy of a program whose frames and loads free and allocate a few megabytes each time (see
-// where it is called): the heap keeps up to 128 MiB of freed memory mapped, and blocks below 32 MiB come
-// from it. By default glibc hands freed memory back as soon as more than about twice the last large block
-// lies free at the top, and the next frame or load pays for every page again. It changes the heap of the
-// whole process, so it is set only where a measurement shows it pays. False where the C library has no
-// such setting (anything but glibc) or refused it; the heap then keeps its own policy.
-bool KeepFreedMemoryMapped() noexcept;
-
 // Memory for many file-sized buffers that are mostly freed together (a sprite table's files), carved
 // from big blocks mapped straight from the kernel, which may back them with huge pages: where mapping a
 // fresh page is dear, 300 sprite files then cost a few dozen mappings instead of ten thousand. A freed

@@ -263,10 +263,8 @@ TEST(MapRender, PickingTableStopsAtTheLastThreeByteIndex)
 // 100 x 100 viewport. The pixel is (50, 50).
 TEST(MapRender, ViewWindowLeavesOutOnlyQuadsInFrontOfTheEyeWhoseBoxMissesThePixelOrTheView)
 {
-    TViewWindow w;
-    w.Modelview = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    w.Projection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.0002f, -1, 0, 0, -0.20002f, 0};
-    w.Width = w.Height = 100;
+    const TViewWindow w({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.0002f, -1, 0, 0, -0.20002f, 0}, 100, 100);
     const auto quad = [](float x0, float y0, float x1, float y1, float z = -1) {
         return std::array<Vector, 4>{{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}};
     };

@@ -159,10 +159,8 @@ TEST(MapShadow, NoGridLeavesTheBufferUntouched)
 // The window of the view table in Map_render_test: (x, y, -1) lands at ((x + 1) * 50, (y + 1) * 50) of 100 x 100.
 TEST(MapShadow, PrismsOutsideTheWindowAreLeftOutTheOthersKeptInOrder)
 {
-    TViewWindow w;
-    w.Modelview = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    w.Projection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.0002f, -1, 0, 0, -0.20002f, 0};
-    w.Width = w.Height = 100;
+    const TViewWindow w({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.0002f, -1, 0, 0, -0.20002f, 0}, 100, 100);
     TMapData data{};
     const auto prism = [&](TShadowVolumeBuffer& b, float x, float y, float dx) {
         data.ShadowOffsetX = dx;
