@@ -10,6 +10,7 @@
 //     xvfb-run -a -s "-screen 0 1280x1024x24" build/<folder>/bench/mapview_frame_bench
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "Editor_navigation.h"
 #include "Editor_scene.h"
 #include "gl_context.h"
+#include "sys_bytes.h"
 #include "sys_file.h"
 #include "temp_folder.h"
 
@@ -276,6 +278,7 @@ BENCHMARK_CAPTURE(BM_Baseline_PrebuiltQuads, varied, Kind::Varied)->Arg(30)->Uni
 int main(int argc, char** argv)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);  // llvmpipe, the renderer the figures are meant for
+    if (!KeepFreedMemoryMapped()) std::fprintf(stderr, "heap policy refused: frames pay for fresh pages\n");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

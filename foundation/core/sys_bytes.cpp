@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <atomic>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define PXB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -57,6 +61,16 @@ uint8_t* MapBlock(size_t size)
 }
 
 }  // namespace
+
+bool KeepFreedMemoryMapped() noexcept
+{
+#ifdef __GLIBC__
+    // Setting either value turns glibc's own adjustment of both off, so both are set.
+    return ::mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && ::mallopt(M_TRIM_THRESHOLD, 128 << 20) == 1;
+#else
+    return false;
+#endif
+}
 
 void SetPageArenaObserver(PageArenaObserver observer) noexcept
 {

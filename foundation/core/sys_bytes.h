@@ -13,6 +13,14 @@
 #include <utility>
 #include <vector>
 
+// The heap policy of a program whose every frame has the GL driver free and allocate a few megabytes of
+// vertex memory (seen in llvmpipe's own buffers): the heap keeps up to 128 MiB of freed memory mapped, and
+// blocks below 32 MiB come from it. By default glibc hands that memory back after each frame and the next
+// pays for every page again (the map editor's town frame: 16.6 ms against 11.5 ms with it). It changes the
+// heap of the whole process, so only the map editor and its frame benchmark set it. False where the C
+// library has no such setting (anything but glibc) or refused it; the heap then keeps its own policy.
+bool KeepFreedMemoryMapped() noexcept;
+
 // Memory for many file-sized buffers that are mostly freed together (a sprite table's files), carved
 // from big blocks mapped straight from the kernel, which may back them with huge pages: where mapping a
 // fresh page is dear, 300 sprite files then cost a few dozen mappings instead of ten thousand. A freed
