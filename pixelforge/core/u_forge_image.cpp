@@ -95,12 +95,14 @@ void TTeximagepack::Init()
     alpha = false;
     compression = CompressionNone;
     decoded_ = TImage32();
+    decodePending_ = false;
 }
 
 void TTeximagepack::Done()
 {
     bitmap = TImage32();
     decoded_ = TImage32();
+    decodePending_ = false;
     std::vector<uint8_t>().swap(data);
 }
 
@@ -111,10 +113,10 @@ void TTeximagepack::ReplacePicture(TImage32 next)
         return;
     }
     std::vector<uint8_t> blocks = CompressImageData(compression, next);
-    TImage32 shown = DecodedBlocks(compression, blocks, next.Width(), next.Height());
     data.swap(blocks);
     bitmap = std::move(next);
-    decoded_ = std::move(shown);
+    decoded_ = TImage32();
+    decodePending_ = true;
 }
 
 void TTeximagepack::FlipVertical()
@@ -234,25 +236,31 @@ void TTeximagepack::Decompress()
     else
         bitmap = std::move(decoded_);  // decoded already
     decoded_ = TImage32();
+    decodePending_ = false;
 }
 
 void TTeximagepack::StoreBlocks(uint8_t mode, std::vector<uint8_t> blocks)
 {
     PXB_ASSERT(mode == CompressionDXT1 || mode == CompressionDXT3, "blocks are stored as DXT1 or DXT3");
-    TImage32 shown = DecodedBlocks(mode, blocks, bitmap.Width(), bitmap.Height());
     data.swap(blocks);
     compression = mode;
-    decoded_ = std::move(shown);
+    decoded_ = TImage32();
+    decodePending_ = true;
 }
 
 void TTeximagepack::MarkUncompressed()
 {
     compression = CompressionNone;
     decoded_ = TImage32();
+    decodePending_ = false;
 }
 
 const TImage32& TTeximagepack::Shown() const
 {
+    if (decodePending_ && compression != CompressionNone) {
+        decoded_ = DecodedBlocks(compression, data, bitmap.Width(), bitmap.Height());
+        decodePending_ = false;
+    }
     return compression != CompressionNone && !decoded_.Empty() ? decoded_ : bitmap;
 }
 

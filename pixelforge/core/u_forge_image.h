@@ -94,5 +94,7 @@ public:
 private:
     // The blocks decoded, kept beside a bitmap that differs from them (after a compression that keeps
     // the uncompressed pixels), so that a paint decodes nothing; empty when the bitmap is what is shown.
-    TImage32 decoded_;
+    // Made at the first paint after the blocks changed, so that Compress all decodes nothing itself.
+    mutable TImage32 decoded_;
+    mutable bool decodePending_ = false;
 };
