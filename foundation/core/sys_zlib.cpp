@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -122,6 +123,34 @@ bool IsZlibContainer(std::span<const uint8_t> file) noexcept
 {
     return file.size() >= ZlibContainerMinSize && std::memcmp(file.data(), ZlibTag, sizeof ZlibTag) == 0;
 }
+
+// ReadZlibContainer piece by piece, into memory the caller chooses.
+// The constructor checks the header as ReadZlibContainer does; Read inflates exactly count more bytes
+// (at most StatedSize() - Produced()); Finish requires the stream to end there. Each throws
+// ReadZlibContainer's FileFormatError for the same fault; file must outlive the reader.
+class ZlibContainerReader {
+public:
+    ZlibContainerReader(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap);
+    ~ZlibContainerReader();
+    ZlibContainerReader(const ZlibContainerReader&) = delete;
+    ZlibContainerReader& operator=(const ZlibContainerReader&) = delete;
+
+    size_t StatedSize() const noexcept { return stated_; }
+    size_t Produced() const noexcept { return produced_; }
+    void Read(uint8_t* to, size_t count);
+    void Finish();
+
+private:
+    struct Stream;
+    FileFormatError Fail(const std::string& what) const;
+    // One inflate call into [to, to + count): the bytes it made. With spare, any byte made is one too many.
+    size_t Inflate(uint8_t* to, size_t count, bool spare);
+
+    std::unique_ptr<Stream> stream_;
+    std::string fileName_;
+    size_t stated_ = 0;
+    size_t produced_ = 0;
+};
 
 struct ZlibContainerReader::Stream {
     InflateStream zs;

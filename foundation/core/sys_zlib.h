@@ -48,34 +48,6 @@ inline constexpr ZlibOutputCap ZlibFormatCap{0x7FFFFFFF, "a ZLIB container"};
 template <class Buffer = std::vector<uint8_t>>
 Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap);
 
-// The same read piece by piece, into memory the caller chooses (a map's cells straight into its grid).
-// The constructor checks the header as ReadZlibContainer does; Read inflates exactly count more bytes
-// (at most StatedSize() - Produced()); Finish requires the stream to end there. Each throws
-// ReadZlibContainer's FileFormatError for the same fault; file must outlive the reader.
-class ZlibContainerReader {
-public:
-    ZlibContainerReader(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap);
-    ~ZlibContainerReader();
-    ZlibContainerReader(const ZlibContainerReader&) = delete;
-    ZlibContainerReader& operator=(const ZlibContainerReader&) = delete;
-
-    size_t StatedSize() const noexcept { return stated_; }
-    size_t Produced() const noexcept { return produced_; }
-    void Read(uint8_t* to, size_t count);
-    void Finish();
-
-private:
-    struct Stream;
-    FileFormatError Fail(const std::string& what) const;
-    // One inflate call into [to, to + count): the bytes it made. With spare, any byte made is one too many.
-    size_t Inflate(uint8_t* to, size_t count, bool spare);
-
-    std::unique_ptr<Stream> stream_;
-    std::string fileName_;
-    size_t stated_ = 0;
-    size_t produced_ = 0;
-};
-
 // Writer: the container of plain at the given level (a real stream even for empty plain, so it reads
 // back as empty). Throws std::runtime_error when zlib fails and RangeError when plain exceeds 2^31-1
 // bytes. Save the result with SaveBytesToFile (sys_file.h).
