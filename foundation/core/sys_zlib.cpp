@@ -237,11 +237,12 @@ Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileN
     const size_t want = reader.StatedSize();
     const size_t streamBytes = file.size() - ZlibContainerHeaderSize;
     // The stated size is only a claim: the output grows as the stream produces it, so a damaged stream
-    // that states 2 GiB fails after the little it really holds.
+    // that states 2 GiB fails after the little it really holds. The first step, twice the stream, holds
+    // a typical map's cells at once and stays in proportion to the bytes read.
     Buffer out;
     while (out.size() < want) {
         const size_t had = out.size();
-        ResizeBuffer(out, std::min(want, std::max(had * 2, std::max<size_t>(streamBytes, 65536))));
+        ResizeBuffer(out, std::min(want, std::max(had * 2, std::max<size_t>(2 * streamBytes, 65536))));
         reader.Read(out.data() + had, out.size() - had);
     }
     reader.Finish();
