@@ -5,6 +5,7 @@
 #include "sys_limits.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -173,6 +174,80 @@ std::optional<TImageSize> PngHeaderSize(std::span<const uint8_t> bytes)
     return TImageSize{png_get_uint_32(bytes.data() + 16), png_get_uint_32(bytes.data() + 20)};
 }
 
+// Pictures up to this many bytes of pixels are allocated on their header's word: a bounded cost, and the
+// common pictures are spared a second inflate. Larger ones first prove that their image data holds them.
+constexpr uint64_t PngProvenAbovePixelBytes = uint64_t{16} << 20;
+
+// The bytes a PNG's image data inflates to: every row of every pass, each behind its filter byte. Zero
+// for a colour type IHDR cannot have (libpng refuses that header before it allocates anything).
+uint64_t PngRawBytes(uint64_t width, uint64_t height, int depth, int colour, bool interlaced)
+{
+    static constexpr int channelsOf[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int channels = colour >= 0 && colour < 7 ? channelsOf[colour] : 0;
+    const auto passBytes = [&](uint64_t w, uint64_t h) {
+        return w == 0 || h == 0 ? 0 : h * (1 + (w * channels * depth + 7) / 8);
+    };
+    if (!interlaced) return passBytes(width, height);
+    // Adam7: the first column and row of each pass and the steps between them.
+    static constexpr uint8_t x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
+    static constexpr uint8_t y0[7] = {0, 0, 4, 0, 2, 0, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    uint64_t total = 0;
+    for (int p = 0; p < 7; ++p)
+        total += passBytes(width > x0[p] ? (width - x0[p] + dx[p] - 1) / dx[p] : 0,
+                           height > y0[p] ? (height - y0[p] + dy[p] - 1) / dy[p] : 0);
+    return total;
+}
+
+// The bytes the IDAT chunks inflate to, counted in a small scratch buffer, stopping once `need` came out.
+// The walk ends at IEND, at a chunk that runs past the end of the file, or where the stream ends or breaks.
+uint64_t PngImageDataBytes(std::span<const uint8_t> bytes, uint64_t need)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) throw std::bad_alloc();
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, inflateEnd);
+    uint8_t scratch[16384];
+    uint64_t produced = 0;
+    bool streaming = true;
+    for (size_t at = 8 + 12 + 13; streaming && produced < need && at + 12 <= bytes.size();) {
+        const uint32_t length = png_get_uint_32(bytes.data() + at);
+        if (length > bytes.size() - at - 12) break;
+        const uint8_t* type = bytes.data() + at + 4;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            zs.next_in = const_cast<Bytef*>(type + 4);
+            zs.avail_in = length;
+            while (zs.avail_in > 0 && produced < need) {
+                const uInt room = static_cast<uInt>(std::min<uint64_t>(sizeof scratch, need - produced));
+                zs.next_out = scratch;
+                zs.avail_out = room;
+                const int rc = inflate(&zs, Z_NO_FLUSH);
+                produced += room - zs.avail_out;
+                if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+                if (rc != Z_OK) {
+                    streaming = false;
+                    break;
+                }
+            }
+        }
+        at += size_t{12} + length;
+    }
+    return produced;
+}
+
+// Empty when the picture is small or its image data inflates to all the rows its IHDR states.
+std::string PngDataProblem(std::span<const uint8_t> bytes, const TImageSize& size)
+{
+    if (bytes.size() < 8 + 8 + 13 || !PictureWithinBudget(size.Width, size.Height) ||
+        uint64_t{size.Width} * size.Height * 4 <= PngProvenAbovePixelBytes)
+        return {};
+    const uint8_t* ihdr = bytes.data() + 16;
+    const uint64_t need = PngRawBytes(size.Width, size.Height, ihdr[8], ihdr[9], ihdr[12] == 1);
+    const uint64_t holds = PngImageDataBytes(bytes, need);
+    if (holds >= need) return {};
+    return "its image data holds " + std::to_string(holds) + " bytes, its " + std::to_string(size.Width) + " x " +
+           std::to_string(size.Height) + " pixels need " + std::to_string(need);
+}
+
 TImage32 DecodePng(std::span<const uint8_t> bytes, const std::string& sourceName)
 {
     PngState st;
@@ -180,7 +255,10 @@ TImage32 DecodePng(std::span<const uint8_t> bytes, const std::string& sourceName
     st.size = bytes.size();
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
         ThrowDamaged(sourceName, TImageFileType::Png, "no PNG signature");
-    if (!PngHeaderSize(bytes)) ThrowDamaged(sourceName, TImageFileType::Png, "no IHDR chunk right after the signature");
+    const auto size = PngHeaderSize(bytes);
+    if (!size) ThrowDamaged(sourceName, TImageFileType::Png, "no IHDR chunk right after the signature");
+    if (const std::string problem = PngDataProblem(bytes, *size); !problem.empty())
+        ThrowDamaged(sourceName, TImageFileType::Png, problem);
     TImage32 image;
     std::vector<png_bytep> rows;
     if (!ReadPng(st, image, rows)) ThrowDamaged(sourceName, TImageFileType::Png, st.message);
@@ -258,9 +336,26 @@ std::optional<TImageSize> ProbeWithStb(std::span<const uint8_t> bytes, TImageFil
     return TImageSize{static_cast<uint32_t>(w), static_cast<uint32_t>(height)};
 }
 
+// The pixels that the run-length packets from `at` cover, counting only packets whole within the file, up
+// to `pixels`. A packet may run on past the end of a row.
+uint64_t TgaRunsCover(std::span<const uint8_t> bytes, uint64_t at, uint64_t pixelBytes, uint64_t pixels)
+{
+    uint64_t covered = 0;
+    while (covered < pixels && at < bytes.size()) {
+        const uint8_t packet = bytes[at];
+        const uint64_t count = (packet & 127u) + 1;
+        const uint64_t packetBytes = 1 + (packet & 128u ? 1 : count) * pixelBytes;
+        if (packetBytes > bytes.size() - at) break;
+        at += packetBytes;
+        covered += count;
+    }
+    return std::min(covered, pixels);
+}
+
 // stb reads zeros past the end of a TGA or BMP and calls the picture whole, so a few bytes that state a
-// large picture would decode as a large black one. The least the stated pixels take (a run-length TGA
-// packs at most 128 pixels in a packet) is checked against the file first; empty when the file holds it.
+// large picture would decode as a large black one, or a file of noise as a large picture of it. The
+// bytes the stated pixels take, or for a run-length TGA the pixels its packets cover, are checked against
+// the file first; empty when the file holds them.
 std::string StbTruncationProblem(std::span<const uint8_t> bytes, TImageFileType type, const TImageSize& size)
 {
     // The header as stb sees it: zeros past the end (so a header cut short still needs its own bytes).
@@ -268,20 +363,27 @@ std::string StbTruncationProblem(std::span<const uint8_t> bytes, TImageFileType 
     if (!bytes.empty()) std::memcpy(head, bytes.data(), std::min(bytes.size(), sizeof head));
     const auto at16 = [&](size_t i) { return uint64_t(head[i]) | uint64_t(head[i + 1]) << 8; };
     const uint64_t pixels = uint64_t(size.Width) * size.Height;
+    const std::string pictureSize = std::to_string(size.Width) + " x " + std::to_string(size.Height);
     uint64_t need = 0;
     if (type == TImageFileType::Tga) {
         const uint64_t pixelBytes = (uint64_t(head[16]) + 7) / 8;
-        const uint64_t mapBytes = head[1] ? at16(5) * ((uint64_t(head[7]) + 7) / 8) : 0;
-        const uint64_t data = head[2] >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
-        need = 18 + head[0] + mapBytes + data;
+        // stb passes over the id, then, for a colour-mapped picture, as many bytes as the first entry's
+        // index and the entries.
+        const uint64_t dataAt = 18 + head[0] + (head[1] ? at16(3) + at16(5) * ((uint64_t(head[7]) + 7) / 8) : 0);
+        if (head[2] >= 9) {
+            const uint64_t covered = TgaRunsCover(bytes, dataAt, pixelBytes, pixels);
+            if (covered == pixels) return {};
+            return "its run-length data covers " + std::to_string(covered) + " of the " + pictureSize + " pixels";
+        }
+        need = dataAt + pixels * pixelBytes;
     } else {
         const uint64_t header = at16(14) | at16(16) << 16;
         const uint64_t bits = header == 12 ? at16(24) : at16(28);
         need = 14 + header + (uint64_t(size.Width) * bits + 31) / 32 * 4 * size.Height;
     }
     if (need <= bytes.size()) return {};
-    return "the file holds " + std::to_string(bytes.size()) + " bytes, its " + std::to_string(size.Width) + " x " +
-           std::to_string(size.Height) + " pixels need at least " + std::to_string(need);
+    return "the file holds " + std::to_string(bytes.size()) + " bytes, its " + pictureSize +
+           " pixels need at least " + std::to_string(need);
 }
 
 // ---- TGA and BMP writing: uncompressed 32-bit, rows bottom-up (the most widely read form of both).

@@ -27,7 +27,11 @@ void Le32(std::vector<uint8_t>& b, uint32_t v)
     Le16(b, v >> 16);
 }
 
-void PngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+constexpr size_t FewKilobytes = 4096;
+
+}  // namespace
+
+void PngChunk(std::vector<uint8_t>& png, const char* type, std::span<const uint8_t> data)
 {
     Be32(png, uint32_t(data.size()));
     const size_t start = png.size();
@@ -35,10 +39,6 @@ void PngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
     png.insert(png.end(), data.begin(), data.end());
     Be32(png, uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
 }
-
-constexpr size_t FewKilobytes = 4096;
-
-}  // namespace
 
 std::vector<uint8_t> HostilePng(uint32_t width, uint32_t height)
 {

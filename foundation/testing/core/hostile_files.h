@@ -14,6 +14,9 @@ std::vector<uint8_t> HostilePng(uint32_t width, uint32_t height);
 std::vector<uint8_t> HostileTga(uint16_t width, uint16_t height);
 std::vector<uint8_t> HostileBmp(int32_t width, int32_t height);
 
+// Appends a PNG chunk: its length, type, data and CRC.
+void PngChunk(std::vector<uint8_t>& png, const char* type, std::span<const uint8_t> data);
+
 // A GL2D pack of one record with this tag and size, whose data size is what the tag implies and whose
 // data are the few kilobytes that follow (so the record is short of what it states).
 std::vector<uint8_t> HostileGL2D(std::string_view tag, uint16_t width, uint16_t height);

@@ -1,15 +1,19 @@
 #include "img_codecs.h"
 
 #include "../../../fuzz/image_fuzz_findings.h"
+#include "alloc_meter.h"
 #include "hostile_files.h"
 #include "sys_errors.h"
 
 #include <png.h>
 #include <zlib.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -225,8 +229,12 @@ TEST_F(ImgFiles, BadFilesAreRefusedNamingTheFile)
             ADD_FAILURE() << "accepted";
         } catch (const FileFormatError& e) {
             EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
-            if (std::string(name) == "cut.tga" || std::string(name) == "cut.bmp" || std::string(name) == "runs.tga")
-                EXPECT_NE(std::string(e.what()).find("pixels need at least"), std::string::npos) << e.what();
+            if (std::string(name) == "cut.tga" || std::string(name) == "cut.bmp") {
+                EXPECT_THAT(e.what(), ::testing::HasSubstr("pixels need at least"));
+            }
+            if (std::string(name) == "runs.tga") {
+                EXPECT_THAT(e.what(), ::testing::HasSubstr("run-length data covers 104832 of the 8192 x 8192 pixels"));
+            }
         }
     }
     try {
@@ -319,4 +327,249 @@ TEST(ImgProbe, ThePngDecoderTakesTheHeaderTheProbeReads)
     const std::vector<uint8_t> textAfter = withText(AfterIhdr);
     EXPECT_EQ(ProbeImageSize(textAfter, TImageFileType::Png), (TImageSize{3, 2}));
     EXPECT_EQ(DecodeImage(textAfter, TImageFileType::Png, "text-after.png"), AlphaSample());
+}
+
+namespace {
+
+constexpr size_t MiB = size_t{1} << 20;
+
+std::vector<uint8_t> Deflated(std::span<const uint8_t> raw)
+{
+    uLongf n = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> out(n);
+    EXPECT_EQ(compress2(out.data(), &n, raw.data(), uLong(raw.size()), Z_BEST_SPEED), Z_OK);
+    out.resize(n);
+    return out;
+}
+
+std::vector<uint8_t> Noise(size_t n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> out(n);
+    for (uint8_t& b : out) b = uint8_t(random());
+    return out;
+}
+
+uint32_t Be32At(std::span<const uint8_t> b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// A PNG of one IDAT chunk that holds `idat` as given (no PLTE: only for colour types that need none).
+std::vector<uint8_t> PngOfImageData(uint32_t w, uint32_t h, uint8_t depth, uint8_t colour, bool interlaced,
+                                    std::span<const uint8_t> idat)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const uint8_t ihdr[13] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                              uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h),
+                              depth,            colour,           0,               0,
+                              uint8_t(interlaced)};
+    PngChunk(png, "IHDR", ihdr);
+    PngChunk(png, "IDAT", idat);
+    PngChunk(png, "IEND", {});
+    return png;
+}
+
+// The PNG's chunks but IEND, and the data of its IDAT chunks inflated.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> PngChunksAndImageData(std::span<const uint8_t> png)
+{
+    std::vector<uint8_t> chunks(png.begin(), png.begin() + 8), idat;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = Be32At(png, at);
+        const auto chunk = png.subspan(at, 12 + length);
+        if (std::memcmp(chunk.data() + 4, "IDAT", 4) == 0)
+            idat.insert(idat.end(), chunk.begin() + 8, chunk.end() - 4);
+        else if (std::memcmp(chunk.data() + 4, "IEND", 4) != 0)
+            chunks.insert(chunks.end(), chunk.begin(), chunk.end());
+        at += chunk.size();
+    }
+    std::vector<uint8_t> raw(64 * MiB);
+    uLongf n = raw.size();
+    EXPECT_EQ(uncompress(raw.data(), &n, idat.data(), uLong(idat.size())), Z_OK);
+    raw.resize(n);
+    return {chunks, raw};
+}
+
+// A PNG written by libpng itself, every byte of every row `fill`: its image data has the size libpng's
+// reader takes for that depth, colour type and interlace.
+std::vector<uint8_t> PngWrittenByLibpng(uint32_t w, uint32_t h, int depth, int colour, bool interlaced, uint8_t fill)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            auto* to = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            to->insert(to->end(), data, data + n);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, w, h, depth, colour, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const png_color palette[2] = {{0, 0, 0}, {0x1E, 0x14, 0x0A}};
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 2);
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_write_info(png, info);
+    const std::vector<uint8_t> row(png_get_rowbytes(png, info), fill);
+    std::vector<png_bytep> rows(h, const_cast<png_bytep>(row.data()));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A run-length true-colour TGA (32-bit, top-left origin) of these packets.
+std::vector<uint8_t> RunLengthTga(uint16_t w, uint16_t h, std::span<const uint8_t> packets)
+{
+    std::vector<uint8_t> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put16(tga, w);
+    Put16(tga, h);
+    tga.insert(tga.end(), {32, 0x28});
+    tga.insert(tga.end(), packets.begin(), packets.end());
+    return tga;
+}
+
+// Run packets of `run` pixels of one BGRA colour until w x h pixels are covered (the last one shorter):
+// packets cross the ends of rows unless `run` divides the width.
+std::vector<uint8_t> RunPackets(uint64_t pixels, unsigned run, uint32_t bgra)
+{
+    std::vector<uint8_t> packets;
+    for (uint64_t left = pixels; left > 0;) {
+        const unsigned n = unsigned(std::min<uint64_t>(left, run));
+        packets.insert(packets.end(), {uint8_t(0x80 | (n - 1)), uint8_t(bgra), uint8_t(bgra >> 8),
+                                       uint8_t(bgra >> 16), uint8_t(bgra >> 24)});
+        left -= n;
+    }
+    return packets;
+}
+
+std::string Refusal(std::span<const uint8_t> file, TImageFileType type, const std::string& name)
+{
+    try {
+        DecodeImage(file, type, name);
+        return "";
+    } catch (const FileFormatError& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+// A few kilobytes, or megabytes of noise, that state a picture within the budget: refused from what their
+// image data holds before the picture is allocated.
+TEST(ImgHostile, PicturesWhoseDataCannotFillThemAreRefusedBeforeTheyAreAllocated)
+{
+    constexpr uint32_t Side = 8192;
+    constexpr uint64_t Rgba = uint64_t{Side} * Side * 4;
+    // Whole image data of a 1-bit grey 8192 x 8192, in an IDAT chunk that runs 1000 bytes past the end.
+    std::vector<uint8_t> pastTheEnd =
+        PngOfImageData(Side, Side, 1, 0, false, Deflated(std::vector<uint8_t>(size_t{Side} * (1 + Side / 8), 0)));
+    pastTheEnd.resize(pastTheEnd.size() - 12);  // without IEND
+    const uint32_t idatLength = Be32At(pastTheEnd, 33) + 1000;
+    for (int k = 0; k < 4; ++k) pastTheEnd[33 + k] = uint8_t(idatLength >> (24 - 8 * k));
+    std::vector<uint8_t> damaged = {0x78, 0x9C};
+    const std::vector<uint8_t> noise = Noise(64 * 1024, 3);
+    damaged.insert(damaged.end(), noise.begin(), noise.end());
+    // Raw packets of 128 noise pixels, just as long as the least a run-length stream of 8192 x 8192 can be.
+    std::vector<uint8_t> rawPackets;
+    const std::vector<uint8_t> pixelNoise = Noise(512, 9);
+    while (rawPackets.size() + 513 <= (uint64_t{Side} * Side / 128) * 5) {
+        rawPackets.push_back(0x7F);
+        rawPackets.insert(rawPackets.end(), pixelNoise.begin(), pixelNoise.end());
+    }
+    rawPackets.resize((uint64_t{Side} * Side / 128) * 5, 0x7F);  // and a raw packet cut short
+
+    const std::string png = "\" is not a readable PNG image: its image data holds ";
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> file;
+        std::string says;  // after the name
+    };
+    const std::vector<Case> cases = {
+        {"short.png", HostilePng(Side, Side),
+         png + "65536 bytes, its 8192 x 8192 pixels need " + std::to_string(Rgba + Side)},
+        // Adam7 has 15360 rows of 8192 x 8192 pixels, over its seven passes.
+        {"interlaced.png", PngOfImageData(Side, Side, 8, 6, true, Deflated(Noise(MiB, 5))),
+         png + "1048576 bytes, its 8192 x 8192 pixels need " + std::to_string(Rgba + 15360)},
+        {"damaged.png", PngOfImageData(Side, Side, 8, 6, false, damaged), png},
+        {"past-the-end.png", pastTheEnd,
+         png + "0 bytes, its 8192 x 8192 pixels need " + std::to_string(Side * (1 + Side / 8))},
+        {"noise.tga", RunLengthTga(Side, Side, rawPackets),
+         "\" is not a readable TGA image: its run-length data covers " + std::to_string(rawPackets.size() / 513 * 128) +
+             " of the 8192 x 8192 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TImageFileType type = c.name.ends_with(".png") ? TImageFileType::Png : TImageFileType::Tga;
+        AllocMeter::Reset();
+        const std::string message = Refusal(c.file, type, c.name);
+        EXPECT_LT(AllocMeter::LargestBlock(), 64 * MiB);
+        EXPECT_LT(AllocMeter::PeakBytes(), 64 * MiB);
+        EXPECT_THAT(message, ::testing::StartsWith("\"" + c.name + c.says));
+    }
+}
+
+// Large pictures whose data is whole decode as before; the same data one byte, or one packet, short is
+// refused saying how much it holds of what the picture needs, whatever the depth, colour type and interlace.
+TEST(ImgHostile, LargePicturesNeedTheirDataToTheLastByte)
+{
+    TImage32 picture(4096, 2048);
+    picture.Fill(0xC0306090);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        uint32_t pixel;  // of every pixel
+    };
+    constexpr uint32_t W = 4099, H = 2045;  // passes of odd widths, rows ending inside a byte
+    const std::vector<Case> cases = {
+        {"8-bit RGBA", EncodeImage(picture, TImageFileType::Png), 0xC0306090},
+        {"8-bit RGBA, interlaced", PngWrittenByLibpng(W, H, 8, PNG_COLOR_TYPE_RGB_ALPHA, true, 0x40), 0x40404040},
+        {"1-bit grey, interlaced", PngWrittenByLibpng(W, H, 1, PNG_COLOR_TYPE_GRAY, true, 0xFF), 0xFFFFFFFF},
+        {"4-bit grey", PngWrittenByLibpng(W, H, 4, PNG_COLOR_TYPE_GRAY, false, 0x77), 0xFF777777},
+        {"2-bit palette, interlaced", PngWrittenByLibpng(W, H, 2, PNG_COLOR_TYPE_PALETTE, true, 0x55), 0xFF1E140A},
+        {"8-bit grey and alpha", PngWrittenByLibpng(W, H, 8, PNG_COLOR_TYPE_GRAY_ALPHA, false, 0x7F), 0x7F7F7F7F},
+        {"16-bit RGB, interlaced", PngWrittenByLibpng(W, H, 16, PNG_COLOR_TYPE_RGB, true, 0x80), 0xFF808080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto size = ProbeImageSize(c.file, TImageFileType::Png);
+        ASSERT_TRUE(size);
+        TImage32 expected(int(size->Width), int(size->Height));
+        expected.Fill(c.pixel);
+        EXPECT_EQ(DecodeImage(c.file, TImageFileType::Png, "whole.png"), expected);
+
+        // The image data deflated again without its last byte.
+        auto [cut, raw] = PngChunksAndImageData(c.file);
+        PngChunk(cut, "IDAT", Deflated(std::span(raw).first(raw.size() - 1)));
+        PngChunk(cut, "IEND", {});
+        EXPECT_EQ(Refusal(cut, TImageFileType::Png, "short.png"),
+                  "\"short.png\" is not a readable PNG image: its image data holds " + std::to_string(raw.size() - 1) +
+                      " bytes, its " + std::to_string(size->Width) + " x " + std::to_string(size->Height) +
+                      " pixels need " + std::to_string(raw.size()));
+    }
+
+    // Runs of 100 pixels, so packets cross row ends; without its last packet it misses the last 8 pixels.
+    const std::vector<uint8_t> runs = RunPackets(4096 * 2048, 100, 0xC0306090);
+    EXPECT_EQ(DecodeImage(RunLengthTga(4096, 2048, runs), TImageFileType::Tga, "runs.tga"), picture);
+    const std::vector<uint8_t> lastMissing = RunLengthTga(4096, 2048, std::span(runs).first(runs.size() - 5));
+    EXPECT_EQ(Refusal(lastMissing, TImageFileType::Tga, "runs.tga"),
+              "\"runs.tga\" is not a readable TGA image: its run-length data covers 8388600 of the 4096 x 2048 pixels");
+}
+
+// The packets begin after the id and the colour map, as stb reads them: first the entries' index's worth
+// of bytes, then the entries.
+TEST(ImgHostile, RunLengthDataStartsAfterTheColourMap)
+{
+    // Type 9, 3 bytes of id, a map of two 24-bit entries from index 2, 8-bit indexes; 3 x 2 pixels.
+    std::vector<uint8_t> tga = {3, 1, 9, 2, 0, 2, 0, 24, 0, 0, 0, 0, 3, 0, 2, 0, 8, 0x20, 'i', 'd', '!', 0xEE, 0xEE};
+    tga.insert(tga.end(), {0x10, 0x20, 0x30, 0x40, 0x50, 0x60});  // BGR entries
+    tga.insert(tga.end(), {0x84, 1, 0x00, 0});                      // a run of five of entry 1, one of entry 0
+    const TImage32 img = DecodeImage(tga, TImageFileType::Tga, "map.tga");
+    ASSERT_EQ(img.Width(), 3);
+    EXPECT_EQ(img.Pixel(0, 0), 0xFF605040u);
+    EXPECT_EQ(img.Pixel(1, 1), 0xFF605040u);
+    EXPECT_EQ(img.Pixel(2, 1), 0xFF302010u);
+    tga.pop_back();
+    EXPECT_EQ(Refusal(tga, TImageFileType::Tga, "map.tga"),
+              "\"map.tga\" is not a readable TGA image: its run-length data covers 5 of the 3 x 2 pixels");
 }
