@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -124,37 +123,30 @@ bool IsZlibContainer(std::span<const uint8_t> file) noexcept
     return file.size() >= ZlibContainerMinSize && std::memcmp(file.data(), ZlibTag, sizeof ZlibTag) == 0;
 }
 
-// ReadZlibContainer piece by piece, into memory the caller chooses.
-// The constructor checks the header as ReadZlibContainer does; Read inflates exactly count more bytes
-// (at most StatedSize() - Produced()); Finish requires the stream to end there. Each throws
-// ReadZlibContainer's FileFormatError for the same fault; file must outlive the reader.
+// The container read in steps, so that its output can grow with what the stream really yields.
+// The constructor checks the header; Read inflates exactly count more bytes (at most what is left of
+// StatedSize()); Finish requires the stream to end there. Each throws FileFormatError naming the file;
+// file must outlive the reader.
 class ZlibContainerReader {
 public:
     ZlibContainerReader(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap);
-    ~ZlibContainerReader();
     ZlibContainerReader(const ZlibContainerReader&) = delete;
     ZlibContainerReader& operator=(const ZlibContainerReader&) = delete;
 
     size_t StatedSize() const noexcept { return stated_; }
-    size_t Produced() const noexcept { return produced_; }
     void Read(uint8_t* to, size_t count);
     void Finish();
 
 private:
-    struct Stream;
     FileFormatError Fail(const std::string& what) const;
     // One inflate call into [to, to + count): the bytes it made. With spare, any byte made is one too many.
     size_t Inflate(uint8_t* to, size_t count, bool spare);
 
-    std::unique_ptr<Stream> stream_;
+    InflateStream zs_;
+    bool ended_ = false;
     std::string fileName_;
     size_t stated_ = 0;
     size_t produced_ = 0;
-};
-
-struct ZlibContainerReader::Stream {
-    InflateStream zs;
-    bool ended = false;
 };
 
 ZlibContainerReader::ZlibContainerReader(std::span<const uint8_t> file, const std::string& fileName,
@@ -173,12 +165,9 @@ ZlibContainerReader::ZlibContainerReader(std::span<const uint8_t> file, const st
         throw Fail("uncompressed size " + std::to_string(stated) + " is implausible for a stream of " +
                    std::to_string(stream.size()) + " bytes");
     stated_ = static_cast<size_t>(stated);
-    stream_ = std::make_unique<Stream>();
-    stream_->zs->next_in = const_cast<Bytef*>(stream.data());
-    stream_->zs->avail_in = Slice(stream.size());
+    zs_->next_in = const_cast<Bytef*>(stream.data());
+    zs_->avail_in = Slice(stream.size());
 }
-
-ZlibContainerReader::~ZlibContainerReader() = default;
 
 FileFormatError ZlibContainerReader::Fail(const std::string& what) const
 {
@@ -187,7 +176,7 @@ FileFormatError ZlibContainerReader::Fail(const std::string& what) const
 
 size_t ZlibContainerReader::Inflate(uint8_t* to, size_t count, bool spare)
 {
-    z_stream& zs = *stream_->zs.get();
+    z_stream& zs = *zs_.get();
     zs.next_out = to;
     zs.avail_out = Slice(count);
     const uInt before = zs.avail_out;
@@ -200,7 +189,7 @@ size_t ZlibContainerReader::Inflate(uint8_t* to, size_t count, bool spare)
         throw Fail(e.what());
     }
     if (rc == Z_STREAM_END)
-        stream_->ended = true;
+        ended_ = true;
     else if (zs.avail_in == 0 && zs.avail_out != 0)
         throw Fail("the zlib stream is cut short after " + std::to_string(zs.total_out) + " bytes");
     return made;
@@ -210,7 +199,7 @@ void ZlibContainerReader::Read(uint8_t* to, size_t count)
 {
     if (count > stated_ - produced_) throw std::logic_error("ZlibContainerReader::Read beyond the stated size");
     while (count > 0) {
-        if (stream_->ended)
+        if (ended_)
             throw Fail("the zlib stream holds " + std::to_string(produced_) + " bytes, the header states " +
                        std::to_string(stated_));
         const size_t made = Inflate(to, count, false);
@@ -227,7 +216,7 @@ void ZlibContainerReader::Finish()
                    std::to_string(stated_));
     // One spare byte tells a stream that ends from one that holds more.
     uint8_t spare = 0;
-    while (!stream_->ended) Inflate(&spare, 1, true);
+    while (!ended_) Inflate(&spare, 1, true);
 }
 
 template <class Buffer>
