@@ -92,11 +92,11 @@ void OpenConfigurationDatabase(TSQLite3Database& db, const std::filesystem::path
                u"CREATE TABLE IF NOT EXISTS settings (key TEXT, value TEXT);");
 }
 
-TRecentFiles LoadMRUList(const std::filesystem::path& databasePath)
+namespace {
+
+TRecentFiles ReadMruRows(TSQLite3Database& db)
 {
-    TSQLite3Database db;
     TRecentFiles list;
-    if (!OpenConfigurationForReading(db, databasePath) || !HasMruTable(db)) return list;
     auto statement = db.Prepare(u"SELECT file_name FROM mru_files ORDER BY rowid");
     const int column = statement->ColumnIndexByName(u"file_name");
     while (statement->Step() == SQLITE_ROW) {
@@ -105,6 +105,24 @@ TRecentFiles LoadMRUList(const std::filesystem::path& databasePath)
         if (!name.empty()) list.push_back(std::move(name));
     }
     return list;
+}
+
+}  // namespace
+
+TRecentFiles LoadMRUList(const std::filesystem::path& databasePath)
+{
+    TSQLite3Database db;
+    if (!OpenConfigurationForReading(db, databasePath) || !HasMruTable(db)) return {};
+    return ReadMruRows(db);
+}
+
+TRecentFiles StoredMRUListWith(const std::filesystem::path& databasePath, const TRecentFiles& list)
+{
+    TSQLite3Database db;
+    OpenConfigurationDatabase(db, databasePath);
+    TRecentFiles merged = ReadMruRows(db);
+    for (auto name = list.rbegin(); name != list.rend(); ++name) AddToMruList(merged, *name);
+    return merged;
 }
 
 void SaveMRUList(const std::filesystem::path& databasePath, const TRecentFiles& list)

@@ -43,6 +43,10 @@ bool OpenConfigurationForReading(TSQLite3Database& db, const std::filesystem::pa
 // The list as stored, in rowid order; empty without the file or its table. ESQLite3Error or
 // std::runtime_error (a table of the wrong shape) when it cannot be read.
 TRecentFiles LoadMRUList(const std::filesystem::path& databasePath);
+// For the first store after a read that was refused: the stored list, read through the store's
+// read-write opening (which rolls back a store that a crash cut off), with the names of list on top in
+// their order. ESQLite3Error or std::runtime_error as for the store.
+TRecentFiles StoredMRUListWith(const std::filesystem::path& databasePath, const TRecentFiles& list);
 // Replaces the stored list in one transaction, every name a bound parameter. On an error the
 // transaction is rolled back, the database closed, and the error thrown on.
 void SaveMRUList(const std::filesystem::path& databasePath, const TRecentFiles& list);

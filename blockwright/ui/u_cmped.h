@@ -525,6 +525,7 @@ private:
     TEditorRenderContext renderContext_{Editor, ObjectTypeList};
     TModeButtons modeButtons_;
     bool configReported_ = false;  // a damaged configuration database is reported once per run
+    bool mruUnread_ = false;       // the stored recent files could not be read: no store may replace them unread
     // Guards: set while code fills a panel's editors, so their change handlers write nothing.
     bool roadGuard_ = false, objectGuard_ = false, zoneListGuard_ = false, zoneAreaGuard_ = false;
     std::unique_ptr<TEditorScene> scene_;

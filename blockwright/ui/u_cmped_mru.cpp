@@ -25,9 +25,11 @@ void Twnd_cmped::ReportConfigurationError(const std::exception& e)
 void Twnd_cmped::LoadMRUList()
 {
     RecentFiles.clear();
+    mruUnread_ = true;
     try {
         if (!SQLiteLibraryLoaded() && !LoadSQLiteLibrary()) throw ESQLite3Error("the SQLite library is missing");
         RecentFiles = ::LoadMRUList(ConfigurationFile());
+        mruUnread_ = false;
     } catch (const std::exception& e) {
         ReportConfigurationError(e);
     }
@@ -46,7 +48,17 @@ void Twnd_cmped::SaveMRUList()
 void Twnd_cmped::AddToMruList(const std::u16string& name)
 {
     ::AddToMruList(RecentFiles, name);
-    SaveMRUList();
+    // A read refused at start (a store cut off by a crash leaves a journal that only a read-write
+    // opening rolls back) is made again before a store could replace the stored list with ours.
+    if (mruUnread_) {
+        try {
+            RecentFiles = StoredMRUListWith(ConfigurationFile(), RecentFiles);
+            mruUnread_ = false;
+        } catch (const std::exception& e) {
+            ReportConfigurationError(e);
+        }
+    }
+    if (!mruUnread_) SaveMRUList();
     RebuildMRUList();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "SQLite3Wrap.h"
+#include "support/config_fixtures.h"
 #include "sysedit_defaults.h"
 #include "sys_file.h"
 #include "temp_folder.h"
@@ -118,27 +119,12 @@ TEST_F(RecentFiles, ReadingMakesNothingAndTheFirstStoreMakesTheFileAndItsFolder)
 
 // A store cut off by a crash leaves its journal, which a read-write connection would roll back at the
 // first read: taking the write lock, writing the file and deleting the journal. The reads do none of it;
-// they report the file, and the next store rolls the journal back.
-TEST_F(RecentFiles, ReadingAFileWhoseStoreWasCutOffWritesAndLocksNothing)
+// they report the file. The next store's opening rolls the journal back, and the list it recovers is
+// the one that store extends.
+TEST_F(RecentFiles, ReadingAFileWhoseStoreWasCutOffWritesNothingAndTheNextStoreKeepsItsList)
 {
-    const fs::path live = tmp.path() / "live.sqlite3";
     const fs::path journal = db.string() + "-journal";
-    {
-        TSQLite3Database writer;
-        writer.Open(live.u16string());
-        writer.Execute(u"PRAGMA cache_size = 1;"
-                       u"CREATE TABLE mru_files (file_name TEXT); INSERT INTO mru_files VALUES ('/kept.cmp');"
-                       u"CREATE TABLE settings (key TEXT, value TEXT); INSERT INTO settings VALUES ('DefaultRoad', '7');");
-        // A transaction too large for the cache writes pages into the file, its old pages in the journal.
-        writer.Execute(u"BEGIN; DELETE FROM mru_files; CREATE TABLE filler (x BLOB);"
-                       u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
-                       u" INSERT INTO filler SELECT randomblob(500) FROM n;");
-        // The files as a crash at this moment leaves them.
-        ASSERT_TRUE(fs::exists(live.string() + "-journal"));
-        fs::copy_file(live, db);
-        fs::copy_file(live.string() + "-journal", journal);
-        writer.Execute(u"ROLLBACK;");
-    }
+    WriteConfigurationCutOffInAStore(db);
     const auto fileBefore = LoadBytesFromFile(db);
     const auto journalBefore = LoadBytesFromFile(journal);
 
@@ -148,10 +134,13 @@ TEST_F(RecentFiles, ReadingAFileWhoseStoreWasCutOffWritesAndLocksNothing)
     ASSERT_TRUE(fs::exists(journal));
     EXPECT_TRUE(LoadBytesFromFile(journal) == journalBefore);
 
-    // The store's opening rolls the cut-off transaction back before it writes.
-    SaveMRUList(db, {u"/new.cmp"});
+    const TRecentFiles recovered = StoredMRUListWith(db, {u"/new.cmp"});
     EXPECT_FALSE(fs::exists(journal));
-    EXPECT_EQ(LoadMRUList(db), TRecentFiles{u"/new.cmp"});
+    EXPECT_EQ(recovered, (TRecentFiles{u"/new.cmp", u"/kept.cmp"}));
+    SaveMRUList(db, recovered);
+    EXPECT_EQ(LoadMRUList(db), recovered);
+    // Names of the run's own list go on top in their order, a stored name among them only once.
+    EXPECT_EQ(StoredMRUListWith(db, {u"/b.cmp", u"/kept.cmp"}), (TRecentFiles{u"/b.cmp", u"/kept.cmp", u"/new.cmp"}));
     EXPECT_EQ(LoadDefaultTiles(db)[BoxRoad], 7);
 }
 

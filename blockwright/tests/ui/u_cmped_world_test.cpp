@@ -31,6 +31,7 @@
 #include "Map_edit_world.h"
 #include "SQLite3Wrap.h"
 #include "scripted_dialogs.h"
+#include "../core/support/config_fixtures.h"
 #include "support/cmped_fixture.h"
 #include "sys_zlib.h"
 #include "x_input.h"
@@ -347,6 +348,24 @@ TEST_F(World, ADamagedConfigurationIsReportedOnceAndLeftAlone)
     EXPECT_EQ(w.RecentFiles.size(), 1u);  // kept in memory for the run
     EXPECT_EQ(w.MRU1->actions().size(), 1);
     EXPECT_EQ(LoadBytesFromFile(file), noise);
+}
+
+// A store cut off by a crash: the read at start is refused and said; the command-line open, the first
+// store, recovers the stored list and puts its map on top of it.
+TEST_F(World, AStoreCutOffByACrashLosesNoRecentFile)
+{
+    ScriptedDialogs dialogs;
+    const fs::path file = config.path() / "configuration.sqlite3";
+    WriteConfigurationCutOffInAStore(file);
+    dialogs.AnswerMessage(DialogButton::Ok);
+    Program p;
+    Twnd_cmped& w = p.main;
+    const TRecentFiles expected{(EditorEnvironment::Folder() / "town.cmp").u16string(), u"/kept.cmp"};
+    EXPECT_EQ(w.RecentFiles, expected);
+    TRecentFiles shown;  // the Recent files menu
+    for (QAction* item : w.MRU1->actions()) shown.push_back(item->text().toStdU16String());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(LoadMRUList(file), expected);
 }
 
 TEST_F(World, ReloadGL2DChangesThePicturesOnly)
