@@ -4,10 +4,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QThread>
 #include <QWidget>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XI2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -77,6 +79,8 @@ TXInput::TXInput()
         return;
     }
     markAtom_ = XInternAtom(d, "PXB_TEST_INPUT_MARK", False);
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (XQueryExtension(d, "XInputExtension", &opcode, &firstEvent, &firstError)) xinputOpcode_ = opcode;
 }
 
 TXInput::~TXInput()
@@ -122,6 +126,31 @@ void TXInput::Click(QPoint global, int count)
     for (int i = 0; i < count; ++i) {
         Press();
         Release();
+    }
+}
+
+void TXInput::Flush()
+{
+    XSync(Dpy(display_), False);
+    // The window system's reader thread of the program takes them from its connection as they come.
+    QThread::msleep(100);
+}
+
+TXInput::Input TXInput::InputOf(const QByteArray& type, const void* message) const
+{
+    if (type != "xcb_generic_event_t") return Input::Other;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+    case XCB_KEY_PRESS: return Input::Key;
+    case XCB_BUTTON_PRESS: return Input::Button;
+    case XCB_GE_GENERIC: {
+        const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+        if (generic->extension != xinputOpcode_) return Input::Other;
+        return generic->event_type == XI_KeyPress      ? Input::Key
+               : generic->event_type == XI_ButtonPress ? Input::Button
+                                                       : Input::Other;
+    }
+    default: return Input::Other;
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <string>
 
+class QByteArray;
 class QWidget;
 
 class TXInput {
@@ -40,6 +41,10 @@ public:
     void Press();
     void Release();
 
+    // Waits until the X server has made the events of everything sent so far and handed them to the
+    // program's connection, without the program's event loop running: they wait there, unread by it, as a
+    // user's input made just before a command does. Its next pass of the event loop takes them.
+    void Flush();
     // Waits until the program has taken from the X server every event sent so far: a property change
     // on the window's X window follows them and is awaited (processing no user input meanwhile, so the
     // input waits in the program's queue). False after 10 s. Qt takes input held back this way only
@@ -49,11 +54,18 @@ public:
     // before, has been handled by the program.
     bool Deliver(QWidget& window);
 
+    // Which press an event that the program takes from the window system is (a native event of type
+    // "xcb_generic_event_t", sent by the core protocol or by XInput 2, which may send one press for each
+    // device it passes through).
+    enum class Input { Other, Key, Button };
+    Input InputOf(const QByteArray& type, const void* message) const;
+
 private:
     bool AwaitMark(QWidget& window, QEventLoop::ProcessEventsFlags flags);
 
     void* display_ = nullptr;
     unsigned long markAtom_ = 0;
+    int xinputOpcode_ = -1;
     long mark_ = 0;
     std::string error_;
 };

@@ -294,6 +294,28 @@ TEST(MapRender, ViewWindowLeavesOutOnlyQuadsInFrontOfTheEyeWhoseBoxMissesThePixe
     }
 }
 
+// The same perspective with the eye 2^20 above the origin: the GL's w of a corner may be off by about 2
+// there. A quad 1.75 below the eye lands at columns 70 to 80, but its w lies within that error of 0, so
+// the GL may put it behind the eye, where it shows anywhere; 8 below the eye it lands there too, in front.
+TEST(MapRender, ViewWindowTakesACornerWhoseWMayBeZeroAsBehindTheEye)
+{
+    constexpr float eye = 1 << 20;
+    const TViewWindow w({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -eye, 1},
+                        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.0002f, -1, 0, 0, -0.20002f, 0}, 100, 100);
+    const auto quad = [&](float below) {
+        const float x0 = 0.4f * below, x1 = 0.6f * below, y0 = -0.1f * below, y1 = 0.1f * below, z = eye - below;
+        return std::array<Vector, 4>{{{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}}};
+    };
+    const struct {
+        float below;
+        bool mayCoverTheLeft;
+    } cases[] = {{1.75f, true}, {8, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(w.MayCover(quad(c.below), 20, 50), c.mayCoverTheLeft) << c.below;
+        EXPECT_TRUE(w.MayCover(quad(c.below), 75, 50)) << c.below;
+    }
+}
+
 TEST(MapRender, ObjectTypeNamesCompareOnAtMost32Characters)
 {
     TNameField full{};

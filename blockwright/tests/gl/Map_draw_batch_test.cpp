@@ -88,12 +88,17 @@ protected:
                 }
             // The lid of (6, 2) lies on that of (0, 3), as a template may put it, with another tile: the
             // later one in building order wins, however many faces of (0, 3)'s tile come before (6, 2).
+            // The lid of (7, 2) lies on that of (1, 3) the same way with the two tiles the other way round,
+            // so that no order of the tiles, rising or falling, gives both pairs' winners.
             MakeUnitCube(map.GeometryTemplates[2]);
             for (TGL_T2F_V3F& v : map.GeometryTemplates[2].Faces[FaceLid].Vertices) {
                 v.x -= 6;
                 v.y -= 1;
             }
             RenderCell(map, 6, 2, 0).Shape = PackFaceWord(2, false, 1);
+            RenderCell(map, 7, 2, 0).Shape = PackFaceWord(2, false, 1);
+            RenderCell(map, 7, 2, 0).Faces[FaceLid] = RenderCell(map, 0, 3, 0).Faces[FaceLid];
+            RenderCell(map, 1, 3, 0).Faces[FaceLid] = RenderCell(map, 6, 2, 0).Faces[FaceLid];
             editor.View.CameraX = 4;
             editor.View.CameraY = -4;
             editor.View.CameraDistance = -6;

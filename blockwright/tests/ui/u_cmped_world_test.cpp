@@ -2,6 +2,7 @@
 // the main window, driven through their controls.
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,6 +35,7 @@
 #include "../core/support/config_fixtures.h"
 #include "support/cmped_fixture.h"
 #include "sys_zlib.h"
+#include "u_cmped_progress.h"
 #include "x_input.h"
 
 namespace {
@@ -890,6 +892,21 @@ TEST_F(World, AZoneEditWritesOnlyItsField)
     w.MapModified = false;
 }
 
+// A game database of two vehicle types with their sprite in folder: opening a map in or below it reads them
+// with a progress window.
+void WriteTwoTaxis(const fs::path& folder)
+{
+    ASSERT_TRUE(LoadSQLiteLibrary());
+    GameTree::Database(folder / "game.sqlite3", {{u"12", u"taxi", u"0"}, {u"13", u"taxi", u"0"}}, {});
+    fs::create_directories(folder / "cars");
+    WriteCd32(CleanSprite(4, 8)).SaveToFile(folder / "cars" / "taxi.cd32");
+}
+
+std::array<int32_t, 6> SelectionOf(const TMapViewState& view)
+{
+    return {view.SelStartX, view.SelStartY, view.SelStartZ, view.SelEndX, view.SelEndY, view.SelEndZ};
+}
+
 // Makes the user's input as soon as the progress window of a slow open shows: Delete, and a click on
 // the view beside the progress window.
 struct InputWhileProgressShows : QObject {
@@ -927,10 +944,7 @@ TEST_F(World, InputDuringASlowOpenIsDroppedNotReplayed)
     ScriptedDialogs dialogs;
     TempFolder tmp;
     WriteTown(tmp.path());
-    ASSERT_TRUE(LoadSQLiteLibrary());
-    GameTree::Database(tmp.path() / "game.sqlite3", {{u"12", u"taxi", u"0"}, {u"13", u"taxi", u"0"}}, {});
-    fs::create_directories(tmp.path() / "cars");
-    WriteCd32(CleanSprite(4, 8)).SaveToFile(tmp.path() / "cars" / "taxi.cd32");
+    WriteTwoTaxis(tmp.path());
 
     Program p;
     Twnd_cmped& w = p.main;
@@ -960,11 +974,132 @@ TEST_F(World, InputDuringASlowOpenIsDroppedNotReplayed)
     ASSERT_TRUE(x.Deliver(w));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Editor.Flags.OverlayMode == 1; }));
     EXPECT_EQ(w.Map.Grid, grid);
-    EXPECT_EQ((std::array{view.SelStartX, view.SelStartY, view.SelStartZ, view.SelEndX, view.SelEndY, view.SelEndZ}),
-              (std::array{w.Editor.View.SelStartX, w.Editor.View.SelStartY, w.Editor.View.SelStartZ,
-                          w.Editor.View.SelEndX, w.Editor.View.SelEndY, w.Editor.View.SelEndZ}));
+    EXPECT_EQ(SelectionOf(w.Editor.View), SelectionOf(view));
     EXPECT_FALSE(w.MapModified);
     EXPECT_FALSE(w.Undo1->isEnabled());
+}
+
+// Notes the key and button presses that the program takes from the window system while it lives, and
+// whether it took any while a progress window showed.
+struct PressesTaken : QAbstractNativeEventFilter {
+    const TXInput& x;
+    Twnd_cmped& w;
+    bool key = false, button = false, withProgressShown = false;
+    PressesTaken(const TXInput& input, Twnd_cmped& window) : x(input), w(window)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PressesTaken() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const TXInput::Input press = x.InputOf(type, message);
+        if (press == TXInput::Input::Other) return false;
+        key = key || press == TXInput::Input::Key;
+        button = button || press == TXInput::Input::Button;
+        const auto* progress = w.findChild<QProgressDialog*>();
+        withProgressShown = withProgressShown || (progress != nullptr && progress->isVisible());
+        return false;
+    }
+};
+
+// Delete, which would empty the selected cells, and a click on the view, which would select another cell.
+void DeleteAndClickTheView(TXInput& x, Twnd_cmped& w)
+{
+    x.KeyClick(Qt::Key_Delete);
+    x.Click(w.Panel1->mapToGlobal(QPoint(w.Panel1->width() / 4, w.Panel1->height() / 4)));
+}
+
+// Neither acted: the cells and the selection are those given, and there is nothing to undo.
+void ExpectNoEdit(Twnd_cmped& w, const TCityMapGrid& grid, const TMapViewState& view)
+{
+    EXPECT_TRUE(w.Map.Grid == grid);  // (not EXPECT_EQ: it would print every cell)
+    EXPECT_EQ(SelectionOf(w.Editor.View), SelectionOf(view));
+    EXPECT_FALSE(w.Undo1->isEnabled());
+}
+
+// Input made just before an open reaches the program in the open's first moments, before its progress
+// window shows and blocks the window: a key and a click on the view, then a click on a recent file in the
+// open menu, which would start another open inside this one. None of it acts.
+TEST_F(World, InputMadeJustBeforeAnOpenIsDroppedBeforeTheProgressWindowShows)
+{
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    ScriptedDialogs dialogs;
+    // Two towns under one game database, which each open reads with a progress window.
+    TempFolder tmp;
+    const fs::path a = tmp.path() / "a" / "town.cmp", b = tmp.path() / "b" / "town.cmp";
+    for (const fs::path& map : {a, b}) {
+        fs::create_directories(map.parent_path());
+        WriteTown(map.parent_path());
+    }
+    WriteTwoTaxis(tmp.path());
+    TPlexburyCubeMap file;
+    TMapViewState fileView;
+    file.LoadFromFile(a.u16string(), fileView);
+
+    Program p;
+    Twnd_cmped& w = p.main;
+    Activate(w);
+    DeleteAndClickTheView(x, w);
+    x.Flush();
+    {
+        const PressesTaken taken(x, w);
+        ASSERT_TRUE(w.loadmap(a.u16string()));
+        ASSERT_TRUE(taken.key && taken.button);
+        ASSERT_FALSE(taken.withProgressShown);
+    }
+    ASSERT_EQ(fs::path(w.Map.FileName), a);
+    ExpectNoEdit(w, file.Grid, fileView);
+
+    // File > Recent files open, and a click on its second entry just before the next open: once that open
+    // has put b at the top, the entry under the click is a.
+    x.Click(w.menuBar()->mapToGlobal(w.menuBar()->actionGeometry(w.File1->menuAction()).center()));
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.File1->isVisible(); }));
+    x.Click(w.File1->mapToGlobal(w.File1->actionGeometry(w.MRU1->menuAction()).center()));
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MRU1->isVisible(); }));
+    ASSERT_EQ(w.MRU1->actions().size(), 2);
+    x.Click(w.MRU1->mapToGlobal(w.MRU1->actionGeometry(w.MRU1->actions()[1]).center()));
+    x.Flush();
+    {
+        const PressesTaken taken(x, w);
+        ASSERT_TRUE(w.loadmap(b.u16string()));
+        ASSERT_TRUE(taken.button);
+        ASSERT_FALSE(taken.withProgressShown);
+    }
+    EXPECT_EQ(fs::path(w.Map.FileName), b);
+    ASSERT_EQ(w.RecentFiles.size(), 3u);
+    EXPECT_EQ(fs::path(w.RecentFiles[0]), b);
+    EXPECT_EQ(w.ObjectTypeList.size(), 2u);
+    EXPECT_EQ(w.list_staticobjects->count(), 2);
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+// Input that arrives after the last step of long work, as the work ends, is dropped too, not handed on
+// once the work has ended.
+TEST_F(World, InputAfterTheLastStepOfLongWorkIsDroppedAsItEnds)
+{
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    ScriptedDialogs dialogs;
+    Program p;
+    Twnd_cmped& w = p.main;
+    Activate(w);
+    const TCityMapGrid grid = w.Map.Grid;
+    const TMapViewState view = w.Editor.View;
+    {
+        const PressesTaken taken(x, w);
+        {
+            TEditorProgress progress(&w, QStringLiteral("Working"));
+            progress.Step(1, 2);
+            DeleteAndClickTheView(x, w);
+            x.Flush();
+        }
+        EXPECT_TRUE(taken.key && taken.button);
+    }
+    ASSERT_TRUE(x.Deliver(w));  // anything still waiting is handled now
+    ExpectNoEdit(w, grid, view);
 }
 
 // The map maker's session: open through the File menu, edit zones, objects and roads through the
