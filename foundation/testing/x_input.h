@@ -35,10 +35,10 @@ public:
     void KeyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The pointer moved to a global position.
     void MoveTo(QPoint global);
-    // The pointer moved there and the left button clicked `count` times in a row.
-    void Click(QPoint global, int count = 1);
-    void Press();
-    void Release();
+    // The pointer moved there and the button (left, right or middle) clicked `count` times in a row.
+    void Click(QPoint global, int count = 1, Qt::MouseButton button = Qt::LeftButton);
+    void Press(Qt::MouseButton button = Qt::LeftButton);
+    void Release(Qt::MouseButton button = Qt::LeftButton);
 
     // Waits until the program has taken from the X server every event sent so far: a property change
     // on the window's X window follows them and is awaited (processing no user input meanwhile, so the
