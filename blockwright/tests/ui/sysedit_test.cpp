@@ -24,11 +24,14 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "SQLite3Wrap.h"
 #include "scripted_dialogs.h"
 #include "support/cmped_fixture.h"
 #include "sys_file.h"
+#include "sys_format.h"
 #include "sysedit_obj.h"
 #include "sysedit_templates.h"
 #include "temp_folder.h"
@@ -548,8 +551,8 @@ TEST(SettingsWindow, TheMappingOfAShownFaceSurvivesTheFocusLeavingInTheMiddleOfA
     ClickRow(w.box_blocktype, 1);
 
     const auto showsOnly = [&](const T3DFace& face) {
-        EXPECT_EQ(w.facetexcoords->toPlainText(), QString::fromStdU16String(FaceTexCoordsText(face)));
-        EXPECT_EQ(w.inp_quads->text(), QString::number(face.VertexCount() / 4));
+        EXPECT_EQ(w.facetexcoords->toPlainText().toStdString(), UTF16ToUTF8(FaceTexCoordsText(face)));
+        EXPECT_EQ(w.inp_quads->text().toStdString(), std::to_string(face.VertexCount() / 4));
     };
     const auto typeFirstLine = [&] {
         QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -566,8 +569,10 @@ TEST(SettingsWindow, TheMappingOfAShownFaceSurvivesTheFocusLeavingInTheMiddleOfA
     firstOnly.SetVertexCount(1);
 
     enum class Interruption { AnotherField, AnotherWindow, ContextMenuPaste };
-    for (const Interruption how : {Interruption::AnotherField, Interruption::AnotherWindow, Interruption::ContextMenuPaste}) {
-        SCOPED_TRACE(int(how));
+    for (const auto& [how, name] : {std::pair{Interruption::AnotherField, "another field"},
+                                    std::pair{Interruption::AnotherWindow, "another window"},
+                                    std::pair{Interruption::ContextMenuPaste, "context menu paste"}}) {
+        SCOPED_TRACE(name);
         east = shown;
         ClickRow(w.tileside, FaceNorth);
         ClickRow(w.tileside, FaceEast);
@@ -610,7 +615,9 @@ TEST(SettingsWindow, TheMappingOfAShownFaceSurvivesTheFocusLeavingInTheMiddleOfA
         }
         }
         QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
-        EXPECT_EQ(east, shown);
+        EXPECT_EQ(UTF16ToUTF8(FacePositionsText(east)), UTF16ToUTF8(FacePositionsText(shown)));
+        EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(east)), UTF16ToUTF8(FaceTexCoordsText(shown)));
+        EXPECT_EQ(east, shown);  // r and the full precision too
         showsOnly(shown);
 
         ClickRow(w.tileside, FaceNorth);
