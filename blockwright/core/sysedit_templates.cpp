@@ -138,7 +138,7 @@ std::u16string FaceTexCoordsText(const T3DFace& face)
 }
 
 void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines,
-                      const std::vector<TGL_T2F_V3F>& start)
+                      const std::vector<TGL_T2F_V3F>& mapping)
 {
     face.SetVertexCount(int32_t(lines.size()));
     for (size_t j = 0; j < lines.size(); ++j) {
@@ -147,10 +147,10 @@ void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lin
         v.x = p.x;
         v.y = p.y;
         v.z = p.z;
-        if (j < start.size()) {
-            v.s = start[j].s;
-            v.t = start[j].t;
-            v.r = start[j].r;
+        if (j < mapping.size()) {
+            v.s = mapping[j].s;
+            v.t = mapping[j].t;
+            v.r = mapping[j].r;
         }
     }
 }

@@ -44,11 +44,11 @@ std::u16string FacePositionsText(const T3DFace& face);
 std::u16string FaceTexCoordsText(const T3DFace& face);
 
 // The vertex memo: vertex count := line count (leading vertices kept, new ones zero), positions by
-// strtovector; s, t and r stay. Within an edit of the memo, vertex j takes s, t and r from `start`, the
-// face before the edit's first keystroke, when it had a vertex j: each keystroke resizes the face, and a
-// vertex cut while the text was briefly shorter must come back with its texture coordinates.
+// strtovector; s, t and r stay. Vertex j takes s, t and r from `mapping` (the face as it was shown, with
+// the texture coordinates typed since) when that has a vertex j: every keystroke resizes the face, and a
+// vertex cut while the text was shorter must come back with its texture coordinates.
 void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines,
-                      const std::vector<TGL_T2F_V3F>& start = {});
+                      const std::vector<TGL_T2F_V3F>& mapping = {});
 // The texture memo: s, t by strtovector2, stopping at the first missing line; the count stays.
 void ApplyTexCoordLines(T3DFace& face, const std::vector<std::u16string_view>& lines);
 

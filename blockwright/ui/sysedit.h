@@ -118,7 +118,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateDefaultTilesPage();
@@ -137,6 +136,9 @@ private:
     void ClearTemplatePage();
     // A command on the current template and face, then the face shown again.
     void RunCommand(const std::function<void(TBlockGeometryTemplate&, T3DFace&, int32_t side)>& command);
+    // The UV memo and "Quads:" from the face as it is; the vertex memo and the mapping that a retyping
+    // keeps are left alone. sameFace: the face already shown, whose UV text is rewritten only if it differs.
+    void ShowFaceMapping(const T3DFace& face, bool sameFace);
 
     TTileListModel* packTiles_ = nullptr;     // one entry per tile of the open map's pack
     TTileListModel* tilesetTiles_ = nullptr;  // tiles 0 to 127
@@ -144,9 +146,10 @@ private:
     bool shownOnce_ = false;
     QString quadsShown_;                      // the quad count as the face was last shown
     std::vector<QWidget*> templateControls_;  // disabled while no template is shown
-    // The face's vertices before the first keystroke of the vertex memo's current edit; the edit ends
-    // when the memo loses the focus or the face is shown again.
-    std::optional<std::vector<TGL_T2F_V3F>> vertexEditStart_;
+    // The vertices of the face as it was last shown, with the texture coordinates typed into the UV memo
+    // since: a vertex of the vertex memo takes its s, t and r from here, however often the text passed
+    // through fewer lines and wherever the focus went meanwhile. None while no face is shown.
+    std::optional<std::vector<TGL_T2F_V3F>> shownMapping_;
 };
 
 extern Twnd_options* wnd_options;

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -127,7 +128,6 @@ void Twnd_options::CreateGeometryPage()
     faceColumn->addWidget(facetexcoords, 1);
     row->addLayout(faceColumn, 1);
     connect(facevertices, &QPlainTextEdit::textChanged, this, &Twnd_options::faceverticesChange);
-    facevertices->installEventFilter(this);
     connect(facetexcoords, &QPlainTextEdit::textChanged, this, &Twnd_options::facetexcoordsChange);
 
     // Name, quads, flags and the commands.
@@ -266,7 +266,7 @@ void Twnd_options::refreshblocklist()
 
 void Twnd_options::ClearTemplatePage()
 {
-    vertexEditStart_.reset();
+    shownMapping_.reset();
     VerticesUpdating = TexCoordsUpdating = TemplateUpdating = true;
     facevertices->clear();
     facetexcoords->clear();
@@ -288,7 +288,6 @@ void Twnd_options::ShowTheBlockFace()
 {
     const std::vector<TBlockGeometryTemplate>* templates = Templates();
     if (templates == nullptr) return;
-    vertexEditStart_.reset();
     VerticesUpdating = TexCoordsUpdating = true;
     if (CurrentTemplate() < 0) SelectTemplate(0);
     if (CurrentSide() < 0) {
@@ -301,13 +300,25 @@ void Twnd_options::ShowTheBlockFace()
     blocktextname->setText(QString::fromStdU16String(t.Name));
     for (const TFlagBox& f : kFlagBoxes) (this->*f.box)->setChecked(TemplateFlag(t, f.bit));
     const T3DFace& face = t.Faces[size_t(CurrentSide())];
-    facetexcoords->setPlainText(QString::fromStdU16String(FaceTexCoordsText(face)));
+    shownMapping_ = face.Vertices;
+    ShowFaceMapping(face, false);
     facevertices->setPlainText(QString::fromStdU16String(FacePositionsText(face)));
-    inp_quads->setText(QString::number(face.VertexCount() / 4));
-    quadsShown_ = inp_quads->text();
     VerticesUpdating = TexCoordsUpdating = false;
     TemplateUpdating = false;
     for (QWidget* control : templateControls_) control->setEnabled(true);
+}
+
+void Twnd_options::ShowFaceMapping(const T3DFace& face, bool sameFace)
+{
+    const bool texCoordsUpdating = TexCoordsUpdating, templateUpdating = TemplateUpdating;
+    TexCoordsUpdating = TemplateUpdating = true;
+    // Another face's text starts afresh, without the undo steps typed for the face before.
+    const QString texCoords = QString::fromStdU16String(FaceTexCoordsText(face));
+    if (!sameFace || facetexcoords->toPlainText() != texCoords) facetexcoords->setPlainText(texCoords);
+    inp_quads->setText(QString::number(face.VertexCount() / 4));
+    quadsShown_ = inp_quads->text();
+    TexCoordsUpdating = texCoordsUpdating;
+    TemplateUpdating = templateUpdating;
 }
 
 void Twnd_options::ChangeTemplate(const std::function<void(TBlockGeometryTemplate&, int32_t side)>& change)
@@ -354,22 +365,29 @@ void Twnd_options::faceverticesChange()
     const std::u16string text = facevertices->toPlainText().toStdU16String();
     ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) {
         T3DFace& face = t.Faces[size_t(side)];
-        if (!vertexEditStart_) vertexEditStart_ = face.Vertices;
-        ApplyVertexLines(face, SplitLines(text), *vertexEditStart_);
+        if (!shownMapping_) shownMapping_ = face.Vertices;
+        ApplyVertexLines(face, SplitLines(text), *shownMapping_);
     });
-}
-
-bool Twnd_options::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == facevertices && event->type() == QEvent::FocusOut) vertexEditStart_.reset();
-    return QWidget::eventFilter(watched, event);
+    // The UV memo and the quad count follow, so that what a retyping did to the mapping shows.
+    ShowFaceMapping((*Templates())[size_t(CurrentTemplate())].Faces[size_t(std::max(0, CurrentSide()))], true);
 }
 
 void Twnd_options::facetexcoordsChange()
 {
     if (TexCoordsUpdating || CurrentTemplate() < 0) return;
     const std::u16string text = facetexcoords->toPlainText().toStdU16String();
-    ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) { ApplyTexCoordLines(t.Faces[size_t(side)], SplitLines(text)); });
+    ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) {
+        T3DFace& face = t.Faces[size_t(side)];
+        ApplyTexCoordLines(face, SplitLines(text));
+        // What the user typed here is the mapping a later retyping of the vertices keeps.
+        if (!shownMapping_) shownMapping_ = face.Vertices;
+        if (shownMapping_->size() < face.Vertices.size()) shownMapping_->resize(face.Vertices.size());
+        for (size_t j = 0; j < face.Vertices.size(); ++j) {
+            (*shownMapping_)[j].s = face.Vertices[j].s;
+            (*shownMapping_)[j].t = face.Vertices[j].t;
+            (*shownMapping_)[j].r = face.Vertices[j].r;
+        }
+    });
 }
 
 // ---- clipboard

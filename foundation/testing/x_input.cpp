@@ -48,6 +48,12 @@ KeySym KeySymOf(Qt::Key key, bool keypad)
     }
 }
 
+// X numbers the buttons 1 left, 2 middle, 3 right.
+unsigned ButtonNumber(Qt::MouseButton button)
+{
+    return button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+}
+
 // Sees the property change that marks the end of what was sent.
 struct MarkFilter : QAbstractNativeEventFilter {
     uint32_t atom = 0;
@@ -108,24 +114,24 @@ void TXInput::MoveTo(QPoint global)
     XFlush(Dpy(display_));
 }
 
-void TXInput::Press()
+void TXInput::Press(Qt::MouseButton button)
 {
-    XTestFakeButtonEvent(Dpy(display_), 1, True, CurrentTime);
+    XTestFakeButtonEvent(Dpy(display_), ButtonNumber(button), True, CurrentTime);
     XFlush(Dpy(display_));
 }
 
-void TXInput::Release()
+void TXInput::Release(Qt::MouseButton button)
 {
-    XTestFakeButtonEvent(Dpy(display_), 1, False, CurrentTime);
+    XTestFakeButtonEvent(Dpy(display_), ButtonNumber(button), False, CurrentTime);
     XFlush(Dpy(display_));
 }
 
-void TXInput::Click(QPoint global, int count)
+void TXInput::Click(QPoint global, int count, Qt::MouseButton button)
 {
     MoveTo(global);
     for (int i = 0; i < count; ++i) {
-        Press();
-        Release();
+        Press(button);
+        Release(button);
     }
 }
 

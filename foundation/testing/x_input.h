@@ -36,10 +36,10 @@ public:
     void KeyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The pointer moved to a global position.
     void MoveTo(QPoint global);
-    // The pointer moved there and the left button clicked `count` times in a row.
-    void Click(QPoint global, int count = 1);
-    void Press();
-    void Release();
+    // The pointer moved there and the button (left, right or middle) clicked `count` times in a row.
+    void Click(QPoint global, int count = 1, Qt::MouseButton button = Qt::LeftButton);
+    void Press(Qt::MouseButton button = Qt::LeftButton);
+    void Release(Qt::MouseButton button = Qt::LeftButton);
 
     // Waits until the X server has made the events of everything sent so far and handed them to the
     // program's connection, without the program's event loop running: they wait there, unread by it, as a

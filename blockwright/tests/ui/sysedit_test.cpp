@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -21,14 +24,18 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "SQLite3Wrap.h"
 #include "scripted_dialogs.h"
 #include "support/cmped_fixture.h"
 #include "sys_file.h"
+#include "sys_format.h"
 #include "sysedit_obj.h"
 #include "sysedit_templates.h"
 #include "temp_folder.h"
+#include "x_input.h"
 
 namespace {
 
@@ -488,7 +495,8 @@ TEST(SettingsWindow, RetypingTheVertexLinesKeepsTheTextureMapping)
     }
     EXPECT_EQ(lid.Vertices[5].y, -1.0f);
 
-    // An edit that ends with the last three lines cut; the line typed in the next edit is new again.
+    // An edit that ends with the last three lines cut; the line typed back in a later edit has the
+    // coordinates it had when the face was shown.
     QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier);
     for (int k = 0; k < 3; ++k) {
@@ -503,9 +511,119 @@ TEST(SettingsWindow, RetypingTheVertexLinesKeepsTheTextureMapping)
     typeLines({"0, 0, 0.5"});
     leave();
     ASSERT_EQ(lid.VertexCount(), 4);
+    texCoordsKept(4);
+
+    // Coordinates typed into the UV memo are the ones a later retyping keeps.
+    QTest::mouseClick(w.facetexcoords->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w.facetexcoords, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w.facetexcoords, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(w.facetexcoords, QStringLiteral("0.75 , 0.25"));
+    QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w.facevertices, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(w.facevertices, Qt::Key_Backspace);
+    QTest::keyClick(w.facevertices, Qt::Key_Backspace);
+    typeLines({"0, 0, 0.5"});
+    leave();
+    ASSERT_EQ(lid.VertexCount(), 4);
     texCoordsKept(3);
-    EXPECT_EQ(lid.Vertices[3].s, 0.0f);
-    EXPECT_EQ(lid.Vertices[3].t, 0.0f);
+    EXPECT_EQ(lid.Vertices[3].s, 0.75f);
+    EXPECT_EQ(lid.Vertices[3].t, 0.25f);
+    s.main().MapModified = false;
+}
+
+// Whatever the focus does in the middle of a retyping (another field, another window, a context menu),
+// the face keeps the mapping it had when it was shown, and the UV memo and the quad count show the face
+// as it is once the focus has left the vertex memo.
+TEST(SettingsWindow, TheMappingOfAShownFaceSurvivesTheFocusLeavingInTheMiddleOfARetyping)
+{
+    ScriptedDialogs dialogs;
+    TempFolder config;
+    Settings s(config.path());
+    Twnd_options& w = s.w();
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    T3DFace& east = s.main().Map.GeometryTemplates[1].Faces[FaceEast];  // the unit cube's
+    const T3DFace shown = east;
+    ASSERT_EQ(shown.VertexCount(), 4);
+    const QStringList lines = QString::fromStdU16String(FacePositionsText(shown)).split(QLatin1Char('\n'));
+    s.Show(QStringLiteral("Block Geometry data"));
+    ClickRow(w.box_blocktype, 1);
+
+    const auto showsOnly = [&](const T3DFace& face) {
+        EXPECT_EQ(w.facetexcoords->toPlainText().toStdString(), UTF16ToUTF8(FaceTexCoordsText(face)));
+        EXPECT_EQ(w.inp_quads->text().toStdString(), std::to_string(face.VertexCount() / 4));
+    };
+    const auto typeFirstLine = [&] {
+        QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(w.facevertices, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.facevertices, lines[0]);
+    };
+    const auto typeOtherLines = [&] {
+        for (qsizetype k = 1; k < lines.size(); ++k) {
+            QTest::keyClick(w.facevertices, Qt::Key_Return);
+            QTest::keyClicks(w.facevertices, lines[k]);
+        }
+    };
+    T3DFace firstOnly = shown;
+    firstOnly.SetVertexCount(1);
+
+    enum class Interruption { AnotherField, AnotherWindow, ContextMenuPaste };
+    for (const auto& [how, name] : {std::pair{Interruption::AnotherField, "another field"},
+                                    std::pair{Interruption::AnotherWindow, "another window"},
+                                    std::pair{Interruption::ContextMenuPaste, "context menu paste"}}) {
+        SCOPED_TRACE(name);
+        east = shown;
+        ClickRow(w.tileside, FaceNorth);
+        ClickRow(w.tileside, FaceEast);
+        typeFirstLine();
+        ASSERT_EQ(east.VertexCount(), 1);
+        switch (how) {
+        case Interruption::AnotherField:
+            QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
+            showsOnly(firstOnly);
+            QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier);
+            typeOtherLines();
+            break;
+        case Interruption::AnotherWindow:
+            Activate(s.main());
+            showsOnly(firstOnly);
+            Activate(w);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.facevertices->hasFocus(); }));
+            typeOtherLines();
+            break;
+        case Interruption::ContextMenuPaste: {
+            // All four lines from the clipboard over the one typed, through the memo's own context menu.
+            QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+            QTest::keyClick(w.facevertices, Qt::Key_A, Qt::ControlModifier);
+            x.Click(w.facevertices->viewport()->mapToGlobal(QPoint(20, 8)), 1, Qt::RightButton);
+            ASSERT_TRUE(x.Deliver(w));
+            QMenu* menu = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            showsOnly(firstOnly);
+            QAction* paste = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Paste"))) paste = a;
+            ASSERT_NE(paste, nullptr);
+            ASSERT_TRUE(paste->isEnabled());
+            x.Click(menu->mapToGlobal(menu->actionGeometry(paste).center()));
+            ASSERT_TRUE(x.Deliver(w));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
+            break;
+        }
+        }
+        QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(UTF16ToUTF8(FacePositionsText(east)), UTF16ToUTF8(FacePositionsText(shown)));
+        EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(east)), UTF16ToUTF8(FaceTexCoordsText(shown)));
+        EXPECT_EQ(east, shown);  // r and the full precision too
+        showsOnly(shown);
+
+        ClickRow(w.tileside, FaceNorth);
+        ClickRow(w.tileside, FaceEast);
+        showsOnly(shown);
+    }
     s.main().MapModified = false;
 }
 
