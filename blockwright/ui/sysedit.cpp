@@ -55,8 +55,10 @@ Twnd_options::Twnd_options(QWidget* parent) : QWidget(parent, Qt::Window)
 void Twnd_options::FormCreate()
 {
     // Reading creates nothing: a fresh installation keeps zeros.
+    tilesUnread_ = true;
     try {
         RememberedTiles = LoadDefaultTiles(ConfigurationFile());
+        tilesUnread_ = false;
     } catch (const std::exception& e) {
         if (wnd_cmped != nullptr) wnd_cmped->ReportConfigurationError(e);
     }
@@ -97,6 +99,9 @@ void Twnd_options::showEvent(QShowEvent* event)
 
 void Twnd_options::FormShow()
 {
+    // A read refused at start (a store cut off by a crash leaves a journal that only a read-write opening
+    // rolls back, as the map open's store of the recent files does) is made again before the boxes show.
+    if (tilesUnread_) FormCreate();
     ParametersUpdating = true;
     refreshblocklist();
 
@@ -127,6 +132,7 @@ void Twnd_options::closeEvent(QCloseEvent* event)
 
 void Twnd_options::FormClose()
 {
+    if (tilesUnread_) return;  // the stored tiles, never read, are not replaced by the zeros shown instead
     try {
         TSQLite3Database db;
         OpenConfigurationDatabase(db, ConfigurationFile());

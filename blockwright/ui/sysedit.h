@@ -95,6 +95,7 @@ public:
     std::array<QComboBox*, 14> TilesetBoxes{};                   // box_road1 .. box_road14
     // The remembered tile numbers of the six boxes: read from the database, replaced by the user's picks.
     TDefaultTileNumbers RememberedTiles{};
+    bool tilesUnread_ = false;  // the stored tiles could not be read: no store may replace them unread
 
     // "Environment parameters": blockz, the six float edits, adt, adl, adr, adb, by TMapParameter.
     std::array<QLineEdit*, 11> ParameterEdits{};

@@ -354,7 +354,7 @@ TEST_F(World, ADamagedConfigurationIsReportedOnceAndLeftAlone)
 
 // A store cut off by a crash: the read at start is refused and said; the command-line open, the first
 // store, recovers the stored list and puts its map on top of it.
-TEST_F(World, AStoreCutOffByACrashLosesNoRecentFile)
+TEST_F(World, AStoreCutOffByACrashLosesNoRecentFileNorDefaultTile)
 {
     ScriptedDialogs dialogs;
     const fs::path file = config.path() / "configuration.sqlite3";
@@ -368,6 +368,12 @@ TEST_F(World, AStoreCutOffByACrashLosesNoRecentFile)
     for (QAction* item : w.MRU1->actions()) shown.push_back(item->text().toStdU16String());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(LoadMRUList(file), expected);
+    // The default tiles of the same file, refused with the list, show once that store has rolled the
+    // journal back, and closing the settings window keeps them.
+    p.options.show();
+    EXPECT_EQ(p.options.RememberedTiles[0], 7);
+    p.options.close();
+    EXPECT_EQ(LoadDefaultTiles(file)[0], 7);
 }
 
 TEST_F(World, ReloadGL2DChangesThePicturesOnly)
