@@ -6,6 +6,7 @@
 //     make_sample_town <output folder>
 //
 // Everything is drawn here from simple shapes and fixed numbers: the sample is the same on every build.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "Game_MapViewState.h"
 #include "SQLite3Wrap.h"
 #include "img_image32.h"
+#include "sys_format.h"
 #include "u_forge_pack.h"
 #include "u_wsm_model.h"
 
@@ -181,31 +183,117 @@ bool PavementColumn(int32_t v)
     return v % 32 == 13 || v % 32 == 16;
 }
 
-// Shape 1, the unit cube: each face one quad, clockwise seen from outside, cell-local (world y is minus
-// the row).
-TBlockGeometryTemplate UnitCube()
+// ---- the shapes
+
+struct Point {
+    float x, y, z;  // cell-local: x 0 (west) to 1 (east), y 0 (north) to -1 (south), z 0 to 1
+};
+struct ShapeFace {
+    TBlockFace face;
+    std::array<Point, 4> quad;  // clockwise seen from outside; a triangle repeats a corner
+};
+
+// The picture lies on a lid as seen from above with north up, on a wall as seen from outside with its
+// top at the top of a full block.
+TGL_T2F_V3F Mapped(TBlockFace face, Point p)
 {
-    struct Corner {
-        float s, t, x, y, z;
+    float s = p.x, t = 1 - p.z;
+    switch (face) {
+    case FaceLid: t = -p.y; break;
+    case FaceWest: s = -p.y; break;
+    case FaceEast: s = 1 + p.y; break;
+    case FaceNorth: s = 1 - p.x; break;
+    case FaceSouth: break;
+    }
+    return {s, t, 0, p.x, p.y, p.z};
+}
+
+TBlockGeometryTemplate Shape(std::u16string name, std::initializer_list<ShapeFace> sides)
+{
+    TBlockGeometryTemplate shape;
+    shape.Name = std::move(name);
+    for (const ShapeFace& side : sides)
+        for (const Point& p : side.quad) shape.Faces[size_t(side.face)].Vertices.push_back(Mapped(side.face, p));
+    return shape;
+}
+
+// A block whose top rises from low at the south edge to high at the north edge; a high of 1 over a low
+// of 1 is the unit cube.
+TBlockGeometryTemplate SlopeNorth(std::u16string name, float low, float high)
+{
+    TBlockGeometryTemplate shape = Shape(std::move(name), {
+        {FaceLid, {{{0, 0, high}, {1, 0, high}, {1, -1, low}, {0, -1, low}}}},
+        {FaceWest, {{{0, 0, high}, {0, -1, low}, {0, -1, 0}, {0, 0, 0}}}},
+        {FaceEast, {{{1, -1, low}, {1, 0, high}, {1, 0, 0}, {1, -1, 0}}}},
+        {FaceNorth, {{{1, 0, high}, {0, 0, high}, {0, 0, 0}, {1, 0, 0}}}},
+        {FaceSouth, {{{0, -1, low}, {1, -1, low}, {1, -1, 0}, {0, -1, 0}}}},
+    });
+    if (low == 0) shape.Faces[FaceSouth].Vertices.clear();
+    return shape;
+}
+
+// The south-east half of a block: its diagonal wall, from the north-east corner to the south-west one,
+// faces up and left and is its west face.
+TBlockGeometryTemplate DiagonalUpLeft(std::u16string name)
+{
+    return Shape(std::move(name), {
+        {FaceLid, {{{1, 0, 1}, {1, -1, 1}, {0, -1, 1}, {0, -1, 1}}}},
+        {FaceWest, {{{1, 0, 1}, {0, -1, 1}, {0, -1, 0}, {1, 0, 0}}}},
+        {FaceEast, {{{1, -1, 1}, {1, 0, 1}, {1, 0, 0}, {1, -1, 0}}}},
+        {FaceSouth, {{{0, -1, 1}, {1, -1, 1}, {1, -1, 0}, {0, -1, 0}}}},
+    });
+}
+
+// The shape turned clockwise (seen from above) by quarters about the cell's middle; each face keeps its
+// picture and takes the name of the side it now faces.
+TBlockGeometryTemplate Turned(TBlockGeometryTemplate shape, int quarters)
+{
+    for (int q = 0; q < quarters; ++q) {
+        for (T3DFace& face : shape.Faces)
+            for (TGL_T2F_V3F& v : face.Vertices) v = {v.s, v.t, v.r, v.y + 1, -v.x, v.z};
+        // West to north, north to east, east to south, south to west.
+        auto& f = shape.Faces;
+        std::swap(f[FaceWest], f[FaceNorth]);
+        std::swap(f[FaceWest], f[FaceEast]);
+        std::swap(f[FaceWest], f[FaceSouth]);
+    }
+    return shape;
+}
+
+// Shape 0 is the unit cube: the building tools write it into the cells they build. The slopes and
+// diagonals sit at the numbers that the terrain panel lays: 1 to 8 the slopes of two steps, 9 to 40 those
+// of eight, 41 to 44 the slopes of one, 45 to 48 the diagonals (directions north, south, west, east;
+// diagonals facing up left, up right, down left, down right).
+void AddShapes(std::vector<TBlockGeometryTemplate>& shapes)
+{
+    shapes[0] = SlopeNorth(u"cube", 1, 1);
+    struct Direction {
+        const char16_t* name;
+        int quarters;  // from north
     };
-    const Corner faces[5][4] = {
-        {{0, 0, 0, 0, 1}, {1, 0, 1, 0, 1}, {1, 1, 1, -1, 1}, {0, 1, 0, -1, 1}},
-        {{0, 0, 0, 0, 1}, {1, 0, 0, -1, 1}, {1, 1, 0, -1, 0}, {0, 1, 0, 0, 0}},
-        {{0, 0, 1, -1, 1}, {1, 0, 1, 0, 1}, {1, 1, 1, 0, 0}, {0, 1, 1, -1, 0}},
-        {{0, 0, 1, 0, 1}, {1, 0, 0, 0, 1}, {1, 1, 0, 0, 0}, {0, 1, 1, 0, 0}},
-        {{0, 0, 0, -1, 1}, {1, 0, 1, -1, 1}, {1, 1, 1, -1, 0}, {0, 1, 0, -1, 0}},
-    };
-    TBlockGeometryTemplate cube;
-    cube.Name = u"cube";
-    for (int f = 0; f < 5; ++f)
-        for (const Corner& c : faces[f]) cube.Faces[size_t(f)].Vertices.push_back({c.s, c.t, 0, c.x, c.y, c.z});
-    return cube;
+    const Direction directions[4] = {{u"north", 0}, {u"south", 2}, {u"west", 3}, {u"east", 1}};
+    for (size_t d = 0; d < 4; ++d) {
+        const std::u16string slope = std::u16string(u"slope ") + directions[d].name;
+        for (const int steps : {1, 2, 8}) {
+            const size_t base = steps == 1 ? 41 + d : steps == 2 ? 1 + 2 * d : 9 + 8 * d;
+            for (int step = 0; step < steps; ++step) {
+                const std::u16string part = steps == 1 ? u"" : FormatW(u" %d/%d", step + 1, steps);
+                shapes[base + size_t(step)] = Turned(
+                    SlopeNorth(slope + part, float(step) / float(steps), float(step + 1) / float(steps)),
+                    directions[d].quarters);
+            }
+        }
+    }
+    shapes[45] = DiagonalUpLeft(u"diagonal up left");
+    shapes[46] = Turned(DiagonalUpLeft(u"diagonal up right"), 1);
+    shapes[47] = Turned(DiagonalUpLeft(u"diagonal down left"), 3);
+    shapes[48] = Turned(DiagonalUpLeft(u"diagonal down right"), 2);
 }
 
 void SetCell(TPlexburyCubeMap& map, int32_t x, int32_t y, int32_t z, uint16_t lid, uint16_t wall = 0)
 {
     Tblock& cell = map.Grid[size_t(map.CellIndex(x, y, z))];
-    cell.Shape = PackFaceWord(1, false, 1);  // solid
+    cell.Shape = PackFaceWord(0, false, 1);  // the cube, solid
     cell.Faces[FaceLid] = lid;
     for (int f = FaceWest; f <= FaceSouth; ++f) cell.Faces[f] = wall;
 }
@@ -311,7 +399,7 @@ void WriteMap(const fs::path& file)
     map.MapMaxZ = Levels - 1;
     map.Grid.assign(size_t(Side) * Side * Levels, Tblock{});
     map.GeometryTemplates.assign(BlockTemplateCount, TBlockGeometryTemplate{});
-    map.GeometryTemplates[1] = UnitCube();
+    AddShapes(map.GeometryTemplates);
     map.MapData.CubeZHeight = 1;
     map.MapData.ShadowOffsetX = -1;
     map.MapData.ShadowOffsetY = 0.5f;

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr size_t CachePanel = 6;
+
 QString Q(const std::u16string& s)
 {
     return QString::fromStdU16String(s);
@@ -61,6 +63,43 @@ int PanelFrame(const QLabel* label)
     return 2 * label->frameWidth() + 2 * label->margin() + 8;
 }
 
+// The panel of the slice cache files: a folder may hold any number of them, so it takes the room the other
+// panels leave and cuts its text there with an ellipsis; its tooltip lists every file.
+class TCachePanel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void SetFiles(const QString& text, const std::vector<std::u16string>& names)
+    {
+        if (text == whole_) return;
+        whole_ = text;
+        QStringList list;
+        for (const std::u16string& name : names) list << Q(name);
+        setToolTip(list.join(QLatin1Char('\n')));
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide()
+    {
+        // A framed label without an indent of its own indents its text by half an "x".
+        const int indent = this->indent() >= 0 ? this->indent()
+                           : frameWidth() > 0   ? fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                                                : 0;
+        const int room = contentsRect().width() - 2 * margin() - indent;
+        setText(fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(room, 0)));
+    }
+
+    QString whole_;
+};
+
 }  // namespace
 
 void Twnd_cmped::CreateStatusBar()
@@ -72,13 +111,19 @@ void Twnd_cmped::CreateStatusBar()
     bar->setObjectName(QStringLiteral("editor_status_bar"));
     bar->setSizeGripEnabled(false);
     for (size_t i = 0; i < editor_status_bar.size(); ++i) {
-        auto* label = new QLabel(widest[i].empty() ? QString() : Q(widest[i].front()), bar);
+        const QString design = widest[i].empty() ? QString() : Q(widest[i].front());
+        QLabel* label = i == CachePanel ? new TCachePanel(design, bar) : new QLabel(design, bar);
         label->setFrameShape(QFrame::StyledPanel);
-        int text = 0;
-        for (const std::u16string& t : widest[i]) text = std::max(text, WidestAdvance(label->fontMetrics(), t));
-        // A panel keeps its size while its texts fit, so a new text seldom relayouts the window.
-        label->setFixedSize(std::max(designed[i], text + PanelFrame(label)), label->sizeHint().height());
-        bar->addWidget(label);
+        if (i == CachePanel) {
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            label->setFixedHeight(label->sizeHint().height());
+        } else {
+            int text = 0;
+            for (const std::u16string& t : widest[i]) text = std::max(text, WidestAdvance(label->fontMetrics(), t));
+            // A panel keeps its size while its texts fit, so a new text seldom relayouts the window.
+            label->setFixedSize(std::max(designed[i], text + PanelFrame(label)), label->sizeHint().height());
+        }
+        bar->addWidget(label, i == CachePanel ? 1 : 0);
         editor_status_bar[i] = label;
     }
 
@@ -114,19 +159,12 @@ void Twnd_cmped::RefreshStatusCacheProbe()
 void Twnd_cmped::updatestatusbar()
 {
     const TMapViewState& v = Editor.View;
-    const TStatusBarTexts t =
-        StatusBarTexts(Editor, BlockClipboardBytes(), cacheProbe_.Names(Map, v.SelStartX, v.SelStartY));
+    const std::vector<std::u16string>& cacheNames = cacheProbe_.Names(Map, v.SelStartX, v.SelStartY);
+    const TStatusBarTexts t = StatusBarTexts(Editor, BlockClipboardBytes(), cacheNames);
     SetStatusPanel(0, Q(t.Camera));
     SetStatusPanel(1, Q(t.SelStart));
     SetStatusPanel(2, Q(t.SelEnd));
     if (t.Clipboard) SetStatusPanel(4, Q(*t.Clipboard));
     SetStatusPanel(5, Q(t.MouseWorld));
-    // Panel 6 is as wide as its text, from the first update on (empty, it leaves the others their room).
-    const QString cache = Q(t.CacheFiles);
-    QLabel* panel = editor_status_bar[6];
-    const int width = panel->fontMetrics().horizontalAdvance(cache) + 10;
-    if (panel->text() != cache || panel->width() != width) {
-        panel->setText(cache);
-        panel->setFixedWidth(width);
-    }
+    static_cast<TCachePanel*>(editor_status_bar[CachePanel])->SetFiles(Q(t.CacheFiles), cacheNames);
 }

@@ -604,7 +604,7 @@ TEST(EditingFromAFile, SelectionsOutsideTheMapAreClampedOnOpenAndCellChangesLook
     SaveBytesToFile(temp.path() / "cache" / (u"town" + name), std::vector<uint8_t>{1});
     QTest::keyClick(w.Panel1, Qt::Key_Delete);
     ASSERT_TRUE(w.MapModified);
-    EXPECT_EQ(w.editor_status_bar[6]->text().toStdU16String(), name + u" | ");
+    EXPECT_EQ(w.editor_status_bar[6]->toolTip().toStdU16String(), name);
 }
 
 TEST_F(Editing, TheTerrainPanelShowsEdgesOrCornersByKind)

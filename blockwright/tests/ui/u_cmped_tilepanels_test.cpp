@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -268,9 +269,51 @@ TEST(StatusBar, MouseClipboardAndCachePanels)
     EXPECT_EQ(w.editor_status_bar[6]->text(), QString());
     w.FPSTimerTimer();
     w.updatestatusbar();
+    // The panel shows the start of the list as far as its room goes; the tooltip has it all.
     const QString text = QString::fromStdU16String(a + u" | " + b + u" | ");
-    EXPECT_EQ(w.editor_status_bar[6]->text(), text);
-    EXPECT_EQ(w.editor_status_bar[6]->width(), w.editor_status_bar[6]->fontMetrics().horizontalAdvance(text) + 10);
+    const QString shown = w.editor_status_bar[6]->text();
+    EXPECT_TRUE(shown == text || (shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1))))
+        << shown.toStdString();
+    EXPECT_EQ(w.editor_status_bar[6]->toolTip(), QString::fromStdU16String(a + u"\n" + b));
+}
+
+// Slice caches beside the map in a window 1024 pixels wide: the cache panel has only the room the other
+// panels leave, also when the window was wider before, and its tooltip names every file.
+TEST(StatusBar, CacheFilesPushNoPanelOverAnother)
+{
+    ScriptedDialogs dialogs;
+    PickerProgram p;
+    Twnd_cmped& w = p.main;
+    const auto cache = p.file.parent_path() / "cache";
+    std::filesystem::create_directories(cache);
+    std::vector<std::u16string> names;
+    for (const auto [kind, level] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{2, 1}}) {
+        names.push_back(w.Map.SliceCacheFileName(0, 0, kind, level));
+        SaveBytesToFile(cache / (u"town" + names.back()), std::vector<uint8_t>{1});
+    }
+    // Seen in a wider window first, then narrowed to 1024 pixels.
+    w.resize(1280, w.height());
+    w.Editor.View.SetSelectionStart(0, 0, 0);
+    w.FPSTimerTimer();
+    w.updatestatusbar();
+    QCoreApplication::processEvents();
+    w.resize(1024, w.height());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.width(), 1024);
+
+    const QRect bar = w.statusBar()->contentsRect();
+    for (size_t i = 0; i < w.editor_status_bar.size(); ++i) {
+        const QRect panel = w.editor_status_bar[i]->geometry();
+        EXPECT_TRUE(bar.contains(panel)) << i;
+        for (size_t j = i + 1; j < w.editor_status_bar.size(); ++j)
+            EXPECT_FALSE(panel.intersects(w.editor_status_bar[j]->geometry())) << i << " and " << j;
+    }
+    const QLabel* panel = w.editor_status_bar[6];
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
+    for (const std::u16string& name : names) {
+        const QString file = QString::fromStdU16String(name);
+        EXPECT_TRUE(panel->toolTip().contains(file)) << file.toStdString();
+    }
 }
 
 TEST(Menus, ViewMapAndHelpEntries)
