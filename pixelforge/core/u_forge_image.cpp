@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -56,13 +57,6 @@ void DecodeBlocks(uint8_t mode, std::span<const uint8_t> blocks, TImage32& pictu
         std::swap_ranges(picture.Row(top), picture.Row(top) + row, picture.Row(bottom));
 }
 
-TImage32 DecodedBlocks(uint8_t mode, std::span<const uint8_t> blocks, int width, int height)
-{
-    TImage32 picture(width, height);
-    DecodeBlocks(mode, blocks, picture);
-    return picture;
-}
-
 }  // namespace
 
 void ReadRowsInOrder(std::span<const uint8_t> stream, TImage32& bitmap, size_t bytesPerRow)
@@ -94,15 +88,11 @@ void TTeximagepack::Init()
     atlas.clear();
     alpha = false;
     compression = CompressionNone;
-    decoded_ = TImage32();
-    decodePending_ = false;
 }
 
 void TTeximagepack::Done()
 {
     bitmap = TImage32();
-    decoded_ = TImage32();
-    decodePending_ = false;
     std::vector<uint8_t>().swap(data);
 }
 
@@ -115,8 +105,6 @@ void TTeximagepack::ReplacePicture(TImage32 next)
     std::vector<uint8_t> blocks = CompressImageData(compression, next);
     data.swap(blocks);
     bitmap = std::move(next);
-    decoded_ = TImage32();
-    decodePending_ = true;
 }
 
 void TTeximagepack::FlipVertical()
@@ -202,19 +190,22 @@ void TTeximagepack::SaveToStream(std::vector<uint8_t>& stream) const
 
 void TTeximagepack::DrawTo(TImage32& target, bool alphaView) const
 {
-    const TImage32& shown = Shown();
+    TShownRows shown(*this);
     target.SetSize(shown.Width(), shown.Height());
-    const uint8_t* s = shown.Bits();
-    uint8_t* d = target.Bits();
-    for (size_t i = 0; i < shown.ByteSize(); i += 4) {
-        if (alphaView) {
-            d[i] = d[i + 1] = d[i + 2] = s[i + 3];
-        } else {
-            d[i] = s[i];
-            d[i + 1] = s[i + 1];
-            d[i + 2] = s[i + 2];
+    const size_t rowBytes = target.RowBytes();
+    for (int y = 0; y < target.Height(); ++y) {
+        const uint8_t* s = shown.Row(y);
+        uint8_t* d = target.Row(y);
+        for (size_t i = 0; i < rowBytes; i += 4) {
+            if (alphaView) {
+                d[i] = d[i + 1] = d[i + 2] = s[i + 3];
+            } else {
+                d[i] = s[i];
+                d[i + 1] = s[i + 1];
+                d[i + 2] = s[i + 2];
+            }
+            d[i + 3] = 255;
         }
-        d[i + 3] = 255;
     }
 }
 
@@ -230,13 +221,7 @@ void TTeximagepack::ImportFromFile(const std::filesystem::path& fileName)
 
 void TTeximagepack::Decompress()
 {
-    if (compression == CompressionNone) return;
-    if (decoded_.Empty())
-        DecodeBlocks(compression, data, bitmap);
-    else
-        bitmap = std::move(decoded_);  // decoded already
-    decoded_ = TImage32();
-    decodePending_ = false;
+    if (compression != CompressionNone) DecodeBlocks(compression, data, bitmap);
 }
 
 void TTeximagepack::StoreBlocks(uint8_t mode, std::vector<uint8_t> blocks)
@@ -244,24 +229,11 @@ void TTeximagepack::StoreBlocks(uint8_t mode, std::vector<uint8_t> blocks)
     PXB_ASSERT(mode == CompressionDXT1 || mode == CompressionDXT3, "blocks are stored as DXT1 or DXT3");
     data.swap(blocks);
     compression = mode;
-    decoded_ = TImage32();
-    decodePending_ = true;
 }
 
 void TTeximagepack::MarkUncompressed()
 {
     compression = CompressionNone;
-    decoded_ = TImage32();
-    decodePending_ = false;
-}
-
-const TImage32& TTeximagepack::Shown() const
-{
-    if (decodePending_ && compression != CompressionNone) {
-        decoded_ = DecodedBlocks(compression, data, bitmap.Width(), bitmap.Height());
-        decodePending_ = false;
-    }
-    return compression != CompressionNone && !decoded_.Empty() ? decoded_ : bitmap;
 }
 
 void TTeximagepack::SetNameFromUser(std::u16string_view typed)
@@ -269,4 +241,42 @@ void TTeximagepack::SetNameFromUser(std::u16string_view typed)
     std::string text = UTF16ToWin1252(typed);
     if (text.size() > GL2DNameSize) text.resize(GL2DNameSize);
     name = std::move(text);
+}
+
+TShownRows::TShownRows(const TTeximagepack& image) : image_(image)
+{
+    if (image.compression == CompressionNone || image.bitmap.Empty()) return;
+    const TImage32& bitmap = image.bitmap;
+    const uint64_t blocks = DXTDataSize(uint32_t(bitmap.Width()), uint32_t(bitmap.Height()), image.compression);
+    PXB_ASSERT(bitmap.Width() <= ImgMaxSide && bitmap.Height() <= ImgMaxSide && image.data.size() >= blocks,
+               "compressed image \"" + image.name + "\" without the blocks of its " + std::to_string(bitmap.Width()) +
+                   " x " + std::to_string(bitmap.Height()) + " pixels");
+    try {
+        strip_.resize(bitmap.RowBytes() * 4);
+    } catch (const std::bad_alloc&) {
+        // No room to decode: the bitmap is shown. It is what the blocks were made from, so the picture
+        // stays close, and a paint never fails for want of a strip.
+    }
+}
+
+const uint8_t* TShownRows::Row(int y)
+{
+    const TImage32& bitmap = image_.bitmap;
+    if (strip_.empty()) return bitmap.Row(y);
+    if (y < 0 || y >= bitmap.Height())
+        throw RangeError("row " + std::to_string(y) + " of a picture of " + std::to_string(bitmap.Height()) + " rows");
+    const int decodedRow = bitmap.Height() - 1 - y;  // the blocks are stored bottom-up
+    const int blockRow = decodedRow / 4;
+    const size_t rowBytes = bitmap.RowBytes();
+    if (blockRow != stripBlockRow_) {
+        const auto width = static_cast<uint16_t>(bitmap.Width());
+        const auto rows = static_cast<uint16_t>(std::min(4, bitmap.Height() - blockRow * 4));
+        const size_t before = DXTDataSize(width, uint32_t(blockRow) * 4, image_.compression);
+        // One block row is too little work to share with other threads.
+        DecompressDXT(std::span<const uint8_t>(image_.data).subspan(before),
+                      std::span<uint8_t>(strip_.data(), rowBytes * rows), width, rows, image_.compression,
+                      image_.compression == CompressionDXT3, 1);
+        stripBlockRow_ = blockRow;
+    }
+    return strip_.data() + size_t(decodedRow % 4) * rowBytes;
 }

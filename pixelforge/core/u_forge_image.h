@@ -32,7 +32,7 @@ public:
     int32_t rows = 0;
     int32_t columns = 0;
     int32_t maxIndex = 0;
-    TImage32 bitmap;  // the pixels exported and compressed (what is shown: Shown)
+    TImage32 bitmap;  // the pixels exported and compressed (what is shown: TShownRows)
     // The DXT blocks as stored (block rows bottom-up); while compression is not none they are what is
     // written. Set them with StoreBlocks, so that what is shown follows.
     std::vector<uint8_t> data;
@@ -65,7 +65,7 @@ public:
     // What SaveToStream writes, as the pack writer takes it (views into this image).
     GL2DImageSource RecordSource() const;
 
-    // Fills target with the shown picture made opaque, or with its alpha channel as grey.
+    // Fills target with the shown picture (TShownRows) made opaque, or with its alpha channel as grey.
     void DrawTo(TImage32& target, bool alphaView) const;
     // Saves the picture; the file type follows the extension (.png, .tga, .bmp).
     void ExportToFile(const std::filesystem::path& fileName) const;
@@ -84,17 +84,28 @@ public:
     void StoreBlocks(uint8_t mode, std::vector<uint8_t> blocks);
     // Compression none: the bitmap is written and shown again.
     void MarkUncompressed();
-    // What the picture view and the list show: what the pack stores, so the blocks decoded while the
-    // image is compressed.
-    const TImage32& Shown() const;
 
     // A name the user typed: stored as Windows-1252 text, cut to the 20 bytes a file keeps.
     void SetNameFromUser(std::u16string_view typed);
+};
+
+// What the picture view and the list show of an image, row by row: what the pack stores, so the bitmap's
+// rows, or the blocks decoded while the image is compressed. Block rows are decoded one at a time into a
+// strip of four rows, so that showing any number of compressed images holds no picture beside their
+// bitmaps, and a thumbnail decodes only the block rows it samples. When the strip cannot be allocated the
+// bitmap's rows are shown (the pixels the blocks were made from) rather than nothing.
+class TShownRows {
+public:
+    // The image must outlive this reader and stay unchanged while it is read.
+    explicit TShownRows(const TTeximagepack& image);
+
+    int Width() const noexcept { return image_.bitmap.Width(); }
+    int Height() const noexcept { return image_.bitmap.Height(); }
+    // Row y (0 = top), Width() pixels; valid until the next call. RangeError outside the picture.
+    const uint8_t* Row(int y);
 
 private:
-    // The blocks decoded, kept beside a bitmap that differs from them (after a compression that keeps
-    // the uncompressed pixels), so that a paint decodes nothing; empty when the bitmap is what is shown.
-    // Made at the first paint after the blocks changed, so that Compress all decodes nothing itself.
-    mutable TImage32 decoded_;
-    mutable bool decodePending_ = false;
+    const TTeximagepack& image_;
+    std::vector<uint8_t> strip_;  // block row stripBlockRow_ decoded (bottom-up); empty: the bitmap is shown
+    int stripBlockRow_ = -1;
 };

@@ -53,8 +53,8 @@ TThumbnailPlace ListThumbnailPlace(TIntRect item)
 TImage32 ListThumbnail(const TTeximagepack& image, bool alphaView)
 {
     TImage32 thumb(ThumbnailWidth, ThumbnailHeight);
-    const TImage32& src = image.Shown();
-    if (src.Empty()) return thumb;
+    TShownRows src(image);
+    if (src.Width() == 0 || src.Height() == 0) return thumb;
     const int64_t w = src.Width(), h = src.Height();
     std::array<int, ThumbnailWidth> columns{};
     // floor((x + 0.5) * w / 62) in integers: (2x + 1) * w / 124.

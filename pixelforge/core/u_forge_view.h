@@ -38,7 +38,8 @@ inline constexpr int ThumbnailWidth = 62;
 inline constexpr int ThumbnailHeight = 59;
 
 // The entry's picture: DrawTo of the image (what it shows) stretched to the thumbnail by nearest neighbour (target
-// column x takes source column floor((x + 0.5) x width / 62), rows alike), read straight from the image.
+// column x takes source column floor((x + 0.5) x width / 62), rows alike), read straight from the image: of a
+// compressed image only the block rows of the sampled rows are decoded.
 TImage32 ListThumbnail(const TTeximagepack& image, bool alphaView);
 
 // An atlas rectangle over the picture at factor f: Round(f x left) .. Round(f x bottom); nothing when it

@@ -231,12 +231,12 @@ TEST(ForgeImage, PixelOperationsOnRawAndCompressedImages)
             (img.*op.run)();
             EXPECT_EQ(img.bitmap, op.expected);
             if (mode == CompressionNone) {
-                EXPECT_EQ(&img.Shown(), &img.bitmap);
+                EXPECT_EQ(ShownPicture(img), img.bitmap);
                 continue;
             }
             EXPECT_NE(img.data, before);
             EXPECT_EQ(img.data, CompressImageData(mode, op.expected));  // the blocks of the changed picture
-            EXPECT_EQ(img.Shown(), StoredPicture(img));
+            EXPECT_EQ(ShownPicture(img), StoredPicture(img));
         }
     }
 }
@@ -251,12 +251,12 @@ TEST(ForgeImage, FlippedTwiceACompressedImageHasItsPixelsBack)
         TTeximagepack img;
         img.bitmap = pic;
         img.StoreBlocks(mode, CompressImageData(mode, pic));
-        ASSERT_NE(img.Shown(), pic);  // the blocks lose pixels
+        ASSERT_NE(ShownPicture(img), pic);  // the blocks lose pixels
         img.FlipVertical();
         img.FlipVertical();
         EXPECT_EQ(img.bitmap, pic);
         EXPECT_EQ(img.data, CompressImageData(mode, pic));
-        EXPECT_EQ(img.Shown(), StoredPicture(img));
+        EXPECT_EQ(ShownPicture(img), StoredPicture(img));
     }
 }
 
@@ -320,8 +320,8 @@ TEST(ForgeImage, ImportReplacesOnlyThePixelsAndRecompresses)
     SaveImageFile(pic, dir / "hole.png");
     img.ImportFromFile(dir / "hole.png");
     EXPECT_EQ(img.bitmap, pic);
-    EXPECT_EQ(img.Shown().Pixel(2, 1), 0x00FFFFFFu);
-    EXPECT_EQ(img.Shown().Pixel(0, 0), 0xFF100408u);
+    EXPECT_EQ(ShownPicture(img).Pixel(2, 1), 0x00FFFFFFu);
+    EXPECT_EQ(ShownPicture(img).Pixel(0, 0), 0xFF100408u);
     img.ExportToFile(dir / "hole.tga");
     EXPECT_EQ(LoadImageFile(dir / "hole.tga"), pic);
 }

@@ -340,8 +340,8 @@ TEST_F(ForgePackFiles, CompressAllWorksInMemoryOnTheOriginalPixels)
         // The bitmap keeps its pixels; what is shown is what the pack stores, which lost some of them
         // (not image 1's: DXT1 keeps what DXT1 decoded).
         EXPECT_EQ(img.bitmap, before[i].bitmap);
-        EXPECT_EQ(img.Shown(), StoredPicture(img));
-        EXPECT_EQ(img.Shown() == img.bitmap, i == 1);
+        EXPECT_EQ(ShownPicture(img), StoredPicture(img));
+        EXPECT_EQ(ShownPicture(img) == img.bitmap, i == 1);
     }
 
     // Decompress all gives the pixels back that the images had before Compress all, and shows them.
@@ -352,7 +352,7 @@ TEST_F(ForgePackFiles, CompressAllWorksInMemoryOnTheOriginalPixels)
         SCOPED_TRACE(i);
         EXPECT_EQ(pack.Images[i].compression, CompressionNone);
         EXPECT_EQ(pack.Images[i].bitmap, before[i].bitmap);
-        EXPECT_EQ(&pack.Images[i].Shown(), &pack.Images[i].bitmap);
+        EXPECT_EQ(ShownPicture(pack.Images[i]), pack.Images[i].bitmap);
     }
 }
 
@@ -371,13 +371,13 @@ TEST(CompressAll, TheImageShowsWhatThePackStores)
     const TTeximagepack& compressed = pack.Images[0];
     ASSERT_EQ(compressed.compression, CompressionDXT1);
     EXPECT_EQ(compressed.bitmap, image.bitmap);
-    EXPECT_EQ(compressed.Shown().Pixel(1, 1), 0x00FFFFFFu);  // transparent white, as a reopened pack shows it
-    EXPECT_EQ(compressed.Shown().Pixel(6, 1) >> 24, 0xFFu);
+    EXPECT_EQ(ShownPicture(compressed).Pixel(1, 1), 0x00FFFFFFu);  // transparent white, as a reopened pack shows it
+    EXPECT_EQ(ShownPicture(compressed).Pixel(6, 1) >> 24, 0xFFu);
     TImage32 view;
     compressed.DrawTo(view, false);
     EXPECT_EQ(view.Pixel(1, 1), 0xFFFFFFFFu);
     // Saved and reopened, nothing changes.
-    EXPECT_EQ(ReadTexturePack(WriteTexturePack(pack.Images), "p")[0].bitmap, compressed.Shown());
+    EXPECT_EQ(ReadTexturePack(WriteTexturePack(pack.Images), "p")[0].bitmap, ShownPicture(compressed));
 }
 
 TEST(CompressAll, WarnsOfImagesThatLoseTheirAlpha)

@@ -59,8 +59,11 @@ TEST(ImageList, ThumbnailPlaceAndPicture)
 
     // What the image shows (a compressed one: its blocks decoded, not its bitmap) made opaque or its alpha
     // as grey, as DrawTo draws it and stretched by nearest neighbour, for a shrink and an enlargement.
-    std::vector<TTeximagepack> images = {NamedImage("p", 200, 130), NamedImage("p", 5, 3), NamedImage("c", 40, 20)};
-    images[2].StoreBlocks(CompressionDXT1, CompressImageData(CompressionDXT1, images[2].bitmap));
+    // Compressed sides that are not multiples of 4 leave the first stored block row (the bottom one) partial.
+    std::vector<TTeximagepack> images = {NamedImage("p", 200, 130), NamedImage("p", 5, 3), NamedImage("c", 40, 20),
+                                         NamedImage("c", 7, 9), NamedImage("c", 130, 63)};
+    for (const auto& [i, mode] : {std::pair{2, CompressionDXT1}, {3, CompressionDXT3}, {4, CompressionDXT1}})
+        images[i].StoreBlocks(mode, CompressImageData(mode, images[i].bitmap));
     for (const TTeximagepack& image : images) {
         const TImage32 shown = image.compression == CompressionNone ? image.bitmap : StoredPicture(image);
         ASSERT_NE(image.compression == CompressionNone, shown != image.bitmap);

@@ -28,6 +28,7 @@
 
 #include <fstream>
 
+#include "alloc_meter.h"
 #include "imageprop.h"
 #include "scripted_dialogs.h"
 #include "sys_format.h"
@@ -798,6 +799,92 @@ TEST(ForgeView, SingleColumnTextStaysBesideTheThumbnail)
         for (int x = r.left() + 5; x < place.outline.Left - 3; ++x) textPixels += list.pixelColor(x, y) != base;
     }
     EXPECT_GT(textPixels, 100);  // the lines are there, beside it
+}
+
+// Compressed images show their stored blocks decoded, but what they show is not kept beside their
+// bitmaps: after Compress all and a paint of every thumbnail, the pack holds its bitmaps and blocks, and
+// what the images show holds at most the window's thumbnails and the one picture in the view.
+TEST(ForgeView, ShownCompressedPicturesHoldNoCopyOfEachImage)
+{
+    constexpr int Count = 16, Side = 256;
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", std::vector<std::pair<int, int>>(Count, {Side, Side})));
+    Twnd_forge& w = f.w;
+    QTest::mouseClick(w.cbox_columns, Qt::LeftButton);  // one column: no index over the thumbnails
+    w.ListBox1->viewport()->grab();
+    const int64_t before = int64_t(AllocMeter::HeldBytes());
+
+    ChooseFromMenu(w, *w.Image1, *w.Compressallimages1);
+    int64_t blocks = 0;
+    for (const TTeximagepack& image : w.Pack.Images) {
+        ASSERT_EQ(image.compression, CompressionDXT1);
+        blocks += int64_t(image.data.size());
+    }
+    for (int i = 0; i < Count; ++i) {  // every entry scrolled into the list and painted
+        w.ListBox1->scrollTo(w.ListModel->index(i));
+        const QImage list = w.ListBox1->viewport()->grab().toImage();
+        const QRect r = w.ListBox1->visualRect(w.ListModel->index(i));
+        ASSERT_TRUE(w.ListBox1->viewport()->rect().contains(r)) << i;
+        const TIntRect thumb = ListThumbnailPlace({r.left(), r.top(), r.right() + 1, r.bottom() + 1}).picture;
+        ASSERT_EQ(ToImage32(list.copy(thumb.Left, thumb.Top, thumb.Width(), thumb.Height())),
+                  ListThumbnail(w.Pack.Images[i], false)) << i;
+    }
+    const int64_t shown = int64_t(AllocMeter::HeldBytes()) - before - blocks;
+    const int64_t thumbnails = Count * 2 * ThumbnailWidth * ThumbnailHeight * 4;  // image and alpha view
+    const int64_t bound = int64_t(PictureBytes(w.Pack.Images[0].bitmap)) + thumbnails;
+    EXPECT_LE(shown, bound) << "the " << Count << " pictures of " << Side << " x " << Side << " hold "
+                            << PictureBytes(w.Pack.Images[0].bitmap) * Count << " bytes";
+}
+
+// A compressed picture that there is no room to decode shows its bitmap, in the list and in the view,
+// without a message; with room again it shows its stored blocks.
+TEST(ForgeView, ACompressedPictureWithoutRoomToDecodeShowsItsBitmap)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{2048, 64}, {16, 16}}));
+    Twnd_forge& w = f.w;
+    QTest::mouseClick(w.cbox_columns, Qt::LeftButton);  // one column: no index over the thumbnails
+    TTeximagepack& image = w.Pack.Images[0];
+    image.bitmap.Fill(0xFF103808);
+    image.bitmap.FillRect(0, 0, 1024, 64, 0x20103808);  // see-through: DXT1 stores holes there
+    image.StoreBlocks(CompressionDXT1, CompressImageData(CompressionDXT1, image.bitmap));
+    TTeximagepack bitmapOnly = image;
+    bitmapOnly.MarkUncompressed();
+    TImage32 view;
+    bitmapOnly.DrawTo(view, false);
+    const QImage bitmapView = ToQImage(view);
+    const TImage32 bitmapThumb = ListThumbnail(bitmapOnly, false);
+    const QColor hole(255, 255, 255), kept(0x10, 0x38, 0x08);
+    auto entryCentre = [&](int i) { return w.ListBox1->visualRect(w.ListModel->index(i)).center(); };
+    auto thumbnailAt = [&](const QImage& list) {
+        const QRect r = w.ListBox1->visualRect(w.ListModel->index(0));
+        const TIntRect place = ListThumbnailPlace({r.left(), r.top(), r.right() + 1, r.bottom() + 1}).picture;
+        return ToImage32(list.copy(place.Left, place.Top, place.Width(), place.Height()));
+    };
+
+    {
+        // A strip of block rows (4 rows of 2048 pixels: 32 KiB) cannot be had; the view's picture (512 KiB)
+        // and a thumbnail (14 KiB) can.
+        AllocMeter::TRefuseBlocks noRoom(24 << 10, 256 << 10);
+        w.ImageChanged(0);
+        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(1));
+        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(0));
+        ASSERT_EQ(w.Selected(), 0);
+        EXPECT_EQ(w.Texview->Picture, bitmapView);
+        EXPECT_EQ(thumbnailAt(w.ListBox1->viewport()->grab().toImage()), bitmapThumb);
+    }
+    EXPECT_TRUE(dialogs.MessageTexts().empty());
+
+    w.ImageChanged(0);
+    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(1));
+    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(0));
+    EXPECT_EQ(w.Texview->Picture.pixelColor(10, 10), hole);
+    EXPECT_EQ(w.Texview->Picture.pixelColor(2000, 10), kept);
+    const TImage32 thumb = thumbnailAt(w.ListBox1->viewport()->grab().toImage());
+    EXPECT_EQ(thumb.Pixel(5, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(thumb.Pixel(56, 30), 0xFF103808u);
 }
 
 TEST(ForgeView, AtlasTextOverlayAndWheel)

@@ -4,6 +4,7 @@
 #include "u_forge_compress.h"
 #include "u_forge_pack.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ inline TImage32 StoredPicture(const TTeximagepack& image)
     stored.data = image.data;
     stored.Decompress();
     return stored.bitmap;
+}
+
+// What an image shows, whole: its rows as the picture view and the list read them.
+inline TImage32 ShownPicture(const TTeximagepack& image)
+{
+    TShownRows rows(image);
+    TImage32 picture(rows.Width(), rows.Height());
+    for (int y = 0; y < picture.Height(); ++y) std::memcpy(picture.Row(y), rows.Row(y), picture.RowBytes());
+    return picture;
 }
 
 inline TTeximagepack NamedImage(const std::string& name, int w, int h, uint8_t mode = CompressionNone)
