@@ -85,7 +85,7 @@ TEST_F(RecentFiles, ADamagedFileIsReportedAndLeftAsItWas)
     SaveBytesToFile(db, noise);
     EXPECT_THROW(LoadMRUList(db), std::exception);
     EXPECT_THROW(SaveMRUList(db, {u"/a.cmp"}), std::exception);
-    EXPECT_EQ(LoadBytesFromFile(db), noise);
+    EXPECT_EQ(LoadBytesFromFile(db, AnyFileCap), noise);
 
     const fs::path wrong = tmp.path() / "wrong.sqlite3";
     {
@@ -93,10 +93,10 @@ TEST_F(RecentFiles, ADamagedFileIsReportedAndLeftAsItWas)
         d.Open(wrong.u16string());
         d.Execute(u"CREATE TABLE mru_files (name INTEGER);");
     }
-    const auto before = LoadBytesFromFile(wrong);
+    const auto before = LoadBytesFromFile(wrong, AnyFileCap);
     EXPECT_THROW(LoadMRUList(wrong), std::exception);
     EXPECT_THROW(SaveMRUList(wrong, {u"/a.cmp"}), std::exception);
-    EXPECT_EQ(LoadBytesFromFile(wrong), before);
+    EXPECT_EQ(LoadBytesFromFile(wrong, AnyFileCap), before);
 
     fs::create_directory(tmp.path() / "folder.sqlite3");
     EXPECT_THROW(LoadMRUList(tmp.path() / "folder.sqlite3"), ESQLite3Error);
@@ -139,14 +139,14 @@ TEST_F(RecentFiles, ReadingAFileWhoseStoreWasCutOffWritesAndLocksNothing)
         fs::copy_file(live.string() + "-journal", journal);
         writer.Execute(u"ROLLBACK;");
     }
-    const auto fileBefore = LoadBytesFromFile(db);
-    const auto journalBefore = LoadBytesFromFile(journal);
+    const auto fileBefore = LoadBytesFromFile(db, AnyFileCap);
+    const auto journalBefore = LoadBytesFromFile(journal, AnyFileCap);
 
     EXPECT_THROW(LoadMRUList(db), ESQLite3Error);
     EXPECT_THROW(LoadDefaultTiles(db), ESQLite3Error);
-    EXPECT_TRUE(LoadBytesFromFile(db) == fileBefore);
+    EXPECT_TRUE(LoadBytesFromFile(db, AnyFileCap) == fileBefore);
     ASSERT_TRUE(fs::exists(journal));
-    EXPECT_TRUE(LoadBytesFromFile(journal) == journalBefore);
+    EXPECT_TRUE(LoadBytesFromFile(journal, AnyFileCap) == journalBefore);
 
     // The store's opening rolls the cut-off transaction back before it writes.
     SaveMRUList(db, {u"/new.cmp"});
