@@ -491,6 +491,20 @@ TEST_F(FileTest, AWholeFileReadStopsAtItsCap)
     }
 }
 
+// Files of procfs and FUSE state no size: what they hold is read all the same.
+TEST_F(FileTest, AFileThatStatesNoSizeIsReadWhole)
+{
+    const fs::path file = "/proc/self/cmdline";
+    if (!fs::exists(file)) GTEST_SKIP() << "no " << file << " here to read";
+    ASSERT_EQ(fs::file_size(file), 0u);
+    const std::vector<uint8_t> held = FileBytes(file);
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(LoadBytesFromFile(file, AnyFileCap), held);
+    Tfile f;
+    ASSERT_TRUE(f.LoadFromFile(file, AnyFileCap)) << f.LastError();
+    EXPECT_EQ(Bytes(f), held);
+}
+
 // A Tfile loaded again reads into the block it holds when the file fits.
 TEST_F(FileTest, ALoadReadsIntoTheBlockOfTheLoadBefore)
 {
