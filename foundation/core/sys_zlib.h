@@ -34,10 +34,10 @@ bool IsZlibContainer(std::span<const uint8_t> file) noexcept;
 // Reader: the wrapped bytes of a container (IsZlibContainer must hold). The cap is that of the caller's
 // kind of file: zeros deflate a thousand to one, so without it a file of a few megabytes could ask for
 // 2 GiB. A stated size above cap.bytes is refused before anything is inflated ("<file>: the compressed
-// data states N bytes, more than the M a map may hold"). The stated size must also be 0..2^31-1 and plausible for the stream (at most 1032 times the
-// compressed bytes + 64, checked before anything is allocated); the stream must end and produce exactly
-// that many bytes, so inflation stops at the cap whatever the stream holds. Otherwise FileFormatError
-// naming fileName and the bad value. Buffer is std::vector<uint8_t> or ByteBuffer (what Tfile keeps).
+// data states N bytes, more than the M a map may hold"). The stated size must also be 0..2^31-1 and
+// plausible for the stream (at most 1032 times the compressed bytes + 64, checked before anything is
+// allocated); the stream must end and produce exactly that many bytes, so inflation stops at the cap
+// whatever the stream holds. Otherwise FileFormatError naming fileName and the bad value. Buffer is std::vector<uint8_t> or ByteBuffer (what Tfile keeps).
 template <class Buffer = std::vector<uint8_t>>
 Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const FileCap& cap);
 
