@@ -116,7 +116,7 @@ void BM_LoadFromFile(benchmark::State& state)
     MapBuffer().SaveToFile(path);
     for (auto _ : state) {
         Tfile f;
-        if (!f.LoadFromFile(path, ZlibFormatCap) || f.Size() != MapBuffer().Size()) state.SkipWithError("load failed");
+        if (!f.LoadFromFile(path, AnyFileCap) || f.Size() != MapBuffer().Size()) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(f.Memory());
     }
     std::filesystem::remove(path);
@@ -148,7 +148,7 @@ void BM_Baseline_Compress2Level9(benchmark::State& state)
 void BM_ReadZlibContainer(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto plain = ReadZlibContainer(MapContainer(), "bench.cmp", ZlibFormatCap);
+        auto plain = ReadZlibContainer(MapContainer(), "bench.cmp", AnyFileCap);
         benchmark::DoNotOptimize(plain.data());
     }
     state.SetBytesProcessed(state.iterations() * MapBuffer().Size());

@@ -208,7 +208,7 @@ void BM_Baseline_ReadAndInflateContainer(benchmark::State& state)
     Fixture& f = Data();
     for (auto _ : state) {
         // What any reader of the container does: the file, then one inflate into the size it states.
-        const std::vector<uint8_t> container = LoadBytesFromFile(f.zlibFile);
+        const std::vector<uint8_t> container = LoadBytesFromFile(f.zlibFile, AnyFileCap);
         int32_t stated;
         std::memcpy(&stated, container.data() + 4, 4);
         std::vector<uint8_t> plain(static_cast<size_t>(stated));

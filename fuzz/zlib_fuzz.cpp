@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace {
-constexpr ZlibOutputCap Cap{uint64_t{1} << 24, "a fuzzed file"};
+constexpr FileCap Cap{uint64_t{1} << 24, "a fuzzed file"};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -52,7 +52,7 @@ static_assert(sizeof(Tblock) == 12);
 // much again for all the other chunks together, which on a real map hold a fraction of its cells' bytes.
 inline constexpr uint64_t MaxMapGridChunkBytes = 8 + 3 * 4 + MaxMapCells * sizeof(Tblock);
 inline constexpr uint64_t MaxMapFileBytes = 8 + 2 * MaxMapGridChunkBytes;
-inline constexpr ZlibOutputCap MapFileCap{MaxMapFileBytes, "a map"};
+inline constexpr FileCap MapFileCap{MaxMapFileBytes, "a map"};
 
 inline int32_t FaceTile(uint16_t word) noexcept { return word & 0x1FFF; }
 inline bool FaceMirror(uint16_t word) noexcept { return (word & 0x2000) != 0; }

@@ -282,3 +282,9 @@ TCityMapGrid ReadTextMapCells(std::span<const uint8_t> bytes, const std::u16stri
     if (progress) progress(int64_t(text.size()), int64_t(text.size()));
     return grid;
 }
+
+TCityMapGrid ReadTextMapFile(const std::filesystem::path& file, const TPlexburyCubeMap& map,
+                             const TTextMapProgress& progress)
+{
+    return ReadTextMapCells(LoadBytesFromFile(file, TextMapFileCap), file.u16string(), map, progress);
+}

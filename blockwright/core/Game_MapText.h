@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -33,3 +34,12 @@ std::vector<uint8_t> TextMapBytes(TPlexburyCubeMap& map, const TTextMapProgress&
 // naming fileName, the line and the bad value.
 TCityMapGrid ReadTextMapCells(std::span<const uint8_t> bytes, const std::u16string& fileName,
                               const TPlexburyCubeMap& map, const TTextMapProgress& progress = {});
+
+// The largest text map read: as large as a map file may be. A textured cell takes about 100 bytes of
+// text against 12 in a map file, so this holds the cells of some 3.5 million of them, six times the
+// largest real map, though not those of a map at the edge of the budget.
+inline constexpr FileCap TextMapFileCap{MaxMapFileBytes, "a text map"};
+// ReadTextMapCells of the file, read whole within TextMapFileCap; FileIOError when it cannot be read or
+// is larger.
+TCityMapGrid ReadTextMapFile(const std::filesystem::path& file, const TPlexburyCubeMap& map,
+                             const TTextMapProgress& progress = {});

@@ -180,6 +180,12 @@ TObjImport ReadObjTemplate(std::string_view bytes, const std::u16string& fileNam
     return result;
 }
 
+TObjImport ReadObjTemplateFile(const std::filesystem::path& file)
+{
+    const std::vector<uint8_t> bytes = LoadBytesFromFile(file, ObjFileCap);
+    return ReadObjTemplate({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, file.filename().u16string());
+}
+
 std::u16string UnrecognisedObjectsMessage(const std::vector<std::u16string>& names)
 {
     std::u16string list;

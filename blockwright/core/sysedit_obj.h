@@ -2,6 +2,7 @@
 // template's height.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,13 @@ struct TObjImport {
 // far, or a side of more than 4 x MaxTemplateQuads vertices; and naming the file when no face of a side
 // was found at all.
 TObjImport ReadObjTemplate(std::string_view bytes, const std::u16string& fileName);
+
+// The largest OBJ file read: several times the text of the largest template, whose five sides of
+// MaxTemplateQuads quads take about 12 MiB written with a position, texture and normal line a corner.
+inline constexpr FileCap ObjFileCap{uint64_t{64} << 20, "an OBJ file"};
+// ReadObjTemplate of the file, read whole within ObjFileCap, its messages naming the file without its
+// folder; FileIOError when it cannot be read or is larger.
+TObjImport ReadObjTemplateFile(const std::filesystem::path& file);
 
 // "objects not recognized: " and every name followed by a line break.
 std::u16string UnrecognisedObjectsMessage(const std::vector<std::u16string>& names);

@@ -457,9 +457,7 @@ void Twnd_options::btn_ImportObjClick()
         TEditorProgress progress(this, QStringLiteral("Import blender .obj"));
         progress.Step(0, 1);
         try {
-            const std::vector<uint8_t> bytes = LoadBytesFromFile(*chosen);
-            in = ReadObjTemplate({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                                 std::filesystem::path(*chosen).filename().u16string());
+            in = ReadObjTemplateFile(*chosen);
         } catch (const std::exception& e) {
             refused = UTF8ToUTF16(e.what());
         }

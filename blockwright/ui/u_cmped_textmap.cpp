@@ -85,9 +85,8 @@ void Twnd_cmped::ImportClick()
     TCityMapGrid grid;
     try {
         TWaitCursor wait;
-        const std::vector<uint8_t> bytes = LoadBytesFromFile(std::filesystem::path(*name));
         TEditorProgress progress(this, QStringLiteral("Import"));
-        grid = ReadTextMapCells(bytes, *name, Map, progress.Callback());
+        grid = ReadTextMapFile(std::filesystem::path(*name), Map, progress.Callback());
     } catch (const std::exception& e) {
         TPxbApplication::ShowException(UTF8ToUTF16(e.what()));
         return;

@@ -42,7 +42,7 @@ inline constexpr int32_t GL2DMaxPixelforgeImages = 2048;
 inline constexpr uint64_t MaxPackFileBytes =
     MaxPackPixelBytes + GL2DFileHeaderSize +
     uint64_t(GL2DMaxPixelforgeImages) * (GL2DImageHeaderSize + 32 * 32 * GL2DAtlasRectSize);
-inline constexpr ZlibOutputCap PackFileCap{MaxPackFileBytes, "a pack"};
+inline constexpr FileCap PackFileCap{MaxPackFileBytes, "a pack"};
 
 struct GL2DFileHeader {
     std::array<char, 4> tag{'G', 'L', '2', 'D'};

@@ -37,7 +37,7 @@ inline constexpr int64_t Cd32SlotHeaderSize = 24;
 // edits 40).
 inline constexpr uint64_t MaxSpriteFileBytes = 32 + Cd32SlotCount * Cd32SlotHeaderSize + MaxPicturePixels * 4 + 12 +
                                                1024 * (Cd32DummyFixedSize + Cd32DummyExtraSize + 1024 * 8);
-inline constexpr ZlibOutputCap SpriteFileCap{MaxSpriteFileBytes, "a sprite"};
+inline constexpr FileCap SpriteFileCap{MaxSpriteFileBytes, "a sprite"};
 
 // Slot names as Wheelsmith shows them.
 inline constexpr std::array<std::u16string_view, Cd32SlotCount> Cd32SlotNames = {

@@ -499,7 +499,7 @@ std::vector<uint8_t> EncodeImage(const TImage32& image, TImageFileType type)
 TImage32 LoadImageFile(const std::filesystem::path& name)
 {
     const TImageFileType type = TypeOfOrThrow(name);
-    return DecodeImage(LoadBytesFromFile(name), type, name.string());
+    return DecodeImage(LoadBytesFromFile(name, PictureFileCap), type, name.string());
 }
 
 void SaveImageFile(const TImage32& image, const std::filesystem::path& name)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "img_image32.h"
+#include "sys_limits.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +43,13 @@ TImage32 DecodeImage(std::span<const uint8_t> bytes, TImageFileType type, const 
 // FileFormatError for an empty picture (no format stores one).
 std::vector<uint8_t> EncodeImage(const TImage32& image, TImageFileType type);
 
+// The largest picture file read: the largest picture stored plainly in the widest pixels any reader
+// takes (16-bit RGBA, 8 bytes a pixel) with a filter byte a row (a row may be one pixel wide), and 16 MiB
+// for the headers, palettes and chunks around them.
+inline constexpr uint64_t MaxPictureFileBytes = MaxPicturePixels * 9 + (uint64_t{16} << 20);
+inline constexpr FileCap PictureFileCap{MaxPictureFileBytes, "a picture"};
+
+// FileIOError also for a file larger than PictureFileCap.
 TImage32 LoadImageFile(const std::filesystem::path& name);
 // Written atomically: a failed save leaves an existing file as it was.
 void SaveImageFile(const TImage32& image, const std::filesystem::path& name);

@@ -39,16 +39,24 @@ private:
     int fd_;
 };
 
-// Not errno values: ReadWholeFile's answers for anything but a regular file, and for a file that kept
-// changing while it was read.
+// Not errno values: ReadWholeFile's answers for anything but a regular file, for a file that kept
+// changing while it was read, and for one larger than the cap of its kind.
 constexpr int NotRegularFile = -1;
 constexpr int ChangedWhileRead = -2;
+constexpr int AboveCap = -3;
 
 std::string SystemReason(int err)
 {
     if (err == NotRegularFile) return "not a regular file";
     if (err == ChangedWhileRead) return "the file changed while it was read";
     return std::generic_category().message(err);
+}
+
+std::string ReadRefusal(int err, const FileCap& cap)
+{
+    if (err == AboveCap)
+        return "the file is larger than the " + std::to_string(cap.bytes) + " bytes " + cap.kind + " may hold";
+    return SystemReason(err);
 }
 
 // Whether the file read through fd was written to, or its name given to another file, since `before`.
@@ -77,10 +85,30 @@ void PrefaultForWriting([[maybe_unused]] uint8_t* data, [[maybe_unused]] size_t 
 #endif
 }
 
-// Whole file into bytes; on failure returns the errno value (or NotRegularFile). With a ByteBuffer the
-// read is the only pass over the memory. Sets changed when the file changed while it was read.
+// Reads up to count bytes into `to`, from the file position (at < 0) or from offset at; stops early only
+// at the end of the file. Adds what it read to got; returns 0 or the errno value.
+int ReadUpTo(int fd, uint8_t* to, size_t count, off_t at, size_t& got)
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = at < 0 ? ::read(fd, to + done, count - done)
+                                 : ::pread(fd, to + done, count - done, at + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    got += done;
+    return 0;
+}
+
+// Whole file into bytes; on failure returns the errno value (or NotRegularFile, AboveCap). With a
+// ByteBuffer the read is the only pass over the memory. Sets changed when the file changed while it was
+// read.
 template <class Buffer>
-int ReadWholeFileOnce(const std::filesystem::path& name, Buffer& bytes, bool& changed)
+int ReadWholeFileOnce(const std::filesystem::path& name, Buffer& bytes, uint64_t limit, bool& changed)
 {
     // O_NONBLOCK: opening a named pipe must not wait for a writer; it is refused right after.
     FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -90,36 +118,43 @@ int ReadWholeFileOnce(const std::filesystem::path& name, Buffer& bytes, bool& ch
     // A named pipe would block for ever and a device may never end; neither is a document.
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return NotRegularFile;
-    if (st.st_size > Tfile::MaxSize) return EFBIG;
+    if (static_cast<uint64_t>(st.st_size) > limit) return AboveCap;
+    const size_t stated = static_cast<size_t>(st.st_size);
     // A block read into before is mapped already; asking the kernel again costs as much as the read.
-    const bool fresh = bytes.capacity() < static_cast<size_t>(st.st_size);
-    ResizeBuffer(bytes, static_cast<size_t>(st.st_size));
+    const bool fresh = bytes.capacity() < stated;
+    ResizeBuffer(bytes, stated);
     if (fresh) PrefaultForWriting(bytes.data(), bytes.size());
     size_t have = 0;
-    for (;;) {
-        if (have < bytes.size()) {
-            const ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return errno;
+    if (const int err = ReadUpTo(fd.get(), bytes.data(), stated, -1, have); err != 0) return err;
+    if (have == stated) {
+        // A file whose size is not known (procfs and FUSE state 0) or that grows holds more than it
+        // states. The rest is counted before any of it is kept, so that a file without end is refused at
+        // the cap having taken no memory, and only then read.
+        uint64_t more = 0;
+        for (;;) {
+            uint8_t scratch[16384];
+            size_t got = 0;
+            if (const int err = ReadUpTo(fd.get(), scratch, sizeof scratch, -1, got); err != 0) return err;
+            if (got == 0) break;
+            more += got;
+            if (have + more > limit) return AboveCap;
+        }
+        if (more != 0) {
+            // A file that grew is read again from its start.
+            changed = ChangedSince(st, fd.get(), name);
+            if (changed) return 0;
+            ResizeBuffer(bytes, have + more);
+            const off_t at = static_cast<off_t>(have);
+            if (const int err = ReadUpTo(fd.get(), bytes.data() + have, more, at, have); err != 0) return err;
+            uint8_t beyond = 0;
+            size_t extra = 0;
+            if (const int err = ReadUpTo(fd.get(), &beyond, 1, static_cast<off_t>(have), extra); err != 0) return err;
+            // Another length than counted: its contents moved between the two reads.
+            if (have != bytes.size() || extra != 0) {
+                changed = true;
+                return 0;
             }
-            if (n == 0) break;
-            have += static_cast<size_t>(n);
-            continue;
         }
-        // The stated size is read; probe for more (a growing file, or one whose size is not known).
-        uint8_t probe[4096];
-        const ssize_t n = ::read(fd.get(), probe, sizeof probe);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) break;
-        if (have + static_cast<size_t>(n) > static_cast<size_t>(Tfile::MaxSize)) return EFBIG;
-        ResizeBuffer(bytes, std::max(have + static_cast<size_t>(n),
-                                     std::min(2 * have, static_cast<size_t>(Tfile::MaxSize))));
-        std::memcpy(bytes.data() + have, probe, static_cast<size_t>(n));
-        have += static_cast<size_t>(n);
     }
     bytes.resize(have);
     changed = ChangedSince(st, fd.get(), name);
@@ -127,13 +162,15 @@ int ReadWholeFileOnce(const std::filesystem::path& name, Buffer& bytes, bool& ch
 }
 
 // The whole file as it was at one moment: a file written to while it is read is read again, a few times.
+// Refused (AboveCap) as soon as the size it states or the bytes read pass the cap.
 template <class Buffer>
-int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes)
+int ReadWholeFile(const std::filesystem::path& name, Buffer& bytes, const FileCap& cap)
 {
+    const uint64_t limit = std::min<uint64_t>(cap.bytes, Tfile::MaxSize);
     constexpr int Attempts = 3;
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         bool changed = false;
-        if (const int err = ReadWholeFileOnce(name, bytes, changed); err != 0 || !changed) return err;
+        if (const int err = ReadWholeFileOnce(name, bytes, limit, changed); err != 0 || !changed) return err;
     }
     bytes.clear();
     return ChangedWhileRead;
@@ -278,17 +315,17 @@ int32_t Tfile::Seek(uint32_t offset, int origin)
     return position_;
 }
 
-std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name)
+std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name, const FileCap& cap)
 {
     std::vector<uint8_t> bytes;
-    if (const int err = ReadWholeFile(name, bytes); err == NotRegularFile)
+    if (const int err = ReadWholeFile(name, bytes, cap); err == NotRegularFile)
         throw FileIOError("\"" + name.string() + "\" is not a regular file");
     else if (err != 0)
-        throw FileIOError("Cannot read \"" + name.string() + "\": " + SystemReason(err));
+        throw FileIOError("Cannot read \"" + name.string() + "\": " + ReadRefusal(err, cap));
     return bytes;
 }
 
-bool Tfile::LoadFromFile(const std::filesystem::path& name, const ZlibOutputCap& cap)
+bool Tfile::LoadFromFile(const std::filesystem::path& name, const FileCap& cap)
 {
     // The block of a Tfile that is loaded again is read into again: where mapping fresh pages is dear,
     // a caller that keeps its Tfile between loads then pays for them once.
@@ -298,8 +335,8 @@ bool Tfile::LoadFromFile(const std::filesystem::path& name, const ZlibOutputCap&
     bytes.clear();
     fileName_ = name;
     lastError_.clear();
-    if (const int err = ReadWholeFile(name, bytes); err != 0) {
-        lastError_ = SystemReason(err);
+    if (const int err = ReadWholeFile(name, bytes, cap); err != 0) {
+        lastError_ = ReadRefusal(err, cap);
         return false;
     }
     if (IsZlibContainer(bytes)) {

@@ -22,10 +22,9 @@
 #include <vector>
 
 #include "sys_bytes.h"
+#include "sys_limits.h"
 
 static_assert(std::endian::native == std::endian::little, "file formats are read and written as little-endian");
-
-struct ZlibOutputCap;
 
 class Tfile {
 public:
@@ -101,11 +100,12 @@ public:
     int32_t Seek(uint32_t offset, int origin);
 
     // Replaces the contents with the file's bytes and sets Position 0, in the block the Tfile holds
-    // when it is large enough; a ZLIB container (see sys_zlib.h)
-    // is inflated, to at most cap.bytes (the largest file of the caller's kind). When the system refuses
-    // to open or read the file the buffer is left empty, false is returned and LastError() says why. A
-    // damaged container, or one stating more than the cap, throws FileFormatError (buffer empty).
-    bool LoadFromFile(const std::filesystem::path& name, const ZlibOutputCap& cap);
+    // when it is large enough; a ZLIB container (see sys_zlib.h) is inflated. The cap is the caller's
+    // kind of file: it bounds both the bytes read and what a container inflates to. When the system
+    // refuses to open or read the file, or the file holds more than the cap, the buffer is left empty,
+    // false is returned and LastError() says why ("the file is larger than the N bytes a map may hold").
+    // A damaged container, or one stating more than the cap, throws FileFormatError (buffer empty).
+    bool LoadFromFile(const std::filesystem::path& name, const FileCap& cap);
     // Writes the Size bytes, uncompressed, atomically (see SaveBytesToFile). FileIOError on failure.
     void SaveToFile(const std::filesystem::path& name) const;
     // The system's reason for the last failed LoadFromFile ("No such file or directory"); empty after
@@ -156,8 +156,8 @@ private:
 
 // The file's bytes as they are stored (a ZLIB container is not inflated), for files that are not read
 // through a Tfile. FileIOError ("Cannot read \"name\": reason", the reason as LastError() gives it)
-// when the system refuses, or when the file is larger than Tfile::MaxSize.
-std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name);
+// when the system refuses, or as soon as the size the file states or the bytes read pass cap.bytes.
+std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name, const FileCap& cap);
 
 // Replaces (or creates) the file with these bytes atomically: a temporary file in the same folder is
 // written, flushed to disk and renamed over the target, so a failed save leaves the old file intact.

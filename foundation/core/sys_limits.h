@@ -15,6 +15,17 @@ inline constexpr uint64_t MaxPackPixelBytes = uint64_t{1} << 30;
 // The cells of one map.
 inline constexpr uint64_t MaxMapCells = uint64_t{1} << 24;
 
+// The most a reader takes from one file of its kind: the largest file of that kind, which a refusal
+// names ("the 402653232 bytes a map may hold"). It bounds the bytes read, also of a file that states
+// no size or keeps growing, and what a ZLIB container in the file may inflate to.
+struct FileCap {
+    uint64_t bytes = 0;
+    const char* kind = "";
+};
+// What the formats' 32-bit sizes can state, and so the most any read takes (a Tfile holds no more).
+// Readers of a kind of file pass their own, far smaller cap; this one is for bytes of no kind.
+inline constexpr FileCap AnyFileCap{0x7FFFFFFF, "a file"};
+
 inline bool PictureWithinBudget(uint64_t width, uint64_t height) noexcept
 {
     // Both sides come from 32-bit fields at most, so the product cannot wrap.

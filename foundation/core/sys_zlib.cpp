@@ -129,7 +129,7 @@ bool IsZlibContainer(std::span<const uint8_t> file) noexcept
 // file must outlive the reader.
 class ZlibContainerReader {
 public:
-    ZlibContainerReader(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap);
+    ZlibContainerReader(std::span<const uint8_t> file, const std::string& fileName, const FileCap& cap);
     ZlibContainerReader(const ZlibContainerReader&) = delete;
     ZlibContainerReader& operator=(const ZlibContainerReader&) = delete;
 
@@ -150,7 +150,7 @@ private:
 };
 
 ZlibContainerReader::ZlibContainerReader(std::span<const uint8_t> file, const std::string& fileName,
-                                         const ZlibOutputCap& cap)
+                                         const FileCap& cap)
     : fileName_(fileName)
 {
     if (!IsZlibContainer(file)) throw Fail("no container tag");
@@ -220,7 +220,7 @@ void ZlibContainerReader::Finish()
 }
 
 template <class Buffer>
-Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap)
+Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const FileCap& cap)
 {
     ZlibContainerReader reader(file, fileName, cap);
     const size_t want = reader.StatedSize();
@@ -238,8 +238,8 @@ Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileN
     return out;
 }
 
-template std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t>, const std::string&, const ZlibOutputCap&);
-template ByteBuffer ReadZlibContainer(std::span<const uint8_t>, const std::string&, const ZlibOutputCap&);
+template std::vector<uint8_t> ReadZlibContainer(std::span<const uint8_t>, const std::string&, const FileCap&);
+template ByteBuffer ReadZlibContainer(std::span<const uint8_t>, const std::string&, const FileCap&);
 
 std::vector<uint8_t> MakeZlibContainer(std::span<const uint8_t> plain, int level)
 {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sys_bytes.h"
+#include "sys_limits.h"
 
 class FileFormatError;
 
@@ -30,23 +31,15 @@ inline constexpr size_t ZlibContainerMinSize = 13;
 
 bool IsZlibContainer(std::span<const uint8_t> file) noexcept;
 
-// The most a caller takes from a container: the largest file of its kind ("a map"), which the refusal
-// names. Zeros deflate a thousand to one, so without it a file of a few megabytes could ask for 2 GiB.
-struct ZlibOutputCap {
-    uint64_t bytes = 0;
-    const char* kind = "";
-};
-// All that the format can state. Readers of a kind of file pass their own, far smaller cap.
-inline constexpr ZlibOutputCap ZlibFormatCap{0x7FFFFFFF, "a ZLIB container"};
-
-// Reader: the wrapped bytes of a container (IsZlibContainer must hold). A stated size above cap.bytes is
-// refused before anything is inflated ("<file>: the compressed data states N bytes, more than the M a map
-// may hold"). The stated size must also be 0..2^31-1 and plausible for the stream (at most 1032 times the
-// compressed bytes + 64, checked before anything is allocated); the stream must end and produce exactly
-// that many bytes, so inflation stops at the cap whatever the stream holds. Otherwise FileFormatError
-// naming fileName and the bad value. Buffer is std::vector<uint8_t> or ByteBuffer (what Tfile keeps).
+// Reader: the wrapped bytes of a container (IsZlibContainer must hold). The cap is that of the caller's
+// kind of file: zeros deflate a thousand to one, so without it a file of a few megabytes could ask for
+// 2 GiB. A stated size above cap.bytes is refused before anything is inflated ("<file>: the compressed
+// data states N bytes, more than the M a map may hold"). The stated size must also be 0..2^31-1 and
+// plausible for the stream (at most 1032 times the compressed bytes + 64, checked before anything is
+// allocated); the stream must end and produce exactly that many bytes, so inflation stops at the cap
+// whatever the stream holds. Otherwise FileFormatError naming fileName and the bad value. Buffer is std::vector<uint8_t> or ByteBuffer (what Tfile keeps).
 template <class Buffer = std::vector<uint8_t>>
-Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const ZlibOutputCap& cap);
+Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const FileCap& cap);
 
 // Writer: the container of plain at the given level (a real stream even for empty plain, so it reads
 // back as empty). Throws std::runtime_error when zlib fails and RangeError when plain exceeds 2^31-1

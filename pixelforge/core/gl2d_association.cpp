@@ -3,11 +3,11 @@
 #include "sys_errors.h"
 #include "sys_file.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
-constexpr size_t MaxDesktopFileSize = 64 * 1024;
+constexpr FileCap DesktopFileCap{64 * 1024, "a desktop entry"};
 
 std::span<const uint8_t> BytesOf(const std::string& s)
 {
@@ -100,16 +100,15 @@ bool TGl2dAssociation::IsAssociated(const std::filesystem::path& program) const
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(MimePackageFile(), ec)) return false;
-    if (!std::filesystem::is_regular_file(DesktopFile(), ec)) return false;
-    const auto size = std::filesystem::file_size(DesktopFile(), ec);
-    if (ec || size > MaxDesktopFileSize) return false;
-    std::ifstream in(DesktopFile(), std::ios::binary);
+    std::vector<uint8_t> bytes;
     std::string expected;
     try {
+        bytes = LoadBytesFromFile(DesktopFile(), DesktopFileCap);
         expected = ExecLine(program);
     } catch (const FileIOError&) {
         return false;
     }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("Exec=", 0) == 0) return line == expected;

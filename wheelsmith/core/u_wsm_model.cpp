@@ -120,7 +120,7 @@ void TVehicleModel::ImportStreamImage(std::span<const uint8_t> png, bool rebuilt
 void TVehicleModel::importpic(const std::filesystem::path& fileName, bool rebuilt, const TWorkProgress& progress)
 {
     // A picture is read as it is stored: it is never a ZLIB container, which could inflate past its budget.
-    ImportStreamImage(LoadBytesFromFile(fileName), rebuilt, fileName.string(), progress);
+    ImportStreamImage(LoadBytesFromFile(fileName, PictureFileCap), rebuilt, fileName.string(), progress);
     SheetFileName = fileName;
 }
 

@@ -26,8 +26,8 @@ TEST(MapFiles, CompressedSaveIsTheZlibContainerOfThePlainSave)
     const auto plain = map.SaveToBytes(view);
     SaveMapFile(map, view, (tmp.path() / "z.cmp").u16string(), true);
     SaveMapFile(map, view, (tmp.path() / "p.cmp").u16string(), false);
-    const auto packed = LoadBytesFromFile(tmp.path() / "z.cmp");
-    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "p.cmp"), plain);
+    const auto packed = LoadBytesFromFile(tmp.path() / "z.cmp", AnyFileCap);
+    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "p.cmp", AnyFileCap), plain);
 
     ASSERT_GE(packed.size(), ZlibContainerMinSize);
     EXPECT_EQ(std::memcmp(packed.data(), "ZLIB", 4), 0);
@@ -53,7 +53,7 @@ TEST(MapFiles, AFailedSaveKeepsTheFileThatWasThere)
     SaveBytesToFile(tmp.path() / "plain", std::vector<uint8_t>{1, 2, 3});
     // A path under a plain file cannot be written by anyone.
     EXPECT_THROW(SaveMapFile(map, view, (tmp.path() / "plain" / "x.cmp").u16string(), true), FileIOError);
-    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "plain"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "plain", AnyFileCap), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST(MapFiles, SaveAsNames)

@@ -86,7 +86,7 @@ TEST_F(RecentFiles, ADamagedFileIsReportedAndLeftAsItWas)
     SaveBytesToFile(db, noise);
     EXPECT_THROW(LoadMRUList(db), std::exception);
     EXPECT_THROW(SaveMRUList(db, {u"/a.cmp"}), std::exception);
-    EXPECT_EQ(LoadBytesFromFile(db), noise);
+    EXPECT_EQ(LoadBytesFromFile(db, AnyFileCap), noise);
 
     const fs::path wrong = tmp.path() / "wrong.sqlite3";
     {
@@ -94,10 +94,10 @@ TEST_F(RecentFiles, ADamagedFileIsReportedAndLeftAsItWas)
         d.Open(wrong.u16string());
         d.Execute(u"CREATE TABLE mru_files (name INTEGER);");
     }
-    const auto before = LoadBytesFromFile(wrong);
+    const auto before = LoadBytesFromFile(wrong, AnyFileCap);
     EXPECT_THROW(LoadMRUList(wrong), std::exception);
     EXPECT_THROW(SaveMRUList(wrong, {u"/a.cmp"}), std::exception);
-    EXPECT_EQ(LoadBytesFromFile(wrong), before);
+    EXPECT_EQ(LoadBytesFromFile(wrong, AnyFileCap), before);
 
     fs::create_directory(tmp.path() / "folder.sqlite3");
     EXPECT_THROW(LoadMRUList(tmp.path() / "folder.sqlite3"), ESQLite3Error);
@@ -125,14 +125,14 @@ TEST_F(RecentFiles, ReadingAFileWhoseStoreWasCutOffWritesNothingAndTheNextStoreK
 {
     const fs::path journal = db.string() + "-journal";
     WriteConfigurationCutOffInAStore(db);
-    const auto fileBefore = LoadBytesFromFile(db);
-    const auto journalBefore = LoadBytesFromFile(journal);
+    const auto fileBefore = LoadBytesFromFile(db, AnyFileCap);
+    const auto journalBefore = LoadBytesFromFile(journal, AnyFileCap);
 
     EXPECT_THROW(LoadMRUList(db), ESQLite3Error);
     EXPECT_THROW(LoadDefaultTiles(db), ESQLite3Error);
-    EXPECT_TRUE(LoadBytesFromFile(db) == fileBefore);
+    EXPECT_TRUE(LoadBytesFromFile(db, AnyFileCap) == fileBefore);
     ASSERT_TRUE(fs::exists(journal));
-    EXPECT_TRUE(LoadBytesFromFile(journal) == journalBefore);
+    EXPECT_TRUE(LoadBytesFromFile(journal, AnyFileCap) == journalBefore);
 
     const TRecentFiles recovered = StoredMRUListWith(db, {u"/new.cmp"});
     EXPECT_FALSE(fs::exists(journal));

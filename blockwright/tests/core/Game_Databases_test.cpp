@@ -88,7 +88,7 @@ TEST_F(GameDatabases, NearestFirstTypesFromAllWeaponsFromTheFarthest)
     SaveSprite(b / "cars" / "taxi.cd32");
     SaveSprite(b / "objects" / "bin.cd32");  // letter case forgiven
     SaveSprite(a / "cars" / "bus.cd32", 2, 4);
-    const auto before = LoadBytesFromFile(b / "game.sqlite3");
+    const auto before = LoadBytesFromFile(b / "game.sqlite3", AnyFileCap);
 
     const auto folders = GameDatabaseFolders(map);
     ASSERT_GE(folders.size(), 2u);  // what lies above the temporary folder is not ours
@@ -106,7 +106,7 @@ TEST_F(GameDatabases, NearestFirstTypesFromAllWeaponsFromTheFarthest)
     EXPECT_EQ(deltas[2].CleanRect.Right, 2);
     EXPECT_EQ(data.ObjectTypeList[2].SpriteTexture, 3u);
     EXPECT_EQ(data.CratePickupList, (TCratePickupList{{u"None", u"-1"}, {u"Pistol", u"1"}, {u"Uzi", u"2"}}));
-    EXPECT_EQ(LoadBytesFromFile(b / "game.sqlite3"), before);
+    EXPECT_EQ(LoadBytesFromFile(b / "game.sqlite3", AnyFileCap), before);
 
     TNameField field = NameFieldFromString(u"12");
     EXPECT_EQ(FindObjectTypeIndex(data.ObjectTypeList, field), 2);
@@ -174,7 +174,7 @@ TEST_F(GameDatabases, HostileAndDamagedInputIsListedAndTheRestRead)
     Loadsqlite(a, a / "game.sqlite3", deltas, nullptr, d);
     EXPECT_FALSE(d.Failures.empty());
     EXPECT_TRUE(d.ObjectTypeList.empty());
-    EXPECT_EQ(LoadBytesFromFile(a / "game.sqlite3"), std::vector<uint8_t>(2048, 0x5A));
+    EXPECT_EQ(LoadBytesFromFile(a / "game.sqlite3", AnyFileCap), std::vector<uint8_t>(2048, 0x5A));
 }
 
 TEST_F(GameDatabases, OnlyRegularFilesCount)

@@ -9,13 +9,16 @@
 #include <sys/stat.h>
 
 #include "Game_Map.h"
+#include "Game_MapText.h"
 #include "Game_MapViewState.h"
 #include "alloc_meter.h"
+#include "capped_reads.h"
 #include "hostile_files.h"
 #include "sys_code_report.h"
 #include "sys_dialogs.h"
 #include "sys_format.h"
 #include "sys_zlib.h"
+#include "sysedit_obj.h"
 
 namespace {
 
@@ -1068,6 +1071,20 @@ TEST(MapFileNames, SliceCacheFileNameAndTexturePackName)
     EXPECT_THROW(map.SliceCacheFileName(0, 0, 3, 0), RangeError);
     EXPECT_EQ(MapTexturePackName("/maps/city.cmp"), std::filesystem::path("/maps/city.gl2d"));
     EXPECT_EQ(MapTexturePackName("/maps.v2/city"), std::filesystem::path("/maps.v2/city.gl2d"));
+}
+
+// Every file Blockwright reads whole is read within the cap of its kind, also one that never ends.
+TEST(MapFileCaps, EveryFileReadWholeStopsAtTheCapOfItsKind)
+{
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    ExpectEachReaderStopsAtItsCap({
+        {".cmp", MapFileCap,
+         [&](const std::filesystem::path& f) { return RefusalOf([&] { map.LoadFromFile(f.u16string(), view); }); }},
+        {".textmap", TextMapFileCap,
+         [&](const std::filesystem::path& f) { return RefusalOf([&] { ReadTextMapFile(f, map); }); }},
+        {".obj", ObjFileCap, [](const std::filesystem::path& f) { return RefusalOf([&] { ReadObjTemplateFile(f); }); }},
+    });
 }
 
 }  // namespace

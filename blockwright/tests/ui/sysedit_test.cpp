@@ -357,7 +357,7 @@ TEST(SettingsWindow, GeometryPageThroughItsControls)
     for (float z : {0.0f, 1.0f, 1.0f, 0.0f}) templates[7].Faces[FaceSouth].Vertices.push_back({0.25f, z, 0, z, -1, z});
     dialogs.AnswerSaveFile((files.path() / "seven").u16string());
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_obj")), Qt::LeftButton);
-    const std::vector<uint8_t> written = LoadBytesFromFile(files.path() / "seven.obj");
+    const std::vector<uint8_t> written = LoadBytesFromFile(files.path() / "seven.obj", AnyFileCap);
     EXPECT_EQ(std::string(written.begin(), written.end()), TemplateToObj(templates[7]));
     ClickRow(w.box_blocktype, 9);
     dialogs.AnswerOpenFile((files.path() / "seven.obj").u16string());
@@ -679,7 +679,7 @@ TEST(SettingsWindow, TheTemplateShownIsTheOneTheCommandsActOnAfterTheWindowIsSho
     s.Show(QStringLiteral("Block Geometry data"));
     dialogs.AnswerSaveFile((files.path() / "five.obj").u16string());
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_obj")), Qt::LeftButton);
-    const std::vector<uint8_t> written = LoadBytesFromFile(files.path() / "five.obj");
+    const std::vector<uint8_t> written = LoadBytesFromFile(files.path() / "five.obj", AnyFileCap);
     EXPECT_EQ(std::string(written.begin(), written.end()), TemplateToObj(templates[5]));
     templates[5].Faces[FaceWest].Vertices.push_back({});
     templates[5].Faces[FaceWest].Vertices.push_back({});

@@ -342,8 +342,8 @@ TEST(MainWindow, AMessageBoxDuringAMapOpenLeavesTheViewsContextCurrent)
     // A town of its own: the shared one may have been saved compressed by an earlier test.
     TempFolder fresh;
     WriteTown(fresh.path());
-    const std::vector<uint8_t> town = LoadBytesFromFile(fresh.path() / "town.cmp");
-    std::vector<uint8_t> pack = LoadBytesFromFile(fresh.path() / "town.gl2d");
+    const std::vector<uint8_t> town = LoadBytesFromFile(fresh.path() / "town.cmp", AnyFileCap);
+    std::vector<uint8_t> pack = LoadBytesFromFile(fresh.path() / "town.gl2d", AnyFileCap);
     SaveBytesToFile(folder / "wrongread.cmp", WithLongerChunk(town, "MAPD", 6));
     SaveBytesToFile(folder / "wrongread.gl2d", pack);
     SaveBytesToFile(folder / "badtag.cmp", town);

@@ -36,7 +36,7 @@ bool ChooseFromFileMenu(Twnd_cmped& w, QAction* entry)
 
 std::string FileText(const std::filesystem::path& file)
 {
-    const std::vector<uint8_t> bytes = LoadBytesFromFile(file);
+    const std::vector<uint8_t> bytes = LoadBytesFromFile(file, AnyFileCap);
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -208,14 +208,14 @@ TEST_F(World, SaveCompressesSaveAsCopiesAndFailuresKeepEverything)
     Activate(w);
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(w.MapModified);
-    const auto saved = LoadBytesFromFile(file);
+    const auto saved = LoadBytesFromFile(file, AnyFileCap);
     ASSERT_TRUE(IsZlibContainer(saved));
     EXPECT_EQ(std::memcmp(saved.data(), "ZLIB", 4), 0);
 
     // Save as: an uncompressed copy named by the ".cmp" rule; the open map keeps its name.
     dialogs.AnswerSaveFile((tmp.path() / "copy.txt").u16string());
     w.Saveas1->trigger();
-    const auto copy = LoadBytesFromFile(tmp.path() / "copy.cmp");
+    const auto copy = LoadBytesFromFile(tmp.path() / "copy.cmp", AnyFileCap);
     EXPECT_FALSE(IsZlibContainer(copy));
     EXPECT_EQ(copy, ReadZlibContainer(saved, "town.cmp", MapFileCap));
     EXPECT_EQ(fs::path(w.Map.FileName), file);
@@ -223,7 +223,7 @@ TEST_F(World, SaveCompressesSaveAsCopiesAndFailuresKeepEverything)
     dialogs.AnswerSaveFile((tmp.path() / "copy").u16string()).AnswerMessage(DialogButton::No);
     w.Map.RoadNetwork.emplace_back();
     w.Saveas1->trigger();
-    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "copy.cmp"), copy);
+    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "copy.cmp", AnyFileCap), copy);
     EXPECT_NE(dialogs.MessageTexts().back().find(u"copy.cmp"), std::u16string::npos);
 
     // A folder in the map file's place: Save says why and keeps MapModified and what was there.
@@ -240,7 +240,7 @@ TEST_F(World, SaveCompressesSaveAsCopiesAndFailuresKeepEverything)
     dialogs.AnswerSaveFile((tmp.path() / "plain" / "x.cmp").u16string()).AnswerMessage(DialogButton::Ok);
     w.Saveas1->trigger();
     EXPECT_NE(dialogs.MessageTexts().back().find(u"x.cmp"), std::u16string::npos);
-    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "plain"), std::vector<uint8_t>{1});
+    EXPECT_EQ(LoadBytesFromFile(tmp.path() / "plain", AnyFileCap), std::vector<uint8_t>{1});
     w.MapModified = false;
 }
 
@@ -255,8 +255,8 @@ TEST_F(World, RecentFilesOpenAndAFailedOpenChangesNothing)
     {
         Program p;
         ASSERT_TRUE(p.main.loadmap((folder / "town.cmp").u16string()));
-        SaveBytesToFile(gone, LoadBytesFromFile(folder / "town.cmp"));
-        SaveBytesToFile(tmp.path() / "gone.gl2d", LoadBytesFromFile(folder / "town.gl2d"));
+        SaveBytesToFile(gone, LoadBytesFromFile(folder / "town.cmp", AnyFileCap));
+        SaveBytesToFile(tmp.path() / "gone.gl2d", LoadBytesFromFile(folder / "town.gl2d", AnyFileCap));
         ASSERT_TRUE(p.main.loadmap(gone.u16string()));
     }
     fs::remove(gone);
@@ -349,7 +349,7 @@ TEST_F(World, ADamagedConfigurationIsReportedOnceAndLeftAlone)
     EXPECT_NE(dialogs.MessageTexts()[0].find(file.u16string()), std::u16string::npos);
     EXPECT_EQ(w.RecentFiles.size(), 1u);  // kept in memory for the run
     EXPECT_EQ(w.MRU1->actions().size(), 1);
-    EXPECT_EQ(LoadBytesFromFile(file), noise);
+    EXPECT_EQ(LoadBytesFromFile(file, AnyFileCap), noise);
 }
 
 // A store cut off by a crash: the read at start is refused and said; the command-line open, the first
@@ -1160,7 +1160,7 @@ TEST_F(World, EndToEndOpenEditSaveReopen)
         x.KeyClick(Qt::Key_S, Qt::ControlModifier);
         ASSERT_TRUE(x.Deliver(w));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.MapModified; }));
-        EXPECT_TRUE(IsZlibContainer(LoadBytesFromFile(tree.map)));
+        EXPECT_TRUE(IsZlibContainer(LoadBytesFromFile(tree.map, AnyFileCap)));
         EXPECT_TRUE(w.close());
     }
 

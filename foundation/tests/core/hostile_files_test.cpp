@@ -3,6 +3,7 @@
 #include "GL2D_format.h"
 #include "Game_DeltaStorage.h"
 #include "alloc_meter.h"
+#include "capped_reads.h"
 #include "cd32_format.h"
 #include "hostile_files.h"
 #include "img_codecs.h"
@@ -45,7 +46,7 @@ std::string TfileRefusal(const fs::path& file)
 {
     try {
         Tfile f;
-        f.LoadFromFile(file, ZlibFormatCap);
+        f.LoadFromFile(file, AnyFileCap);
         return "";
     } catch (const FileFormatError& e) {
         return e.what();
@@ -173,6 +174,20 @@ TEST(HostileFiles, ANoisyContainerIsRefusedHavingTakenOnlyWhatItInflated)
     }
     EXPECT_LT(AllocMeter::LargestBlock(), 64 * MiB);
     EXPECT_LT(AllocMeter::PeakBytes(), 64 * MiB);
+    EXPECT_EQ(storage.Count(), 0);
+}
+
+// The foundation's readers of packs, sprites and pictures read within the cap of their kind, also a file
+// that never ends.
+TEST(HostileFiles, EveryFileReadWholeStopsAtTheCapOfItsKind)
+{
+    TDeltaStorage storage;
+    ExpectEachReaderStopsAtItsCap({
+        {".gl2d", PackFileCap, [](const fs::path& f) { return PackRefusal(f, GL2DReader::Blockwright); }, false},
+        {".cd32", SpriteFileCap,
+         [&](const fs::path& f) { return RefusalOf([&] { storage.LoadDelta(f, false); }); }},
+        {".png", PictureFileCap, [](const fs::path& f) { return RefusalOf([&] { LoadImageFile(f); }); }},
+    });
     EXPECT_EQ(storage.Count(), 0);
 }
 

@@ -110,7 +110,7 @@ TEST(PageArenaTest, FilesReadIntoAnArenaHoldTheirBytes)
     for (const char* name : {"plain.bin", "packed.bin", "plain.bin"}) {
         SCOPED_TRACE(name);
         Tfile file(arena);
-        ASSERT_TRUE(file.LoadFromFile(dir / name, ZlibFormatCap));
+        ASSERT_TRUE(file.LoadFromFile(dir / name, AnyFileCap));
         EXPECT_TRUE(std::ranges::equal(file.Bytes(), plain));
         kept.push_back(file.TakeBytes());
         EXPECT_EQ(kept.back().get_allocator().arena, arena);

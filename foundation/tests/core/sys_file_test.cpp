@@ -1,9 +1,12 @@
 #include "GL2D_format.h"
+#include "alloc_meter.h"
+#include "capped_reads.h"
 #include "sys_errors.h"
 #include "sys_file.h"
 #include "sys_zlib.h"
 #include "temp_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,11 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 void (*g_afterRead)() = nullptr;
 int g_readsToChange = 0;
+size_t g_bytesRead = 0;
 }  // namespace
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count)
 {
     const ssize_t n = ::syscall(SYS_read, fd, buffer, count);
+    if (n > 0) g_bytesRead += size_t(n);
     if (n > 0 && g_afterRead && g_readsToChange > 0) {
         --g_readsToChange;
         g_afterRead();
@@ -110,7 +115,7 @@ TEST_F(FileTest, TypedWritesRoundTripThroughAFile)
     EXPECT_EQ(FileBytes(name), Bytes(f));
 
     Tfile g;
-    ASSERT_TRUE(g.LoadFromFile(name, ZlibFormatCap)) << g.LastError();
+    ASSERT_TRUE(g.LoadFromFile(name, AnyFileCap)) << g.LastError();
     EXPECT_EQ(Bytes(g), Bytes(f));
     EXPECT_EQ(g.Position(), 0);
     EXPECT_EQ(g.ReadInt8(), -2);
@@ -217,15 +222,15 @@ TEST(Tfile, BoundedReadsRefuseWhatIsNotThere)
 TEST_F(FileTest, UnreadableFileLoadsEmptyWithTheReason)
 {
     Tfile f = FromBytes({1, 2, 3});
-    EXPECT_FALSE(f.LoadFromFile(dir_ / "missing.cmp", ZlibFormatCap));
+    EXPECT_FALSE(f.LoadFromFile(dir_ / "missing.cmp", AnyFileCap));
     EXPECT_EQ(f.Size(), 0);
     EXPECT_EQ(f.LastError(), "No such file or directory");
 
-    EXPECT_FALSE(f.LoadFromFile(dir_, ZlibFormatCap));
+    EXPECT_FALSE(f.LoadFromFile(dir_, AnyFileCap));
     EXPECT_EQ(f.LastError(), "Is a directory");
 
     WriteFile(dir_ / "empty.cmp", "");
-    EXPECT_TRUE(f.LoadFromFile(dir_ / "empty.cmp", ZlibFormatCap));
+    EXPECT_TRUE(f.LoadFromFile(dir_ / "empty.cmp", AnyFileCap));
     EXPECT_EQ(f.Size(), 0);
     EXPECT_EQ(f.LastError(), "");
 }
@@ -236,16 +241,16 @@ TEST_F(FileTest, LoadBytesFromFileKeepsAContainerAndSaysWhyItFails)
     const std::vector<uint8_t> plain{'p', 'l', 'a', 'i', 'n'};
     const std::vector<uint8_t> wrapped = MakeZlibContainer(plain);
     SaveBytesToFile(dir_ / "wrapped.bin", wrapped);
-    EXPECT_EQ(LoadBytesFromFile(dir_ / "wrapped.bin"), wrapped);
+    EXPECT_EQ(LoadBytesFromFile(dir_ / "wrapped.bin", AnyFileCap), wrapped);
 
     const fs::path missing = dir_ / "missing.png";
     try {
-        LoadBytesFromFile(missing);
+        LoadBytesFromFile(missing, AnyFileCap);
         ADD_FAILURE() << "accepted";
     } catch (const FileIOError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot read \"" + missing.string() + "\": No such file or directory");
     }
-    EXPECT_THROW(LoadBytesFromFile(dir_), FileIOError);
+    EXPECT_THROW(LoadBytesFromFile(dir_, AnyFileCap), FileIOError);
 }
 
 TEST_F(FileTest, OnlyRegularFilesAreRead)
@@ -255,10 +260,10 @@ TEST_F(FileTest, OnlyRegularFilesAreRead)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const fs::path& p : {pipe, fs::path("/dev/zero")}) {
         Tfile f;
-        EXPECT_FALSE(f.LoadFromFile(p, ZlibFormatCap));
+        EXPECT_FALSE(f.LoadFromFile(p, AnyFileCap));
         EXPECT_EQ(f.LastError(), "not a regular file");
         try {
-            LoadBytesFromFile(p);
+            LoadBytesFromFile(p, AnyFileCap);
             ADD_FAILURE() << p;
         } catch (const FileIOError& e) {
             EXPECT_EQ(std::string(e.what()), "\"" + p.string() + "\" is not a regular file");
@@ -353,6 +358,12 @@ void RewriteInPlace()
     ++g_changes;
     std::ofstream(g_changing, std::ios::binary) << std::string(size_t(4000 - g_changes), char('a' + g_changes));
 }
+// Writes other bytes of the same length in place: only the modification time tells.
+void RewriteSameLength()
+{
+    ++g_changes;
+    std::ofstream(g_changing, std::ios::binary) << std::string(size_t(4096), char('a' + g_changes));
+}
 // Puts another file in its place under the same name.
 void ReplaceByRename()
 {
@@ -376,6 +387,7 @@ TEST_F(FileTest, AFileThatChangesWhileItIsReadIsReadAgainOrRefused)
         std::string result;  // "" when refused
     } cases[] = {
         {"written once in place", RewriteInPlace, 1, std::string(3999, 'b')},
+        {"written once in place with as many other bytes", RewriteSameLength, 1, std::string(4096, 'b')},
         {"replaced once", ReplaceByRename, 1, std::string(100, 'r')},
         {"written on every read", RewriteInPlace, 1000, ""},
     };
@@ -384,6 +396,9 @@ TEST_F(FileTest, AFileThatChangesWhileItIsReadIsReadAgainOrRefused)
         for (const bool whole : {false, true}) {
             g_changes = 0;
             WriteFile(g_changing, std::string(4096, 'o'));
+            // Long ago, so that a rewrite's own time differs however coarse the file system's clock.
+            const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, g_changing.c_str(), past, 0), 0);
             g_afterRead = c.change;
             g_readsToChange = c.changes;
             Tfile f;
@@ -391,8 +406,8 @@ TEST_F(FileTest, AFileThatChangesWhileItIsReadIsReadAgainOrRefused)
             bool loaded = true;
             std::vector<uint8_t> bytes;
             try {
-                if (whole) bytes = LoadBytesFromFile(g_changing);
-                else if ((loaded = f.LoadFromFile(g_changing, ZlibFormatCap))) bytes = Bytes(f);
+                if (whole) bytes = LoadBytesFromFile(g_changing, AnyFileCap);
+                else if ((loaded = f.LoadFromFile(g_changing, AnyFileCap))) bytes = Bytes(f);
                 else error = f.LastError();
             } catch (const FileIOError& e) {
                 loaded = false;
@@ -414,15 +429,91 @@ TEST_F(FileTest, AFileThatChangesWhileItIsReadIsReadAgainOrRefused)
     }
 }
 
+namespace {
+
+void Append64KiB() { std::ofstream(g_changing, std::ios::binary | std::ios::app) << std::string(size_t(65536), 'g'); }
+
+}  // namespace
+
+// A whole-file read takes no more than its cap: a file that states more is refused before it is read, and
+// one that states less but goes on (procfs states no size; a file that grows as it is read) as soon as the
+// bytes read pass the cap, having read little past it and held less.
+TEST_F(FileTest, AWholeFileReadStopsAtItsCap)
+{
+    constexpr FileCap cap{1 << 20, "a test file"};
+    const std::string says = "the file is larger than the 1048576 bytes a test file may hold";
+    const fs::path exact = dir_ / "exact.bin";
+    const fs::path above = dir_ / "above.bin";
+    WriteFile(exact, std::string(cap.bytes, 'e'));
+    WriteFile(above, std::string(cap.bytes + 1, 'a'));
+    g_changing = dir_ / "growing.bin";
+
+    EXPECT_EQ(LoadBytesFromFile(exact, cap).size(), cap.bytes);
+    Tfile taken;
+    ASSERT_TRUE(taken.LoadFromFile(exact, cap)) << taken.LastError();
+    EXPECT_EQ(taken.Size(), int32_t(cap.bytes));
+
+    const struct {
+        const char* name;
+        fs::path file;
+        void (*grow)();
+    } cases[] = {
+        {"states one byte more than the cap", above, nullptr},
+        {"grows by 64 KiB at every read", g_changing, Append64KiB},
+        {"states no size and never ends", "/proc/self/pagemap", nullptr},  // last: skipped where there is none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fs::exists(c.file)) GTEST_SKIP() << "no " << c.file << " here to read";
+        for (const bool whole : {false, true}) {
+            WriteFile(g_changing, std::string(4096, 'g'));
+            g_afterRead = c.grow;
+            g_readsToChange = c.grow ? 256 : 0;  // 16 MiB more at most, well past the cap
+            AllocMeter::Reset();
+            const size_t before = AllocMeter::PeakBytes();
+            g_bytesRead = 0;
+            std::string error;
+            if (whole) {
+                error = RefusalOf([&] { LoadBytesFromFile(c.file, cap); });
+            } else {
+                Tfile f;
+                EXPECT_FALSE(f.LoadFromFile(c.file, cap));
+                EXPECT_EQ(f.Size(), 0);
+                error = f.LastError();
+            }
+            const size_t read = g_bytesRead;
+            g_afterRead = nullptr;
+            g_readsToChange = 0;
+            EXPECT_EQ(error, whole ? "Cannot read \"" + c.file.string() + "\": " + says : says);
+            EXPECT_LT(read, cap.bytes + 65536);
+            EXPECT_LT(AllocMeter::PeakBytes() - before, cap.bytes + 65536);
+        }
+    }
+}
+
+// Files of procfs and FUSE state no size: what they hold is read all the same.
+TEST_F(FileTest, AFileThatStatesNoSizeIsReadWhole)
+{
+    const fs::path file = "/proc/self/cmdline";
+    if (!fs::exists(file)) GTEST_SKIP() << "no " << file << " here to read";
+    ASSERT_EQ(fs::file_size(file), 0u);
+    const std::vector<uint8_t> held = FileBytes(file);
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(LoadBytesFromFile(file, AnyFileCap), held);
+    Tfile f;
+    ASSERT_TRUE(f.LoadFromFile(file, AnyFileCap)) << f.LastError();
+    EXPECT_EQ(Bytes(f), held);
+}
+
 // A Tfile loaded again reads into the block it holds when the file fits.
 TEST_F(FileTest, ALoadReadsIntoTheBlockOfTheLoadBefore)
 {
     WriteFile(dir_ / "large", std::string(200000, 'L'));
     WriteFile(dir_ / "small", std::string(1000, 's'));
     Tfile f;
-    ASSERT_TRUE(f.LoadFromFile(dir_ / "large", ZlibFormatCap));
+    ASSERT_TRUE(f.LoadFromFile(dir_ / "large", AnyFileCap));
     const uint8_t* block = f.Memory();
-    ASSERT_TRUE(f.LoadFromFile(dir_ / "small", ZlibFormatCap));
+    ASSERT_TRUE(f.LoadFromFile(dir_ / "small", AnyFileCap));
     EXPECT_EQ(f.Memory(), block);
     EXPECT_EQ(f.Size(), 1000);
     EXPECT_EQ(Bytes(f), std::vector<uint8_t>(1000, 's'));

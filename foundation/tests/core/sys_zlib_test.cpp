@@ -93,14 +93,14 @@ TEST_F(ZlibContainerTest, LoadTable)
         Tfile f;
         AllocMeter::Reset();
         if (c.error == nullptr) {
-            ASSERT_TRUE(f.LoadFromFile(p, ZlibFormatCap));
+            ASSERT_TRUE(f.LoadFromFile(p, AnyFileCap));
             EXPECT_EQ(Bytes(f.Bytes().begin(), f.Bytes().end()), c.expected);
             EXPECT_EQ(f.Position(), 0);
             EXPECT_GE(AllocMeter::LargestBlock(), c.expected.size());  // the counter sees the loads
             continue;
         }
         try {
-            f.LoadFromFile(p, ZlibFormatCap);
+            f.LoadFromFile(p, AnyFileCap);
             ADD_FAILURE() << "loaded";
         } catch (const FileFormatError& e) {
             const std::string what = e.what();
@@ -174,7 +174,7 @@ TEST_F(ZlibContainerTest, WriterRoundTripsAndLogsTheInflation)
         const fs::path p = dir_ / "saved.cmp";
         SaveBytesToFile(p, container);
         Tfile f;
-        ASSERT_TRUE(f.LoadFromFile(p, ZlibFormatCap));
+        ASSERT_TRUE(f.LoadFromFile(p, AnyFileCap));
         EXPECT_EQ(Bytes(f.Bytes().begin(), f.Bytes().end()), content);
     }
     SetDebugLogSink(previous);

@@ -154,7 +154,7 @@ TEST(PackSave, APackThatWouldNotOpenAgainIsNotWritten)
     TForgePack pack;
     pack.NewPack(PatternPicture(32, 32));
     pack.SaveTexturePack(file);
-    const std::vector<uint8_t> onDisk = LoadBytesFromFile(file);
+    const std::vector<uint8_t> onDisk = LoadBytesFromFile(file, AnyFileCap);
 
     TForgePack tooLarge = pack;
     tooLarge.PixelBudget = 2 * 32 * 32 * 4;
@@ -179,7 +179,7 @@ TEST(PackSave, APackThatWouldNotOpenAgainIsNotWritten)
         } catch (const TPackNotSavedError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
-        EXPECT_EQ(LoadBytesFromFile(file), onDisk);
+        EXPECT_EQ(LoadBytesFromFile(file, AnyFileCap), onDisk);
         EXPECT_TRUE(c.pack->Modified);
         EXPECT_FALSE(c.pack->Loading);
     }

@@ -1,6 +1,7 @@
 #include "u_forge_pack.h"
 
 #include "alloc_meter.h"
+#include "capped_reads.h"
 #include "hostile_files.h"
 #include "img_codecs.h"
 #include "support/forge_fixtures.h"
@@ -452,6 +453,17 @@ TEST(CompressAllOnWorkers, GivesTheSequentialPackWhateverTheThreadsAndReportsInO
         EXPECT_EQ(reported, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
         EXPECT_TRUE(pack.Modified);
     }
+}
+
+// Pixelforge reads a pack, and a picture to import, within the cap of its kind, also one that never ends.
+TEST(ForgePackCaps, EveryFileReadWholeStopsAtTheCapOfItsKind)
+{
+    TForgePack pack = PackOfThree();
+    ExpectEachReaderStopsAtItsCap({
+        {".gl2d", PackFileCap, [&](const fs::path& f) { return RefusalOf([&] { pack.LoadTexturePack(f); }); }},
+        {".png", PictureFileCap, [&](const fs::path& f) { return RefusalOf([&] { pack.ImportImage(0, f); }); }},
+    });
+    EXPECT_EQ(Names(pack), Names(PackOfThree()));
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(ForgeEndToEnd, NewPackEditedSavedAndReopened)
     EXPECT_EQ(bricks.atlas[0].values[2], 16);
 
     // The map editor reads the same pack.
-    const std::vector<uint8_t> bytes = LoadBytesFromFile(saved);
+    const std::vector<uint8_t> bytes = LoadBytesFromFile(saved, AnyFileCap);
     const GL2DParseResult parsed = ParseGL2D(bytes, GL2DReader::Blockwright);
     ASSERT_TRUE(parsed.Complete()) << parsed.error;
     ASSERT_EQ(parsed.images.size(), 2u);

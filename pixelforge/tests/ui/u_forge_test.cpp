@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 std::vector<uint8_t> Bytes(const fs::path& p)
 {
-    return LoadBytesFromFile(p);
+    return LoadBytesFromFile(p, AnyFileCap);
 }
 
 TEST(ForgeWindow, StartsWithOnlyOpenNewExitAndAbout)

@@ -2,6 +2,7 @@
 #include "wsm_fixtures.h"
 
 #include "alloc_meter.h"
+#include "capped_reads.h"
 #include "hostile_files.h"
 #include "img_codecs.h"
 #include "scripted_dialogs.h"
@@ -479,6 +480,18 @@ TEST(VehicleModel, HostileFilesAreRefusedBeforeAnythingLargeIsAllocated)
         EXPECT_LT(AllocMeter::PeakBytes(), c.peakMiB << 20);
         ExpectSameModel(m, before);
     }
+}
+
+// Wheelsmith reads a sprite, and a sheet to import, within the cap of its kind, also one that never ends.
+TEST(VehicleModel, EveryFileReadWholeStopsAtTheCapOfItsKind)
+{
+    TVehicleModel m = ImportedVehicle(24, 16);
+    const TVehicleModel before = m;
+    ExpectEachReaderStopsAtItsCap({
+        {".cd32", SpriteFileCap, [&](const fs::path& f) { return RefusalOf([&] { m.ImportCD32(f); }); }},
+        {".png", PictureFileCap, [&](const fs::path& f) { return RefusalOf([&] { m.importpic(f, false); }); }},
+    });
+    ExpectSameModel(m, before);
 }
 
 TEST(VehicleModel, MendedLoadAndSaveFaults)
