@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -67,7 +68,9 @@ DialogButton QtDialogs::Choose(DialogKind kind, const std::u16string& caption, c
     box.setTextFormat(Qt::PlainText);  // file names and messages are never markup
     for (const DialogChoice& c : choices) {
         QPushButton* button = box.addButton(ToQt(c.button));
-        if (!c.label.empty()) button->setText(ToQString(c.label));
+        if (c.label.empty()) continue;
+        button->setText(ToQString(c.label));
+        button->setIcon(QIcon());  // the style's yes or no sign would contradict the program's words
     }
     box.setDefaultButton(ToQt(defaultButton));
     const int pressed = box.exec();

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <set>
+
 namespace {
 
 // The program's own start-up, once for the whole test run.
@@ -103,6 +105,41 @@ TEST(QtDialogsTest, MessageBoxShowsTheTextAndReturnsThePressedButton)
     EXPECT_EQ(b, DialogButton::Retry);
     EXPECT_EQ(shownText, QString("Message:\n\n<b>x</b>\nend"));
     EXPECT_EQ(shownFormat, Qt::PlainText);
+}
+
+// A box of the program's own words shows each label on its button, without the style's yes or no sign,
+// and the label pressed answers with the button it stands for.
+TEST(QtDialogsTest, ChooseShowsTheLabelsAndReturnsTheButtonOfThePressedOne)
+{
+    std::set<std::string> shownLabels;
+    bool shownIcon = false;
+    QTimer presser;
+    presser.setInterval(10);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            QAbstractButton* keep = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                shownLabels.insert(b->text().toStdString());
+                shownIcon = shownIcon || !b->icon().isNull();
+                if (b->text() == QStringLiteral("Keep existing")) keep = b;
+            }
+            if (keep)
+                keep->click();
+            else
+                box->reject();  // a box without the label must not hold the test
+        }
+    });
+    presser.start();
+    QtDialogs dialogs;
+    const DialogButton b = dialogs.Choose(DialogKind::Question, u"", u"2 of the 3 files exist.",
+                                          {{DialogButton::Yes, u"Replace"}, {DialogButton::No, u"Keep existing"},
+                                           {DialogButton::Cancel, u"Cancel"}},
+                                          DialogButton::Cancel);
+    EXPECT_EQ(b, DialogButton::No);
+    EXPECT_EQ(shownLabels, (std::set<std::string>{"Replace", "Keep existing", "Cancel"}));
+    EXPECT_FALSE(shownIcon);
 }
 
 }  // namespace
