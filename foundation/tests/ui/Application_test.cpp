@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -81,23 +82,33 @@ TEST_F(ErrorModel, OtherExceptionsShowTheStandardBoxAndTheLoopGoesOn)
     EXPECT_EQ(dialogs.History()[0].buttons, std::vector<DialogButton>{DialogButton::Ok});
 }
 
+// The Qt box runs its own loop: a timer acts on each box shown, as a user would.
+class BoxPresser {
+public:
+    explicit BoxPresser(std::function<void(QMessageBox&)> press)
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [press] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) press(*box);
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
 // The Qt box shows the text with "\n" line breaks, as plain text, and reports the button pressed.
 TEST(QtDialogsTest, MessageBoxShowsTheTextAndReturnsThePressedButton)
 {
     QString shownText;
     Qt::TextFormat shownFormat = Qt::AutoText;
-    QTimer presser;
-    presser.setInterval(10);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->isVisible()) continue;
-            shownText = box->text();
-            shownFormat = box->textFormat();
-            box->button(QMessageBox::Retry)->click();
-        }
+    BoxPresser presser([&](QMessageBox& box) {
+        shownText = box.text();
+        shownFormat = box.textFormat();
+        box.button(QMessageBox::Retry)->click();
     });
-    presser.start();
     QtDialogs dialogs;
     DialogButton b = dialogs.Message(DialogKind::Error, u"PXB ERROR", u"Message:\r\r<b>x</b>\r\nend",
                                      {DialogButton::Abort, DialogButton::Retry, DialogButton::Ignore},
@@ -113,25 +124,18 @@ TEST(QtDialogsTest, ChooseShowsTheLabelsAndReturnsTheButtonOfThePressedOne)
 {
     std::set<std::string> shownLabels;
     bool shownIcon = false;
-    QTimer presser;
-    presser.setInterval(10);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->isVisible()) continue;
-            QAbstractButton* keep = nullptr;
-            for (QAbstractButton* b : box->buttons()) {
-                shownLabels.insert(b->text().toStdString());
-                shownIcon = shownIcon || !b->icon().isNull();
-                if (b->text() == QStringLiteral("Keep existing")) keep = b;
-            }
-            if (keep)
-                keep->click();
-            else
-                box->reject();  // a box without the label must not hold the test
+    BoxPresser presser([&](QMessageBox& box) {
+        QAbstractButton* keep = nullptr;
+        for (QAbstractButton* b : box.buttons()) {
+            shownLabels.insert(b->text().toStdString());
+            shownIcon = shownIcon || !b->icon().isNull();
+            if (b->text() == QStringLiteral("Keep existing")) keep = b;
         }
+        if (keep)
+            keep->click();
+        else
+            box.reject();  // a box without the label must not hold the test
     });
-    presser.start();
     QtDialogs dialogs;
     const DialogButton b = dialogs.Choose(DialogKind::Question, u"", u"2 of the 3 files exist.",
                                           {{DialogButton::Yes, u"Replace"}, {DialogButton::No, u"Keep existing"},
