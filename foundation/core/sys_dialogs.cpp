@@ -6,6 +6,14 @@
 #include <filesystem>
 #include <cstdio>
 
+DialogButton Dialogs::Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                             const std::vector<DialogChoice>& choices, DialogButton defaultButton)
+{
+    std::vector<DialogButton> buttons;
+    for (const DialogChoice& c : choices) buttons.push_back(c.button);
+    return Message(kind, caption, text, buttons, defaultButton);
+}
+
 DialogButton DefaultAnswerDialogs::Message(DialogKind, const std::u16string& caption, const std::u16string& text,
                                            const std::vector<DialogButton>&, DialogButton defaultButton)
 {

@@ -11,6 +11,13 @@
 enum class DialogButton { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 enum class DialogKind { Information, Warning, Error, Question };
 
+// A button in the program's own words. The standard button it stands for is the answer and gives the
+// box its place, Enter and Escape.
+struct DialogChoice {
+    DialogButton button;
+    std::u16string label;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -19,6 +26,11 @@ public:
     // answer is defaultButton.
     virtual DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                                  const std::vector<DialogButton>& buttons, DialogButton defaultButton) = 0;
+
+    // A question whose answers need more words than yes and no: each button carries its label. Unless
+    // overridden it is a Message with the standard buttons.
+    virtual DialogButton Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                const std::vector<DialogChoice>& choices, DialogButton defaultButton);
 
     // File dialogs: filter in the usual "Maps (*.cmp);;All files (*)" form; nothing when cancelled.
     virtual std::optional<std::u16string> OpenFileName(const std::u16string& caption, const std::u16string& dir,

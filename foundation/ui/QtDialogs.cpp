@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -49,18 +51,31 @@ std::optional<std::u16string> FileName(FileDialogFunction ask, const std::u16str
 DialogButton QtDialogs::Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                                 const std::vector<DialogButton>& buttons, DialogButton defaultButton)
 {
-    if (!HaveApplication()) return StderrDialogs().Message(kind, caption, text, buttons, defaultButton);
+    std::vector<DialogChoice> choices;
+    for (DialogButton b : buttons) choices.push_back({b, {}});
+    return Choose(kind, caption, text, choices, defaultButton);
+}
+
+DialogButton QtDialogs::Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                               const std::vector<DialogChoice>& choices, DialogButton defaultButton)
+{
+    if (!HaveApplication()) return StderrDialogs().Choose(kind, caption, text, choices, defaultButton);
 
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::Question};
     QString title = caption.empty() ? QGuiApplication::applicationDisplayName() : ToQString(caption);
     QMessageBox box(icons[static_cast<int>(kind)], title, ToQString(DialogLineBreaks(text)));
     box.setTextFormat(Qt::PlainText);  // file names and messages are never markup
-    for (DialogButton b : buttons) box.addButton(ToQt(b));
+    for (const DialogChoice& c : choices) {
+        QPushButton* button = box.addButton(ToQt(c.button));
+        if (c.label.empty()) continue;
+        button->setText(ToQString(c.label));
+        button->setIcon(QIcon());  // the style's yes or no sign would contradict the program's words
+    }
     box.setDefaultButton(ToQt(defaultButton));
     const int pressed = box.exec();
-    for (auto [ours, qt] : kButtons)
-        if (qt == pressed && std::find(buttons.begin(), buttons.end(), ours) != buttons.end()) return ours;
+    for (const DialogChoice& c : choices)
+        if (ToQt(c.button) == pressed) return c.button;
     return defaultButton;  // closed without a button
 }
 

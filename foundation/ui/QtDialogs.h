@@ -9,6 +9,8 @@ public:
     // standard error and the default answers.
     DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                          const std::vector<DialogButton>& buttons, DialogButton defaultButton) override;
+    DialogButton Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                        const std::vector<DialogChoice>& choices, DialogButton defaultButton) override;
     std::optional<std::u16string> OpenFileName(const std::u16string& caption, const std::u16string& dir,
                                                const std::u16string& filter) override;
     std::optional<std::u16string> SaveFileName(const std::u16string& caption, const std::u16string& dir,

@@ -92,32 +92,58 @@ std::vector<std::filesystem::path> ExportAllFileNames(const TForgePack& pack, co
     return files;
 }
 
-int ExistingFileCount(const std::vector<std::filesystem::path>& files)
+namespace {
+
+bool Exists(const std::filesystem::path& file)
 {
     std::error_code ec;
-    return int(std::count_if(files.begin(), files.end(), [&](const auto& f) {
-        return std::filesystem::symlink_status(f, ec).type() != std::filesystem::file_type::not_found;
-    }));
+    return std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found;
 }
 
-std::u16string ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder)
+}  // namespace
+
+int ExistingFileCount(const std::vector<std::filesystem::path>& files)
 {
+    return int(std::count_if(files.begin(), files.end(), Exists));
+}
+
+TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder)
+{
+    const auto num = [](int n) { return UTF8ToUTF16(std::to_string(n)); };
     const bool one = existing == 1;
-    return UTF8ToUTF16(std::to_string(existing) + " of the " + std::to_string(count)) + u" files to export already " +
-           (one ? u"exists" : u"exist") + u" in \"" + folder.u16string() + u"\". Replace " + (one ? u"it" : u"them") +
-           u"?";
+    const int missing = count - existing;
+    TExportAllQuestion q;
+    q.text = num(existing) + u" of the " + num(count) + u" files to export already " + (one ? u"exists" : u"exist") +
+             u" in \"" + folder.u16string() + u"\".\r\r";
+    q.text += one ? u"Replace: every image is written, the existing file replaced.\r"
+                  : u"Replace: every image is written, the existing files replaced.\r";
+    q.choices.push_back({DialogButton::Yes, u"Replace"});
+    // With every file there, keeping them would be Cancel by another name.
+    if (missing > 0) {
+        q.text += one ? u"Keep existing: the existing file stays as it is; only "
+                      : u"Keep existing: the existing files stay as they are; only ";
+        q.text += missing == 1 ? u"the missing one is written.\r" : u"the " + num(missing) + u" missing ones are written.\r";
+        q.choices.push_back({DialogButton::No, u"Keep existing"});
+    }
+    q.text += u"Cancel: nothing is written.";
+    q.choices.push_back({DialogButton::Cancel, u"Cancel"});
+    return q;
 }
 
 std::vector<std::filesystem::path> ExportAllImages(TForgePack& pack, const std::filesystem::path& folder,
-                                                   const TPackProgress& progress)
+                                                   TExistingExports existing, const TPackProgress& progress)
 {
     const std::vector<std::filesystem::path> files = ExportAllFileNames(pack, folder);
+    std::vector<std::filesystem::path> written;
     const int count = pack.ImageCount();
     for (int i = 0; i < count; ++i) {
         TTeximagepack& image = pack.Images[i];
         image.name = ExportNameOf(image, i);
-        image.ExportToFile(files[i]);
+        if (existing == TExistingExports::Replace || !Exists(files[i])) {
+            image.ExportToFile(files[i]);
+            written.push_back(files[i]);
+        }
         if (progress) progress(i, count);
     }
-    return files;
+    return written;
 }

@@ -2,6 +2,7 @@
 // names of import, export and Save as, and "Export all".
 #pragma once
 
+#include "sys_dialogs.h"
 #include "u_forge_pack.h"
 
 #include <cstdint>
@@ -54,11 +55,21 @@ std::string SafeExportName(const std::string& storedName);
 std::vector<std::filesystem::path> ExportAllFileNames(const TForgePack& pack, const std::filesystem::path& folder);
 // How many of these files exist already (anything by that name counts).
 int ExistingFileCount(const std::vector<std::filesystem::path>& files);
-// The question before Export all replaces `existing` of `count` files in folder.
-std::u16string ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder);
+// What Export all does with files of its names that are in the folder already.
+enum class TExistingExports { Replace, Keep };
+// The question before Export all when `existing` of its `count` files are in folder already: a text that
+// tells what each answer does, and its buttons "Replace" (Yes), "Keep existing" (No; offered only while
+// some files are missing) and "Cancel".
+struct TExportAllQuestion {
+    std::u16string text;
+    std::vector<DialogChoice> choices;
+};
+TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder);
 
 // "Export all": every image as PNG to its file of ExportAllFileNames (an unnamed image first takes its
-// name, without setting Modified). Existing files are replaced: the caller asks first. The first failure
-// stops the loop and is passed on (naming the file). Returns the files written, in image order.
+// name, without setting Modified). Existing files are replaced or, with Keep, left as they are (anything
+// by that name counts); the caller asks first. The first failure stops the loop and is passed on (naming
+// the file). Returns the files written, in image order.
 std::vector<std::filesystem::path> ExportAllImages(TForgePack& pack, const std::filesystem::path& folder,
+                                                   TExistingExports existing = TExistingExports::Replace,
                                                    const TPackProgress& progress = {});

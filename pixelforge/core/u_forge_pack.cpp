@@ -31,7 +31,17 @@ std::vector<TTeximagepack> ReadTexturePack(std::span<const uint8_t> bytes, const
 {
     const GL2DParseResult parsed = ParseGL2D(bytes, GL2DReader::Pixelforge);
     if (!parsed.Complete()) ThrowDamagedPack(fileName, parsed.error);
-    if (parsed.images.empty()) ThrowDamagedPack(fileName, "the pack has no images");
+    if (parsed.images.empty()) {
+        // Records are read only past 40 bytes: a shorter file that states images is cut, not empty.
+        if (parsed.imageCount > 0)
+            ThrowDamagedPack(fileName, "file of " + std::to_string(bytes.size()) +
+                                           " bytes ends before the first image's header (" +
+                                           std::to_string(GL2DFileHeaderSize + GL2DImageHeaderSize) +
+                                           " bytes needed); its header states " +
+                                           std::to_string(parsed.imageCount) +
+                                           (parsed.imageCount == 1 ? " image" : " images"));
+        ThrowDamagedPack(fileName, "the pack has no images");
+    }
 
     std::vector<TTeximagepack> images(parsed.images.size());
     const int count = static_cast<int>(parsed.images.size());

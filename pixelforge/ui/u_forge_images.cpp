@@ -193,15 +193,20 @@ void Twnd_forge::Exportalltexturestotga1Click()
         const auto chosen = CurrentDialogs().SaveFileName(u"", u"", u"*.png (*.png);;*.tga (*.tga)");
         if (!chosen) return;
         const std::filesystem::path folder = std::filesystem::path(*chosen).parent_path();
-        // An artist's own pictures may lie there under the same names: all or nothing, asked once.
-        if (const int existing = ExistingFileCount(ExportAllFileNames(Pack, folder)); existing > 0 &&
-            CurrentDialogs().Message(DialogKind::Question, u"",
-                                     ExportAllReplaceQuestion(existing, Pack.ImageCount(), folder),
-                                     {DialogButton::Yes, DialogButton::No}, DialogButton::No) != DialogButton::Yes)
-            return;
+        // An artist's own pictures may lie there under the same names: asked once, for all of them.
+        TExistingExports existingExports = TExistingExports::Replace;
+        if (const int existing = ExistingFileCount(ExportAllFileNames(Pack, folder)); existing > 0) {
+            const TExportAllQuestion q = ExportAllReplaceQuestion(existing, Pack.ImageCount(), folder);
+            const DialogButton answer =
+                CurrentDialogs().Choose(DialogKind::Question, u"", q.text, q.choices, DialogButton::Cancel);
+            if (answer == DialogButton::No)
+                existingExports = TExistingExports::Keep;
+            else if (answer != DialogButton::Yes)
+                return;
+        }
         try {
             TLongWork work(*this, QStringLiteral("Exporting images..."), Pack.ImageCount());
-            ExportAllImages(Pack, folder, work.Callback());
+            ExportAllImages(Pack, folder, existingExports, work.Callback());
         } catch (...) {
             ListBox1->viewport()->update();  // names given before the failure stay
             throw;

@@ -76,34 +76,50 @@ std::optional<ScriptedDialogs::Answer> ScriptedDialogs::Take(const Shown& shown)
     return a;
 }
 
+DialogButton ScriptedDialogs::Press(const Shown& shown)
+{
+    std::optional<Answer> a = Take(shown);
+    if (!a) return shown.defaultButton;
+    if (std::find(shown.buttons.begin(), shown.buttons.end(), a->button) == shown.buttons.end()) {
+        ADD_FAILURE() << "the scripted answer is not a button of the box: " << UTF16ToUTF8(shown.text);
+        return shown.defaultButton;
+    }
+    return a->button;
+}
+
 DialogButton ScriptedDialogs::Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                                       const std::vector<DialogButton>& buttons, DialogButton defaultButton)
 {
-    std::optional<Answer> a = Take({What::Message, kind, caption, text, {}, buttons, defaultButton, 0});
-    if (!a) return defaultButton;
-    if (std::find(buttons.begin(), buttons.end(), a->button) == buttons.end()) {
-        ADD_FAILURE() << "the scripted answer is not a button of the box: " << UTF16ToUTF8(text);
-        return defaultButton;
+    return Press({What::Message, kind, caption, text, {}, buttons, {}, defaultButton, 0});
+}
+
+DialogButton ScriptedDialogs::Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                     const std::vector<DialogChoice>& choices, DialogButton defaultButton)
+{
+    Shown shown{What::Message, kind, caption, text, {}, {}, {}, defaultButton, 0};
+    for (const DialogChoice& c : choices) {
+        shown.buttons.push_back(c.button);
+        shown.labels.push_back(c.label);
     }
-    return a->button;
+    return Press(shown);
 }
 
 std::optional<std::u16string> ScriptedDialogs::OpenFileName(const std::u16string& caption, const std::u16string& dir,
                                                             const std::u16string& filter)
 {
-    std::optional<Answer> a = Take({What::OpenFile, DialogKind::Question, caption, dir, filter, {}, DialogButton::Ok, 0});
+    std::optional<Answer> a = Take({What::OpenFile, DialogKind::Question, caption, dir, filter, {}, {}, DialogButton::Ok, 0});
     return a ? a->file : std::nullopt;
 }
 
 std::optional<std::u16string> ScriptedDialogs::SaveFileName(const std::u16string& caption, const std::u16string& dir,
                                                             const std::u16string& filter)
 {
-    std::optional<Answer> a = Take({What::SaveFile, DialogKind::Question, caption, dir, filter, {}, DialogButton::Ok, 0});
+    std::optional<Answer> a = Take({What::SaveFile, DialogKind::Question, caption, dir, filter, {}, {}, DialogButton::Ok, 0});
     return a ? a->file : std::nullopt;
 }
 
 std::optional<uint32_t> ScriptedDialogs::PickColor(uint32_t initial)
 {
-    std::optional<Answer> a = Take({What::Color, DialogKind::Question, u"", u"", u"", {}, DialogButton::Ok, initial});
+    std::optional<Answer> a = Take({What::Color, DialogKind::Question, u"", u"", u"", {}, {}, DialogButton::Ok, initial});
     return a ? a->color : std::nullopt;
 }

@@ -19,6 +19,7 @@ public:
         std::u16string text;  // the message; the folder of a file dialog
         std::u16string filter;
         std::vector<DialogButton> buttons;
+        std::vector<std::u16string> labels;  // a Choose box's button texts, in button order
         DialogButton defaultButton = DialogButton::Ok;
         uint32_t initialColor = 0;
     };
@@ -30,7 +31,7 @@ public:
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
-    // The next answers, in the order the dialogs will come.
+    // The next answers, in the order the dialogs will come; AnswerMessage answers a Choose box too.
     ScriptedDialogs& AnswerMessage(DialogButton button);
     ScriptedDialogs& AnswerOpenFile(std::optional<std::u16string> name);
     ScriptedDialogs& AnswerSaveFile(std::optional<std::u16string> name);
@@ -43,6 +44,8 @@ public:
 
     DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                          const std::vector<DialogButton>& buttons, DialogButton defaultButton) override;
+    DialogButton Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                        const std::vector<DialogChoice>& choices, DialogButton defaultButton) override;
     std::optional<std::u16string> OpenFileName(const std::u16string& caption, const std::u16string& dir,
                                                const std::u16string& filter) override;
     std::optional<std::u16string> SaveFileName(const std::u16string& caption, const std::u16string& dir,
@@ -58,6 +61,7 @@ private:
     };
     // The next answer when it is for a dialog of this sort; otherwise a test failure and nothing.
     std::optional<Answer> Take(const Shown& shown);
+    DialogButton Press(const Shown& shown);
 
     Dialogs* previous_;
     std::deque<Answer> answers_;

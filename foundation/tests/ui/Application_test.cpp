@@ -11,6 +11,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <functional>
+#include <set>
+
 namespace {
 
 // The program's own start-up, once for the whole test run.
@@ -79,23 +82,33 @@ TEST_F(ErrorModel, OtherExceptionsShowTheStandardBoxAndTheLoopGoesOn)
     EXPECT_EQ(dialogs.History()[0].buttons, std::vector<DialogButton>{DialogButton::Ok});
 }
 
+// The Qt box runs its own loop: a timer acts on each box shown, as a user would.
+class BoxPresser {
+public:
+    explicit BoxPresser(std::function<void(QMessageBox&)> press)
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [press] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) press(*box);
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
 // The Qt box shows the text with "\n" line breaks, as plain text, and reports the button pressed.
 TEST(QtDialogsTest, MessageBoxShowsTheTextAndReturnsThePressedButton)
 {
     QString shownText;
     Qt::TextFormat shownFormat = Qt::AutoText;
-    QTimer presser;
-    presser.setInterval(10);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->isVisible()) continue;
-            shownText = box->text();
-            shownFormat = box->textFormat();
-            box->button(QMessageBox::Retry)->click();
-        }
+    BoxPresser presser([&](QMessageBox& box) {
+        shownText = box.text();
+        shownFormat = box.textFormat();
+        box.button(QMessageBox::Retry)->click();
     });
-    presser.start();
     QtDialogs dialogs;
     DialogButton b = dialogs.Message(DialogKind::Error, u"PXB ERROR", u"Message:\r\r<b>x</b>\r\nend",
                                      {DialogButton::Abort, DialogButton::Retry, DialogButton::Ignore},
@@ -103,6 +116,34 @@ TEST(QtDialogsTest, MessageBoxShowsTheTextAndReturnsThePressedButton)
     EXPECT_EQ(b, DialogButton::Retry);
     EXPECT_EQ(shownText, QString("Message:\n\n<b>x</b>\nend"));
     EXPECT_EQ(shownFormat, Qt::PlainText);
+}
+
+// A box of the program's own words shows each label on its button, without the style's yes or no sign,
+// and the label pressed answers with the button it stands for.
+TEST(QtDialogsTest, ChooseShowsTheLabelsAndReturnsTheButtonOfThePressedOne)
+{
+    std::set<std::string> shownLabels;
+    bool shownIcon = false;
+    BoxPresser presser([&](QMessageBox& box) {
+        QAbstractButton* keep = nullptr;
+        for (QAbstractButton* b : box.buttons()) {
+            shownLabels.insert(b->text().toStdString());
+            shownIcon = shownIcon || !b->icon().isNull();
+            if (b->text() == QStringLiteral("Keep existing")) keep = b;
+        }
+        if (keep)
+            keep->click();
+        else
+            box.reject();  // a box without the label must not hold the test
+    });
+    QtDialogs dialogs;
+    const DialogButton b = dialogs.Choose(DialogKind::Question, u"", u"2 of the 3 files exist.",
+                                          {{DialogButton::Yes, u"Replace"}, {DialogButton::No, u"Keep existing"},
+                                           {DialogButton::Cancel, u"Cancel"}},
+                                          DialogButton::Cancel);
+    EXPECT_EQ(b, DialogButton::No);
+    EXPECT_EQ(shownLabels, (std::set<std::string>{"Replace", "Keep existing", "Cancel"}));
+    EXPECT_FALSE(shownIcon);
 }
 
 }  // namespace

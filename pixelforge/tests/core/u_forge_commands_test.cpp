@@ -3,6 +3,7 @@
 #include "img_codecs.h"
 #include "sys_errors.h"
 #include "sys_file.h"
+#include "sys_format.h"
 #include "temp_folder.h"
 #include "support/forge_fixtures.h"
 
@@ -266,7 +267,7 @@ TEST(ExportAll, EveryImageLandsInsideTheFolderUnderItsOwnName)
     pack.Images[7].bitmap = PatternPicture(5, 5);
 
     std::vector<int> progress;
-    const auto written = ExportAllImages(pack, folder, [&](int i, int) { progress.push_back(i); });
+    const auto written = ExportAllImages(pack, folder, TExistingExports::Replace, [&](int i, int) { progress.push_back(i); });
     const std::vector<std::string> expected{"wall.png", ".._x.png", "a_b.png", "unnamed texture 4.png",
                                             "a_b (2).png", "__.png", "tab_here.png", "wall (2).png",
                                             "caf\xc3\xa9.png"};
@@ -281,6 +282,31 @@ TEST(ExportAll, EveryImageLandsInsideTheFolderUnderItsOwnName)
     EXPECT_FALSE(pack.Modified);
     EXPECT_EQ(LoadImageFile(folder / "wall (2).png"), pack.Images[7].bitmap);
     EXPECT_EQ(progress.size(), names.size());
+}
+
+// The question's words agree in number with what is there and what is missing.
+TEST(ExportAll, QuestionTellsWhatEachAnswerDoes)
+{
+    const struct {
+        int existing, count;
+        const char16_t* keep;
+    } cases[] = {
+        {1, 3, u"Keep existing: the existing file stays as it is; only the 2 missing ones are written.\r"},
+        {1, 2, u"Keep existing: the existing file stays as it is; only the missing one is written.\r"},
+        {4, 9, u"Keep existing: the existing files stay as they are; only the 5 missing ones are written.\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const TExportAllQuestion q = ExportAllReplaceQuestion(c.existing, c.count, "/pictures");
+        const std::u16string replace = c.existing == 1 ? u"the existing file replaced" : u"the existing files replaced";
+        EXPECT_EQ(q.text, UTF8ToUTF16(std::to_string(c.existing) + " of the " + std::to_string(c.count)) +
+                              u" files to export already " + (c.existing == 1 ? u"exists" : u"exist") +
+                              u" in \"/pictures\".\r\rReplace: every image is written, " + replace + u".\r" + c.keep +
+                              u"Cancel: nothing is written.");
+        ASSERT_EQ(q.choices.size(), 3u);
+        EXPECT_EQ(q.choices[1].button, DialogButton::No);
+        EXPECT_EQ(q.choices[1].label, u"Keep existing");
+    }
 }
 
 TEST(ExportAll, StopsAtTheFirstFailure)

@@ -168,13 +168,19 @@ TEST_F(ForgePackFiles, DamagedPacksAreRefusedAndTheOpenPackStays)
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
+        std::string says = {};  // the whole reason, where it is pinned
     };
     const std::vector<Case> cases = {
         {"count 2049", [](auto& b) { Put32(b, 4, 2049); }},
         {"count -1", [](auto& b) { Put32(b, 4, 0xFFFFFFFF); }},
         {"count 0 in a full file", [](auto& b) { Put32(b, 4, 0); }},
-        {"count 0, header only", [](auto& b) { b.resize(36); Put32(b, 4, 0); }},
-        {"count 1 in 40 bytes", [](auto& b) { b.resize(40); Put32(b, 4, 1); }},
+        {"count 0, header only", [](auto& b) { b.resize(36); Put32(b, 4, 0); }, "the pack has no images"},
+        {"count 1 in 40 bytes", [](auto& b) { b.resize(40); Put32(b, 4, 1); },
+         "file of 40 bytes ends before the first image's header (94 bytes needed); its header states 1 image"},
+        {"count 11 cut at 36 bytes", [](auto& b) { b.resize(36); Put32(b, 4, 11); },
+         "file of 36 bytes ends before the first image's header (94 bytes needed); its header states 11 images"},
+        {"count 11 cut at 40 bytes", [](auto& b) { b.resize(40); Put32(b, 4, 11); },
+         "file of 40 bytes ends before the first image's header (94 bytes needed); its header states 11 images"},
         {"more images than records", [](auto& b) { Put32(b, 4, 4); }},
         {"header cut mid-record", [&](auto& b) { b.resize(r1 + 30); }},
         {"atlas beyond the end", [&](auto& b) { Put16(b, r0 + 40, 9000); }},
@@ -198,6 +204,9 @@ TEST_F(ForgePackFiles, DamagedPacksAreRefusedAndTheOpenPackStays)
             ADD_FAILURE() << "accepted";
         } catch (const FileFormatError& e) {
             EXPECT_NE(std::string(e.what()).find("bad.gl2d"), std::string::npos) << e.what();
+            if (!c.says.empty()) {
+                EXPECT_EQ(e.what(), "Texture pack \"" + Path("bad.gl2d").string() + "\" cannot be read: " + c.says);
+            }
         }
         EXPECT_EQ(WriteTexturePack(pack.Images), before);
         EXPECT_EQ(pack.PackFileName, Path("good.gl2d"));

@@ -166,7 +166,9 @@ TEST(ForgeEndToEnd, SeeThroughPictureCompressedLookedAtExportedTwice)
         }
         ASSERT_EQ(dialogs.MessageTexts().size(), 2u);
         EXPECT_EQ(dialogs.MessageTexts()[1],
-                  u"1 of the 1 files to export already exists in \"" + out.u16string() + u"\". Replace it?");
+                  u"1 of the 1 files to export already exists in \"" + out.u16string() +
+                      u"\".\r\rReplace: every image is written, the existing file replaced.\r"
+                      u"Cancel: nothing is written.");
         EXPECT_EQ(LoadImageFile(out / "32 bit image.png"), fence);  // the pixels, not the holes shown
 
         w.RunDialog = [](QDialog& dialog) {

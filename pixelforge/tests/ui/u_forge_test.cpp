@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 
 #include <fstream>
+#include <set>
 
 #include "alloc_meter.h"
 #include "imageprop.h"
@@ -404,41 +405,81 @@ TEST(ForgeWindow, WithoutAPackTheAtlasTakesNoText)
     EXPECT_EQ(w.Memo1->toPlainText(), QStringLiteral("12"));
 }
 
-// Export all into a folder that holds files of the same names asks once, and No writes nothing.
-TEST(ForgeWindow, ExportAllAsksOnceBeforeReplacingFiles)
+// Export all into a folder that holds files of the same names asks once, and each answer leaves the folder
+// as its words say: Replace writes every image, Keep existing leaves the artist's files byte for byte and
+// writes only the missing one, Cancel writes nothing.
+TEST(ForgeWindow, ExportAllAsksOnceAndEachAnswerDoesWhatItSays)
 {
     TempFolder folder;
-    const fs::path out = folder / "out";
-    fs::create_directory(out);
     ScriptedDialogs dialogs;
     Forge f(WritePack(folder / "p.gl2d", {{4, 4}, {8, 8}, {4, 8}}));
     Twnd_forge& w = f.w;
-    // The artist's own pictures under two of the names.
-    WritePicture(out / "img0.png", PatternPicture(2, 2, 0xFF, 0x70));
-    WritePicture(out / "img2.png", PatternPicture(3, 3, 0xFF, 0x71));
-    const std::vector<uint8_t> own0 = Bytes(out / "img0.png"), own2 = Bytes(out / "img2.png");
+    const auto exportAllTo = [&](const fs::path& out, std::optional<DialogButton> answer) {
+        dialogs.AnswerSaveFile((out / "x.png").u16string());
+        if (answer) dialogs.AnswerMessage(*answer);
+        ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+    };
+    const auto filesIn = [](const fs::path& dir) {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+        return names;
+    };
+    const auto exported = [&](const fs::path& file, int image) {
+        return fs::is_regular_file(file) && LoadImageFile(file) == w.Pack.Images[image].bitmap;
+    };
 
-    dialogs.AnswerSaveFile((out / "x.png").u16string()).AnswerMessage(DialogButton::No);
-    ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
-    EXPECT_EQ(dialogs.MessageTexts(), (std::vector<std::u16string>{u"2 of the 3 files to export already exist in \"" +
-                                                                   out.u16string() + u"\". Replace them?"}));
-    EXPECT_EQ(Bytes(out / "img0.png"), own0);
-    EXPECT_EQ(Bytes(out / "img2.png"), own2);
-    EXPECT_FALSE(fs::exists(out / "img1.png"));
+    struct Case {
+        DialogButton answer;
+        bool replaced, missingWritten;
+    };
+    for (const Case c : {Case{DialogButton::Yes, true, true}, Case{DialogButton::No, false, true},
+                         Case{DialogButton::Cancel, false, false}}) {
+        SCOPED_TRACE(int(c.answer));
+        const fs::path out = folder / ("out" + std::to_string(int(c.answer)));
+        fs::create_directory(out);
+        // The artist's own pictures under two of the names.
+        WritePicture(out / "img0.png", PatternPicture(2, 2, 0xFF, 0x70));
+        WritePicture(out / "img2.png", PatternPicture(3, 3, 0xFF, 0x71));
+        const std::vector<uint8_t> own0 = Bytes(out / "img0.png"), own2 = Bytes(out / "img2.png");
+        const size_t asked = dialogs.MessageTexts().size();
 
-    dialogs.AnswerSaveFile((out / "x.png").u16string()).AnswerMessage(DialogButton::Yes);
-    ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
-    EXPECT_EQ(dialogs.MessageTexts().size(), 2u);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(LoadImageFile(out / ("img" + std::to_string(i) + ".png")), w.Pack.Images[i].bitmap) << i;
+        exportAllTo(out, c.answer);
+        ASSERT_EQ(dialogs.MessageTexts().size(), asked + 1);
+        const ScriptedDialogs::Shown& box = dialogs.History().back();
+        EXPECT_EQ(box.text, u"2 of the 3 files to export already exist in \"" + out.u16string() + u"\".\r\r"
+                            u"Replace: every image is written, the existing files replaced.\r"
+                            u"Keep existing: the existing files stay as they are; only the missing one is written.\r"
+                            u"Cancel: nothing is written.");
+        EXPECT_EQ(box.labels, (std::vector<std::u16string>{u"Replace", u"Keep existing", u"Cancel"}));
+        EXPECT_EQ(box.buttons, (std::vector<DialogButton>{DialogButton::Yes, DialogButton::No, DialogButton::Cancel}));
+
+        if (c.replaced) {
+            EXPECT_TRUE(exported(out / "img0.png", 0));
+            EXPECT_TRUE(exported(out / "img2.png", 2));
+        } else {
+            EXPECT_EQ(Bytes(out / "img0.png"), own0);
+            EXPECT_EQ(Bytes(out / "img2.png"), own2);
+        }
+        EXPECT_EQ(exported(out / "img1.png", 1), c.missingWritten);
+        const std::set<std::string> before{"img0.png", "img2.png"}, all{"img0.png", "img1.png", "img2.png"};
+        EXPECT_EQ(filesIn(out), c.missingWritten ? all : before);
+    }
+
+    // Every file there already: keeping them all would be Cancel by another name, so it is not offered.
+    const fs::path full = folder / ("out" + std::to_string(int(DialogButton::Yes)));
+    exportAllTo(full, DialogButton::Cancel);
+    EXPECT_EQ(dialogs.History().back().text, u"3 of the 3 files to export already exist in \"" + full.u16string() +
+                                                 u"\".\r\rReplace: every image is written, the existing files "
+                                                 u"replaced.\rCancel: nothing is written.");
+    EXPECT_EQ(dialogs.History().back().labels, (std::vector<std::u16string>{u"Replace", u"Cancel"}));
 
     // Nothing there yet: nothing to ask.
+    const size_t asked = dialogs.MessageTexts().size();
     const fs::path fresh = folder / "fresh";
     fs::create_directory(fresh);
-    dialogs.AnswerSaveFile((fresh / "x.png").u16string());
-    ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
-    EXPECT_EQ(dialogs.MessageTexts().size(), 2u);
-    EXPECT_TRUE(fs::exists(fresh / "img2.png"));
+    exportAllTo(fresh, std::nullopt);
+    EXPECT_EQ(dialogs.MessageTexts().size(), asked);
+    EXPECT_TRUE(exported(fresh / "img2.png", 2));
 }
 
 // Compress all warns before a see-through picture without the Alpha flag loses its alpha as DXT1, and
