@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -367,9 +366,9 @@ void Twnd_options::faceverticesChange()
         T3DFace& face = t.Faces[size_t(side)];
         if (!shownMapping_) shownMapping_ = face.Vertices;
         ApplyVertexLines(face, SplitLines(text), *shownMapping_);
+        // The UV memo and the quad count follow, so that what a retyping did to the mapping shows.
+        ShowFaceMapping(face, true);
     });
-    // The UV memo and the quad count follow, so that what a retyping did to the mapping shows.
-    ShowFaceMapping((*Templates())[size_t(CurrentTemplate())].Faces[size_t(std::max(0, CurrentSide()))], true);
 }
 
 void Twnd_options::facetexcoordsChange()

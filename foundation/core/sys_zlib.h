@@ -37,7 +37,8 @@ bool IsZlibContainer(std::span<const uint8_t> file) noexcept;
 // data states N bytes, more than the M a map may hold"). The stated size must also be 0..2^31-1 and
 // plausible for the stream (at most 1032 times the compressed bytes + 64, checked before anything is
 // allocated); the stream must end and produce exactly that many bytes, so inflation stops at the cap
-// whatever the stream holds. Otherwise FileFormatError naming fileName and the bad value. Buffer is std::vector<uint8_t> or ByteBuffer (what Tfile keeps).
+// whatever the stream holds. Otherwise FileFormatError naming fileName and the bad value. Buffer is
+// std::vector<uint8_t> or ByteBuffer (what Tfile keeps).
 template <class Buffer = std::vector<uint8_t>>
 Buffer ReadZlibContainer(std::span<const uint8_t> file, const std::string& fileName, const FileCap& cap);
 

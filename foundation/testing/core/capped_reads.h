@@ -21,6 +21,7 @@ struct TCappedReader {
 std::string RefusalOf(const std::function<void()>& read);
 
 // Gives every reader /proc/self/pagemap, which states no size and has no end (that case is skipped where
-// there is none), and a file that a thread keeps appending to, past 2 GiB (sparse, so it takes no disk). Each must say "the file is larger than the N bytes <kind> may hold" with its own cap,
-// at a peak of memory under that cap plus 1 MiB.
+// there is none), and a file that a thread keeps appending to, past 2 GiB (sparse, so it takes no disk).
+// Each must say "the file is larger than the N bytes <kind> may hold" with its own cap, at a peak of
+// memory under that cap plus 1 MiB.
 void ExpectEachReaderStopsAtItsCap(const std::vector<TCappedReader>& readers);
