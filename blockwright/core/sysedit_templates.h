@@ -60,7 +60,6 @@ bool ApplyQuadText(T3DFace& face, std::u16string_view text);
 // Texture coordinates of one vertex index of a face.
 struct TRememberedTexCoord {
     float s = 0, t = 0, r = 0;
-    friend bool operator==(const TRememberedTexCoord&, const TRememberedTexCoord&) = default;
 };
 
 // Templates have no undo, and every keystroke in the vertex memo resizes the face, so a retyping passes
