@@ -75,6 +75,17 @@ void SinCosDegrees(double degrees, double& s, double& c) noexcept
     c = std::cos(rad);
 }
 
+// West := north, north := east, east := south, south := west; the ground stays.
+template <class Side>
+void TurnSides(std::array<Side, 5>& sides)
+{
+    Side west = std::move(sides[FaceWest]);
+    sides[FaceWest] = std::move(sides[FaceNorth]);
+    sides[FaceNorth] = std::move(sides[FaceEast]);
+    sides[FaceEast] = std::move(sides[FaceSouth]);
+    sides[FaceSouth] = std::move(west);
+}
+
 void TurnTexCoord(TGL_T2F_V3F& v, double sn, double cs) noexcept
 {
     const double ds = double(v.s) - 0.5, dt = double(v.t) - 0.5;
@@ -137,8 +148,7 @@ std::u16string FaceTexCoordsText(const T3DFace& face)
     return JoinedLines(face, FaceTexCoordLine);
 }
 
-void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines,
-                      const std::vector<TGL_T2F_V3F>& mapping)
+void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines)
 {
     face.SetVertexCount(int32_t(lines.size()));
     for (size_t j = 0; j < lines.size(); ++j) {
@@ -147,11 +157,6 @@ void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lin
         v.x = p.x;
         v.y = p.y;
         v.z = p.z;
-        if (j < mapping.size()) {
-            v.s = mapping[j].s;
-            v.t = mapping[j].t;
-            v.r = mapping[j].r;
-        }
     }
 }
 
@@ -172,6 +177,77 @@ bool ApplyQuadText(T3DFace& face, std::u16string_view text)
     if (q < 0 || q > MaxTemplateQuads || 4 * q == face.VertexCount()) return false;
     face.SetVertexCount(4 * q);
     return true;
+}
+
+// ---- the remembered texture mapping
+
+void TTemplateMappings::Forget() noexcept
+{
+    templates_.clear();
+}
+
+void TTemplateMappings::Note(TFaceMemory& memory, const T3DFace& face)
+{
+    for (size_t j = memory.size(); j < face.Vertices.size(); ++j) {
+        const TGL_T2F_V3F& v = face.Vertices[j];
+        memory.push_back({v.s, v.t, v.r});
+    }
+}
+
+void TTemplateMappings::Seen(int32_t index, const TBlockGeometryTemplate& t)
+{
+    auto& faces = templates_[index];
+    for (size_t side = 0; side < faces.size(); ++side) Note(faces[side], t.Faces[side]);
+}
+
+void TTemplateMappings::VertexLinesTyped(int32_t index, int32_t side, T3DFace& face,
+                                         const std::vector<std::u16string_view>& lines)
+{
+    TFaceMemory& memory = templates_[index][size_t(side)];
+    Note(memory, face);
+    ApplyVertexLines(face, lines);
+    Note(memory, face);  // indices never held before keep the zeros they came with
+    for (size_t j = 0; j < face.Vertices.size(); ++j) {
+        face.Vertices[j].s = memory[j].s;
+        face.Vertices[j].t = memory[j].t;
+        face.Vertices[j].r = memory[j].r;
+    }
+}
+
+void TTemplateMappings::TexCoordLinesTyped(int32_t index, int32_t side, T3DFace& face,
+                                           const std::vector<std::u16string_view>& lines)
+{
+    TFaceMemory& memory = templates_[index][size_t(side)];
+    Note(memory, face);
+    // Lines typed ahead of the vertices are kept for the vertices still to come, within what a face holds.
+    const size_t typed = std::min(lines.size(), std::max(face.Vertices.size(), size_t(4 * MaxTemplateQuads)));
+    if (memory.size() < typed) memory.resize(typed);
+    for (size_t j = 0; j < typed; ++j) {
+        const Vector2 st = strtovector2(lines[j]);
+        memory[j].s = st.x;
+        memory[j].t = st.y;
+        if (j < face.Vertices.size()) {
+            face.Vertices[j].s = st.x;
+            face.Vertices[j].t = st.y;
+        }
+    }
+}
+
+void TTemplateMappings::MappingSet(int32_t index, const TBlockGeometryTemplate& before, const TBlockGeometryTemplate& after)
+{
+    auto& faces = templates_[index];
+    for (size_t side = 0; side < faces.size(); ++side) {
+        if (after.Faces[side] == before.Faces[side]) continue;
+        TFaceMemory& memory = faces[side];
+        const auto& v = after.Faces[side].Vertices;
+        if (memory.size() < v.size()) memory.resize(v.size());
+        for (size_t j = 0; j < v.size(); ++j) memory[j] = {v[j].s, v[j].t, v[j].r};
+    }
+}
+
+void TTemplateMappings::SidesTurned(int32_t index)
+{
+    TurnSides(templates_[index]);
 }
 
 // ---- face text
@@ -278,11 +354,7 @@ void RotateShape(TBlockGeometryTemplate& t, float cx, float cy, float angle, flo
 
 void RotateAndSwapFaces(TBlockGeometryTemplate& t)
 {
-    T3DFace west = std::move(t.Faces[FaceWest]);
-    t.Faces[FaceWest] = std::move(t.Faces[FaceNorth]);
-    t.Faces[FaceNorth] = std::move(t.Faces[FaceEast]);
-    t.Faces[FaceEast] = std::move(t.Faces[FaceSouth]);
-    t.Faces[FaceSouth] = std::move(west);
+    TurnSides(t.Faces);
 }
 
 void ChangeQuadOrientation(T3DFace& face)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,11 +45,8 @@ std::u16string FacePositionsText(const T3DFace& face);
 std::u16string FaceTexCoordsText(const T3DFace& face);
 
 // The vertex memo: vertex count := line count (leading vertices kept, new ones zero), positions by
-// strtovector; s, t and r stay. Vertex j takes s, t and r from `mapping` (the face as it was shown, with
-// the texture coordinates typed since) when that has a vertex j: every keystroke resizes the face, and a
-// vertex cut while the text was shorter must come back with its texture coordinates.
-void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines,
-                      const std::vector<TGL_T2F_V3F>& mapping = {});
+// strtovector; s, t and r stay.
+void ApplyVertexLines(T3DFace& face, const std::vector<std::u16string_view>& lines);
 // The texture memo: s, t by strtovector2, stopping at the first missing line; the count stays.
 void ApplyTexCoordLines(T3DFace& face, const std::vector<std::u16string_view>& lines);
 
@@ -56,6 +54,43 @@ inline constexpr int32_t MaxTemplateQuads = 4096;
 // The quad field: 4q vertices, q from the text, or the current count div 4 when it is not an integer.
 // A negative q or one above MaxTemplateQuads changes nothing. True when the count changed.
 bool ApplyQuadText(T3DFace& face, std::u16string_view text);
+
+// ---- the remembered texture mapping
+
+// Texture coordinates of one vertex index of a face.
+struct TRememberedTexCoord {
+    float s = 0, t = 0, r = 0;
+};
+
+// Templates have no undo, and every keystroke in the vertex memo resizes the face, so a retyping passes
+// through shorter faces. For as long as a map is open this remembers, for every face of every template,
+// the texture coordinates of each vertex index the face has held and of each line typed into its UV memo;
+// a vertex that typed or pasted vertex lines bring back takes those of its index. Only typed texture
+// lines and the commands that set a mapping change them: showing faces, focus and windows do not.
+class TTemplateMappings {
+public:
+    // Another map was opened: nothing of the one before applies.
+    void Forget() noexcept;
+    // The template as it is shown, or as it is before a change: vertex indices not remembered yet are
+    // noted as its faces hold them.
+    void Seen(int32_t index, const TBlockGeometryTemplate& t);
+    // The vertex memo's lines into the face (ApplyVertexLines); every vertex takes the remembered s, t and
+    // r of its index.
+    void VertexLinesTyped(int32_t index, int32_t side, T3DFace& face, const std::vector<std::u16string_view>& lines);
+    // The UV memo's lines into the face (ApplyTexCoordLines), and each line remembered for its index, also
+    // the lines beyond the face's vertices (up to 4 * MaxTemplateQuads of them).
+    void TexCoordLinesTyped(int32_t index, int32_t side, T3DFace& face, const std::vector<std::u16string_view>& lines);
+    // A command changed the template (paste, OBJ import, the geometry and UV commands): each face that
+    // differs from before is remembered as it is now; indices beyond its vertices stay remembered.
+    void MappingSet(int32_t index, const TBlockGeometryTemplate& before, const TBlockGeometryTemplate& after);
+    // "Rotate && Swap Faces around": what each side remembers moves with its face.
+    void SidesTurned(int32_t index);
+
+private:
+    using TFaceMemory = std::vector<TRememberedTexCoord>;
+    static void Note(TFaceMemory& memory, const T3DFace& face);
+    std::map<int32_t, std::array<TFaceMemory, 5>> templates_;  // only the templates the editor touched
+};
 
 // ---- face text
 

@@ -8,13 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "Editor_tools.h"
 #include "Game_Map.h"
 #include "sysedit_defaults.h"
+#include "sysedit_templates.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +37,8 @@ public:
     TDefaultTiles DefaultTiles() const;
     // Refills the pages from the map just opened, without showing the window or marking the map changed.
     void RefreshFromMap();
+    // Another map was opened: the template page remembers nothing of the one before.
+    void MapOpened();
 
     // ---- the window (sysedit.cpp)
     // Reads the stored default tiles into the remembered numbers.
@@ -130,8 +132,9 @@ private:
     TPlexburyCubeMap* OpenMap() const;
     std::vector<TBlockGeometryTemplate>* Templates() const;
     // Runs change on a copy of the current template (with the current side); the map is marked changed
-    // when the copy differs, and the face is shown again. Nothing without a template.
-    void ChangeTemplate(const std::function<void(TBlockGeometryTemplate&, int32_t side)>& change);
+    // when the copy differs, and the face is shown again. Nothing without a template. setsMapping: a
+    // command whose result is the faces' mapping from now on.
+    void ChangeTemplate(const std::function<void(TBlockGeometryTemplate&, int32_t side)>& change, bool setsMapping = false);
     void ApplyFaceText(const std::u16string& text);
     // No template is shown: the page's controls emptied and those that act on one disabled.
     void ClearTemplatePage();
@@ -147,10 +150,7 @@ private:
     bool shownOnce_ = false;
     QString quadsShown_;                      // the quad count as the face was last shown
     std::vector<QWidget*> templateControls_;  // disabled while no template is shown
-    // The vertices of the face as it was last shown, with the texture coordinates typed into the UV memo
-    // since: a vertex of the vertex memo takes its s, t and r from here, however often the text passed
-    // through fewer lines and wherever the focus went meanwhile. None while no face is shown.
-    std::optional<std::vector<TGL_T2F_V3F>> shownMapping_;
+    TTemplateMappings mappings_;  // what the faces' texture mappings were, for vertex lines typed back
 };
 
 extern Twnd_options* wnd_options;

@@ -265,7 +265,6 @@ void Twnd_options::refreshblocklist()
 
 void Twnd_options::ClearTemplatePage()
 {
-    shownMapping_.reset();
     VerticesUpdating = TexCoordsUpdating = TemplateUpdating = true;
     facevertices->clear();
     facetexcoords->clear();
@@ -275,6 +274,11 @@ void Twnd_options::ClearTemplatePage()
     for (const TFlagBox& f : kFlagBoxes) (this->*f.box)->setChecked(false);
     VerticesUpdating = TexCoordsUpdating = TemplateUpdating = false;
     for (QWidget* control : templateControls_) control->setEnabled(false);
+}
+
+void Twnd_options::MapOpened()
+{
+    mappings_.Forget();
 }
 
 void Twnd_options::box_blocktypeClick()
@@ -299,7 +303,7 @@ void Twnd_options::ShowTheBlockFace()
     blocktextname->setText(QString::fromStdU16String(t.Name));
     for (const TFlagBox& f : kFlagBoxes) (this->*f.box)->setChecked(TemplateFlag(t, f.bit));
     const T3DFace& face = t.Faces[size_t(CurrentSide())];
-    shownMapping_ = face.Vertices;
+    mappings_.Seen(CurrentTemplate(), t);
     ShowFaceMapping(face, false);
     facevertices->setPlainText(QString::fromStdU16String(FacePositionsText(face)));
     VerticesUpdating = TexCoordsUpdating = false;
@@ -320,16 +324,20 @@ void Twnd_options::ShowFaceMapping(const T3DFace& face, bool sameFace)
     TemplateUpdating = templateUpdating;
 }
 
-void Twnd_options::ChangeTemplate(const std::function<void(TBlockGeometryTemplate&, int32_t side)>& change)
+void Twnd_options::ChangeTemplate(const std::function<void(TBlockGeometryTemplate&, int32_t side)>& change,
+                                  bool setsMapping)
 {
     std::vector<TBlockGeometryTemplate>* templates = Templates();
     const int32_t index = CurrentTemplate();
     if (templates == nullptr || index < 0) return;
     const int32_t side = CurrentSide() < 0 ? 0 : CurrentSide();
-    TBlockGeometryTemplate t = (*templates)[size_t(index)];
+    TBlockGeometryTemplate& stored = (*templates)[size_t(index)];
+    mappings_.Seen(index, stored);
+    TBlockGeometryTemplate t = stored;
     change(t, side);
-    if (!(t == (*templates)[size_t(index)])) {
-        (*templates)[size_t(index)] = std::move(t);
+    if (!(t == stored)) {
+        if (setsMapping) mappings_.MappingSet(index, stored, t);
+        stored = std::move(t);
         wnd_cmped->MarkMapChanged();
         wnd_cmped->AppIdle();
     }
@@ -364,8 +372,7 @@ void Twnd_options::faceverticesChange()
     const std::u16string text = facevertices->toPlainText().toStdU16String();
     ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) {
         T3DFace& face = t.Faces[size_t(side)];
-        if (!shownMapping_) shownMapping_ = face.Vertices;
-        ApplyVertexLines(face, SplitLines(text), *shownMapping_);
+        mappings_.VertexLinesTyped(CurrentTemplate(), side, face, SplitLines(text));
         // The UV memo and the quad count follow, so that what a retyping did to the mapping shows.
         ShowFaceMapping(face, true);
     });
@@ -376,16 +383,7 @@ void Twnd_options::facetexcoordsChange()
     if (TexCoordsUpdating || CurrentTemplate() < 0) return;
     const std::u16string text = facetexcoords->toPlainText().toStdU16String();
     ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) {
-        T3DFace& face = t.Faces[size_t(side)];
-        ApplyTexCoordLines(face, SplitLines(text));
-        // What the user typed here is the mapping a later retyping of the vertices keeps.
-        if (!shownMapping_) shownMapping_ = face.Vertices;
-        if (shownMapping_->size() < face.Vertices.size()) shownMapping_->resize(face.Vertices.size());
-        for (size_t j = 0; j < face.Vertices.size(); ++j) {
-            (*shownMapping_)[j].s = face.Vertices[j].s;
-            (*shownMapping_)[j].t = face.Vertices[j].t;
-            (*shownMapping_)[j].r = face.Vertices[j].r;
-        }
+        mappings_.TexCoordLinesTyped(CurrentTemplate(), side, t.Faces[size_t(side)], SplitLines(text));
     });
 }
 
@@ -412,7 +410,7 @@ void Twnd_options::ApplyFaceText(const std::u16string& text)
 {
     if (CurrentTemplate() < 0) return;
     try {
-        ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t) { ImportObjectFromText(t, text); });
+        ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t) { ImportObjectFromText(t, text); }, true);
     } catch (const FileFormatError& e) {
         CurrentDialogs().Message(DialogKind::Warning, u"", UTF8ToUTF16(e.what()), {DialogButton::Ok}, DialogButton::Ok);
     }
@@ -496,7 +494,7 @@ void Twnd_options::BitBtn3Click()
 void Twnd_options::RunCommand(const std::function<void(TBlockGeometryTemplate&, T3DFace&, int32_t side)>& command)
 {
     if (VerticesUpdating || CurrentTemplate() < 0) return;  // not while the vertex memo is being written
-    ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) { command(t, t.Faces[size_t(side)], side); });
+    ChangeTemplate([&](TBlockGeometryTemplate& t, int32_t side) { command(t, t.Faces[size_t(side)], side); }, true);
     ShowTheBlockFace();
 }
 
@@ -512,7 +510,10 @@ void Twnd_options::BitBtn4Click()
 
 void Twnd_options::BitBtn6Click()
 {
-    RunCommand([](TBlockGeometryTemplate& t, auto&, int32_t) { RotateAndSwapFaces(t); });
+    RunCommand([this](TBlockGeometryTemplate& t, auto&, int32_t) {
+        RotateAndSwapFaces(t);
+        mappings_.SidesTurned(CurrentTemplate());
+    });
 }
 
 void Twnd_options::BitBtn7Click()

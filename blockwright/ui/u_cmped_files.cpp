@@ -164,6 +164,7 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
         Editor.View.ClampSelection(Map);
         // Nothing of the previous map may be undone into this one, whatever happens below.
         ResetUndoHistory();
+        if (wnd_options != nullptr) wnd_options->MapOpened();
         RefreshShapeBox();
         MapModified = false;
         Editor.Selected = TMapSelections{};

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "sys_errors.h"
+#include "sys_format.h"
 #include "sys_lines.h"
 
 namespace {
@@ -184,12 +188,15 @@ TEST(TemplateMemos, LinesAndQuads)
     // Within one edit, the keystrokes pass through shorter texts: every vertex the final text still has
     // keeps the texture coordinates it had at the start, and one new at the end gets zero.
     {
-        T3DFace quad = Face({V(0, 0, 1, 0.1f, 0.9f), V(1, 0, 1, 0.2f, 0.8f), V(1, -1, 1, 0.3f, 0.7f), V(0, -1, 1, 0.4f, 0.6f)});
+        TBlockGeometryTemplate t;
+        T3DFace& quad = t.Faces[FaceLid];
+        quad = Face({V(0, 0, 1, 0.1f, 0.9f), V(1, 0, 1, 0.2f, 0.8f), V(1, -1, 1, 0.3f, 0.7f), V(0, -1, 1, 0.4f, 0.6f)});
         quad.Vertices[3].r = 5;
-        const std::vector<TGL_T2F_V3F> start = quad.Vertices;
+        TTemplateMappings mappings;
+        mappings.Seen(0, t);
         for (const std::u16string& typed : {std::u16string(u"2"), std::u16string(u"2, 0, 1\n1"),
                                             std::u16string(u"2, 0, 1\n1, 0, 1\n1, -1, 1\n0, -1, 1\n0, 0, 0")})
-            ApplyVertexLines(quad, SplitLines(typed), start);
+            mappings.VertexLinesTyped(0, FaceLid, quad, SplitLines(typed));
         ASSERT_EQ(quad.VertexCount(), 5);
         EXPECT_EQ(quad.Vertices[0], V(2, 0, 1, 0.1f, 0.9f));
         EXPECT_EQ(quad.Vertices[2], V(1, -1, 1, 0.3f, 0.7f));
@@ -273,6 +280,187 @@ TEST(FaceText, ACutOffOrBadTextChangesNothing)
         }
         EXPECT_EQ(t, before);
     }
+}
+
+// A template whose five faces are quads with texture coordinates (and r) of their own, different again
+// for every base: a mapping taken from the wrong face or template shows.
+TBlockGeometryTemplate MappedCube(float base)
+{
+    TBlockGeometryTemplate t;
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, -1}, {0, -1}};
+    for (int side = 0; side < 5; ++side)
+        for (int j = 0; j < 4; ++j) {
+            TGL_T2F_V3F v = V(corners[j][0], corners[j][1], float(side % 2), base + side / 8.0f + j / 64.0f,
+                              base + 0.5f - side / 16.0f - j / 128.0f);
+            v.r = base + float(side * 4 + j);
+            t.Faces[size_t(side)].Vertices.push_back(v);
+        }
+    return t;
+}
+
+// What the editor remembers of the faces' mappings, driven as the window drives it: the template shown,
+// the memos' texts as they change keystroke by keystroke, the commands.
+TEST(TemplateMappings, NoRetypingOfTheVertexLinesLosesAFacesMapping)
+{
+    struct Editor {
+        TTemplateMappings m;
+        std::array<TBlockGeometryTemplate, 3> t{TBlockGeometryTemplate{}, MappedCube(0.25f), MappedCube(3)};
+        std::array<TBlockGeometryTemplate, 3> original = t;
+
+        void Show(int32_t index) { m.Seen(index, t[size_t(index)]); }
+        void Type(int32_t index, int32_t side, const std::u16string& text)
+        {
+            m.Seen(index, t[size_t(index)]);
+            m.VertexLinesTyped(index, side, t[size_t(index)].Faces[size_t(side)], SplitLines(text));
+        }
+        // The face's lines retyped as a user does: all replaced by its first line, then the others typed.
+        void Retype(int32_t index, int32_t side, const std::function<void()>& between = {})
+        {
+            const std::u16string all = FacePositionsText(original[size_t(index)].Faces[size_t(side)]);
+            const size_t first = all.find(u'\n');
+            Type(index, side, all.substr(0, first));
+            if (between) between();
+            for (size_t end = all.find(u'\n', first + 1); end != std::u16string::npos; end = all.find(u'\n', end + 1))
+                Type(index, side, all.substr(0, end));
+            Type(index, side, all);
+        }
+        void TypeTexCoords(int32_t index, int32_t side, const std::u16string& text)
+        {
+            m.Seen(index, t[size_t(index)]);
+            m.TexCoordLinesTyped(index, side, t[size_t(index)].Faces[size_t(side)], SplitLines(text));
+        }
+        // A command through a copy, as the window runs one.
+        void Command(int32_t index, const std::function<void(TBlockGeometryTemplate&)>& command)
+        {
+            m.Seen(index, t[size_t(index)]);
+            TBlockGeometryTemplate changed = t[size_t(index)];
+            command(changed);
+            m.MappingSet(index, t[size_t(index)], changed);
+            t[size_t(index)] = changed;
+        }
+    };
+    const auto withTexCoords = [](T3DFace face, std::initializer_list<std::array<float, 2>> st) {
+        size_t j = 0;
+        for (const auto& [s, t] : st) {
+            face.Vertices[j].s = s;
+            face.Vertices[j++].t = t;
+        }
+        return face;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Editor&)> steps;
+        int32_t side;                                          // of template 1, checked
+        std::function<T3DFace(const Editor&)> expected;        // from the untouched templates
+    };
+    const auto east = [](const Editor& e) { return e.original[1].Faces[FaceEast]; };
+    const Case cases[] = {
+        {"keystroke by keystroke", [](Editor& e) { e.Retype(1, FaceEast); }, FaceEast, east},
+        {"another side and another template shown between",
+         [](Editor& e) {
+             e.Show(1);
+             e.Retype(1, FaceEast, [&] {
+                 e.Show(2);
+                 e.Show(1);
+             });
+         },
+         FaceEast, east},
+        {"another template retyped between: each keeps its own",
+         [](Editor& e) {
+             e.Retype(1, FaceEast, [&] { e.Retype(2, FaceEast); });
+             EXPECT_EQ(e.t[2], e.original[2]);
+         },
+         FaceEast, east},
+        {"Quads adds zero vertices between",
+         [](Editor& e) {
+             e.Retype(1, FaceEast, [&] {
+                 ASSERT_TRUE(ApplyQuadText(e.t[1].Faces[FaceEast], u"1"));
+                 EXPECT_EQ(e.t[1].Faces[FaceEast].Vertices[3], V(0, 0, 0));
+                 e.Show(1);
+             });
+         },
+         FaceEast, east},
+        {"Quads takes every vertex away between",
+         [](Editor& e) {
+             e.Show(1);
+             ASSERT_TRUE(ApplyQuadText(e.t[1].Faces[FaceEast], u"0"));
+             e.Show(1);
+             e.Retype(1, FaceEast);
+         },
+         FaceEast, east},
+        {"texture lines typed ahead of the vertex lines",
+         [](Editor& e) {
+             e.Retype(1, FaceEast, [&] { e.TypeTexCoords(1, FaceEast, u"0.5 , 0.5\n0.625 , 0.25\n0.75, 0\n1 , 0.125"); });
+         },
+         FaceEast,
+         [&](const Editor& e) { return withTexCoords(east(e), {{0.5f, 0.5f}, {0.625f, 0.25f}, {0.75f, 0}, {1, 0.125f}}); }},
+        {"a texture line typed earlier",
+         [](Editor& e) {
+             e.TypeTexCoords(1, FaceEast, u"0.5 , 0.5\n0.625 , 0.25");
+             e.TypeTexCoords(1, FaceEast, u"0.5 , 0.5");  // a shorter text forgets nothing
+             e.Retype(1, FaceEast);
+         },
+         FaceEast, [&](const Editor& e) { return withTexCoords(east(e), {{0.5f, 0.5f}, {0.625f, 0.25f}}); }},
+        {"a command sets the mapping",
+         [](Editor& e) {
+             e.Command(1, [](TBlockGeometryTemplate& t) { MoveUV(t.Faces[FaceEast], 1, 2); });
+             e.Retype(1, FaceEast);
+         },
+         FaceEast,
+         [](const Editor& e) {
+             T3DFace f = e.original[1].Faces[FaceEast];
+             MoveUV(f, 1, 2);
+             return f;
+         }},
+        {"a pasted face of one vertex: the indices beyond it stay remembered",
+         [](Editor& e) {
+             e.Retype(1, FaceEast, [&] {
+                 e.Command(1, [](TBlockGeometryTemplate& t) { ImportObjectFromText(t, u"East\n1\n1, -1, 1\n0.875 , 0.75\n"); });
+             });
+         },
+         FaceEast, [&](const Editor& e) { return withTexCoords(east(e), {{0.875f, 0.75f}}); }},
+        {"Rotate & Swap between: the sides' memories move with their faces",
+         [](Editor& e) {
+             const std::u16string north = FacePositionsText(e.original[1].Faces[FaceNorth]);
+             e.Type(1, FaceNorth, north.substr(0, north.find(u'\n')));
+             e.Command(1, [&](TBlockGeometryTemplate& t) {
+                 RotateAndSwapFaces(t);
+                 e.m.SidesTurned(1);
+             });
+             e.Type(1, FaceWest, north);
+         },
+         FaceWest, [](const Editor& e) { return e.original[1].Faces[FaceNorth]; }},
+        {"another map opened",
+         [](Editor& e) {
+             e.TypeTexCoords(1, FaceEast, FaceTexCoordsText(e.t[1].Faces[FaceEast]) + u"\n0.5 , 0.5");
+             e.m.Forget();
+             e.t = e.original;
+             e.original[1].Faces[FaceEast].Vertices.push_back(V(0, 0, 0));
+             e.Retype(1, FaceEast);
+         },
+         FaceEast, [](const Editor& e) { return e.original[1].Faces[FaceEast]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        c.steps(e);
+        const T3DFace expected = c.expected(e);
+        EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(e.t[1].Faces[size_t(c.side)])), UTF16ToUTF8(FaceTexCoordsText(expected)));
+        EXPECT_EQ(e.t[1].Faces[size_t(c.side)], expected);  // r and the positions too
+    }
+
+    // Lines typed ahead are kept only as far as a face can reach.
+    TTemplateMappings m;
+    T3DFace empty;
+    std::u16string many;
+    for (int j = 0; j <= 4 * MaxTemplateQuads; ++j) many += u"1 , 1\n";
+    m.TexCoordLinesTyped(0, FaceLid, empty, SplitLines(many));
+    std::u16string vertices;
+    for (int j = 0; j <= 4 * MaxTemplateQuads; ++j) vertices += u"0, 0, 0\n";
+    m.VertexLinesTyped(0, FaceLid, empty, SplitLines(vertices));
+    ASSERT_EQ(empty.VertexCount(), 4 * MaxTemplateQuads + 1);
+    EXPECT_EQ(empty.Vertices[4 * MaxTemplateQuads - 1].s, 1.0f);
+    EXPECT_EQ(empty.Vertices[4 * MaxTemplateQuads].s, 0.0f);
 }
 
 }  // namespace

@@ -532,30 +532,54 @@ TEST(SettingsWindow, RetypingTheVertexLinesKeepsTheTextureMapping)
     s.main().MapModified = false;
 }
 
-// Whatever the focus does in the middle of a retyping (another field, another window, a context menu),
-// the face keeps the mapping it had when it was shown, and the UV memo and the quad count show the face
-// as it is once the focus has left the vertex memo.
-TEST(SettingsWindow, TheMappingOfAShownFaceSurvivesTheFocusLeavingInTheMiddleOfARetyping)
+// A town whose templates 1 and 2 are cubes whose faces each have texture coordinates (and r) of their
+// own, so that a mapping taken from another face or template shows.
+std::filesystem::path WriteMappedTown(const std::filesystem::path& folder)
+{
+    TPlexburyCubeMap map;
+    MakeRenderMap(map, 8, 8, 1);
+    for (int y = 0; y <= 8; ++y)
+        for (int x = 0; x <= 8; ++x) SetCubeCell(map, x, y, 0, 1);
+    map.GeometryTemplates[2] = map.GeometryTemplates[1];
+    for (int index : {1, 2})
+        for (int side = 0; side < 5; ++side)
+            for (size_t j = 0; j < 4; ++j) {
+                TGL_T2F_V3F& v = map.GeometryTemplates[size_t(index)].Faces[size_t(side)].Vertices.at(j);
+                v.s = float(index) + float(side) / 8 + float(j) / 64;
+                v.t = 0.5f - float(index) / 4 - float(side) / 16 - float(j) / 128;
+                v.r = float(index * 20 + side * 4) + float(j);
+            }
+    const std::filesystem::path file = folder / "mapped.cmp";
+    map.SaveToFile(file.u16string(), TMapViewState{});
+    SaveBytesToFile(folder / "mapped.gl2d", SolidColourPack({{0, 0, 0}, RedTile}));
+    return file;
+}
+
+// Templates have no undo: a retyping of a face's vertex lines that is interrupted midway (the face then
+// holding one vertex) loses none of its texture mapping, whatever comes between, and texture lines typed
+// ahead of the vertex lines are taken by the vertices as they come. The UV memo and the quad count show
+// the face as it is throughout.
+TEST(SettingsWindow, NoInterruptionOfARetypingLosesTheFacesMapping)
 {
     ScriptedDialogs dialogs;
     TempFolder config;
+    TempFolder maps;
+    const std::filesystem::path town = WriteMappedTown(maps.path());
     Settings s(config.path());
     Twnd_options& w = s.w();
     TXInput x;
     ASSERT_TRUE(x.Ok()) << x.Error();
-    T3DFace& east = s.main().Map.GeometryTemplates[1].Faces[FaceEast];  // the unit cube's
-    const T3DFace shown = east;
-    ASSERT_EQ(shown.VertexCount(), 4);
-    const QStringList lines = QString::fromStdU16String(FacePositionsText(shown)).split(QLatin1Char('\n'));
-    s.Show(QStringLiteral("Block Geometry data"));
-    ClickRow(w.box_blocktype, 1);
+    const auto east = [&]() -> T3DFace& { return s.main().Map.GeometryTemplates.at(1).Faces[FaceEast]; };
 
     const auto showsOnly = [&](const T3DFace& face) {
         EXPECT_EQ(w.facetexcoords->toPlainText().toStdString(), UTF16ToUTF8(FaceTexCoordsText(face)));
         EXPECT_EQ(w.inp_quads->text().toStdString(), std::to_string(face.VertexCount() / 4));
     };
+    const auto clickInto = [&](QPlainTextEdit* memo) { QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); };
+    // The face's own lines: all replaced by the first, the others typed after the last.
+    QStringList lines;
     const auto typeFirstLine = [&] {
-        QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        clickInto(w.facevertices);
         QTest::keyClick(w.facevertices, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(w.facevertices, lines[0]);
     };
@@ -565,26 +589,44 @@ TEST(SettingsWindow, TheMappingOfAShownFaceSurvivesTheFocusLeavingInTheMiddleOfA
             QTest::keyClicks(w.facevertices, lines[k]);
         }
     };
-    T3DFace firstOnly = shown;
-    firstOnly.SetVertexCount(1);
+    const auto typeOtherLinesAtTheEnd = [&] {
+        clickInto(w.facevertices);
+        QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier);
+        typeOtherLines();
+    };
+    const QString typedAhead = QStringLiteral("0.5 , 0.25\n0.75 , 0.125\n0.875 , 0\n1 , 1");
 
-    enum class Interruption { AnotherField, AnotherWindow, ContextMenuPaste };
-    for (const auto& [how, name] : {std::pair{Interruption::AnotherField, "another field"},
-                                    std::pair{Interruption::AnotherWindow, "another window"},
-                                    std::pair{Interruption::ContextMenuPaste, "context menu paste"}}) {
+    enum class Interruption { AnotherField, AnotherWindow, AnotherSide, AnotherTemplate, WindowShownAgain,
+                              ContextMenuPaste, Quads, TexCoordsTypedAhead };
+    for (const auto& [how, name] : {std::pair{Interruption::AnotherField, "(a) another field"},
+                                    std::pair{Interruption::AnotherWindow, "(b) another window"},
+                                    std::pair{Interruption::AnotherSide, "(c) another side"},
+                                    std::pair{Interruption::AnotherTemplate, "(d) another template"},
+                                    std::pair{Interruption::WindowShownAgain, "(e) the window closed and shown again"},
+                                    std::pair{Interruption::ContextMenuPaste, "(f) context menu paste"},
+                                    std::pair{Interruption::Quads, "(g) Quads"},
+                                    std::pair{Interruption::TexCoordsTypedAhead, "(h) texture lines typed ahead"}}) {
         SCOPED_TRACE(name);
-        east = shown;
-        ClickRow(w.tileside, FaceNorth);
+        // Each case on the map as its file holds it: what an earlier case typed is forgotten.
+        if (s.main().MapModified) dialogs.AnswerMessage(DialogButton::No);  // "File has changed, save?"
+        ASSERT_TRUE(s.main().loadmap(town.u16string()));
+        s.Show(QStringLiteral("Block Geometry data"));
+        const T3DFace shown = east();
+        ASSERT_EQ(shown.VertexCount(), 4);
+        lines = QString::fromStdU16String(FacePositionsText(shown)).split(QLatin1Char('\n'));
+        ClickRow(w.box_blocktype, 1);
         ClickRow(w.tileside, FaceEast);
+        T3DFace expected = shown;
+        T3DFace firstOnly = shown;
+        firstOnly.SetVertexCount(1);
+
         typeFirstLine();
-        ASSERT_EQ(east.VertexCount(), 1);
+        ASSERT_EQ(east(), firstOnly);
         switch (how) {
         case Interruption::AnotherField:
             QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
             showsOnly(firstOnly);
-            QTest::mouseClick(w.facevertices->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-            QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier);
-            typeOtherLines();
+            typeOtherLinesAtTheEnd();
             break;
         case Interruption::AnotherWindow:
             Activate(s.main());
@@ -592,6 +634,25 @@ TEST(SettingsWindow, TheMappingOfAShownFaceSurvivesTheFocusLeavingInTheMiddleOfA
             Activate(w);
             ASSERT_TRUE(QTest::qWaitFor([&] { return w.facevertices->hasFocus(); }));
             typeOtherLines();
+            break;
+        case Interruption::AnotherSide:
+            ClickRow(w.tileside, FaceWest);
+            ClickRow(w.tileside, FaceEast);
+            showsOnly(firstOnly);
+            typeOtherLinesAtTheEnd();
+            break;
+        case Interruption::AnotherTemplate:
+            ClickRow(w.box_blocktype, 2);
+            showsOnly(s.main().Map.GeometryTemplates[2].Faces[FaceEast]);
+            ClickRow(w.box_blocktype, 1);
+            showsOnly(firstOnly);
+            typeOtherLinesAtTheEnd();
+            break;
+        case Interruption::WindowShownAgain:
+            EXPECT_TRUE(w.close());
+            s.Show(QStringLiteral("Block Geometry data"));
+            showsOnly(firstOnly);
+            typeOtherLinesAtTheEnd();
             break;
         case Interruption::ContextMenuPaste: {
             // All four lines from the clipboard over the one typed, through the memo's own context menu.
@@ -613,17 +674,62 @@ TEST(SettingsWindow, TheMappingOfAShownFaceSurvivesTheFocusLeavingInTheMiddleOfA
             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }));
             break;
         }
+        case Interruption::Quads: {
+            // One quad again: three vertices at zero, shown as lines after the one typed, then typed over.
+            TypeInto(w.inp_quads, QStringLiteral("1"));
+            QTest::keyClick(w.inp_quads, Qt::Key_Return);
+            T3DFace zeros = firstOnly;
+            zeros.SetVertexCount(4);
+            ASSERT_EQ(east(), zeros);
+            showsOnly(zeros);
+            clickInto(w.facevertices);
+            QTest::keyClick(w.facevertices, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(w.facevertices, Qt::Key_End);
+            QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+            typeOtherLines();
+            break;
+        }
+        case Interruption::TexCoordsTypedAhead: {
+            clickInto(w.facetexcoords);
+            QTest::keyClick(w.facetexcoords, Qt::Key_A, Qt::ControlModifier);
+            const QStringList st = typedAhead.split(QLatin1Char('\n'));
+            QTest::keyClicks(w.facetexcoords, st[0]);
+            for (qsizetype k = 1; k < st.size(); ++k) {
+                QTest::keyClick(w.facetexcoords, Qt::Key_Return);
+                QTest::keyClicks(w.facetexcoords, st[k]);
+            }
+            ASSERT_EQ(east().VertexCount(), 1);
+            const float typed[4][2] = {{0.5f, 0.25f}, {0.75f, 0.125f}, {0.875f, 0}, {1, 1}};
+            for (size_t j = 0; j < 4; ++j) {
+                expected.Vertices[j].s = typed[j][0];
+                expected.Vertices[j].t = typed[j][1];
+            }
+            typeOtherLinesAtTheEnd();
+            break;
+        }
         }
         QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
-        EXPECT_EQ(UTF16ToUTF8(FacePositionsText(east)), UTF16ToUTF8(FacePositionsText(shown)));
-        EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(east)), UTF16ToUTF8(FaceTexCoordsText(shown)));
-        EXPECT_EQ(east, shown);  // r and the full precision too
-        showsOnly(shown);
+        EXPECT_EQ(UTF16ToUTF8(FacePositionsText(east())), UTF16ToUTF8(FacePositionsText(expected)));
+        EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(east())), UTF16ToUTF8(FaceTexCoordsText(expected)));
+        EXPECT_EQ(east(), expected);  // r and the full precision too
+        showsOnly(expected);
 
         ClickRow(w.tileside, FaceNorth);
         ClickRow(w.tileside, FaceEast);
-        showsOnly(shown);
+        showsOnly(expected);
     }
+
+    // The map opened again: the texture lines typed for the one before are not what the face takes.
+    ASSERT_TRUE(s.main().MapModified);
+    dialogs.AnswerMessage(DialogButton::No);
+    ASSERT_TRUE(s.main().loadmap(town.u16string()));
+    const T3DFace reopened = east();
+    ClickRow(w.box_blocktype, 1);
+    ClickRow(w.tileside, FaceEast);
+    typeFirstLine();
+    typeOtherLines();
+    QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(east(), reopened);
     s.main().MapModified = false;
 }
 
