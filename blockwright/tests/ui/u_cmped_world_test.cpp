@@ -1077,6 +1077,7 @@ TEST_F(WorldByHand, AKeyGoesToTheFocusedControlOrToTheViewNeverBoth)
         const char* what;
         std::function<QWidget*()> prepare;  // enters the mode, returns the control to focus
         std::function<int()> value;
+        bool keeps = true;  // the control uses the arrows
     } cases[] = {
         {"zone type",
          [&]() -> QWidget* {
@@ -1101,6 +1102,13 @@ TEST_F(WorldByHand, AKeyGoesToTheFocusedControlOrToTheViewNeverBoth)
              return w.group_sside->button(0);
          },
          [&] { return int(w.Map.RoadNetwork.at(0).SemaphoreSide); }},
+        // A push button would move the focus on: the view's arrows do not reach it.
+        {"zone list's refresh button",
+         [&]() -> QWidget* {
+             QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+             return w.findChild<QPushButton*>(QStringLiteral("btn_refresh_zones"));
+         },
+         [&] { return int(w.findChild<QPushButton*>(QStringLiteral("btn_refresh_zones"))->hasFocus()); }, false},
     };
     const auto arrows = [&] {
         x.KeyClick(Qt::Key_Down, Qt::ShiftModifier);
@@ -1120,9 +1128,9 @@ TEST_F(WorldByHand, AKeyGoesToTheFocusedControlOrToTheViewNeverBoth)
         const std::array<int32_t, 6> selection = SelectionOf(w.Editor.View);
         const std::array<float, 2> camera{w.Editor.View.CameraX, w.Editor.View.CameraY};
         arrows();
-        EXPECT_NE(c.value(), value) << c.what;
-        EXPECT_EQ(SelectionOf(w.Editor.View), selection) << c.what;
-        EXPECT_EQ((std::array{w.Editor.View.CameraX, w.Editor.View.CameraY}), camera) << c.what;
+        EXPECT_EQ(c.value() != value, c.keeps) << c.what;
+        EXPECT_EQ(SelectionOf(w.Editor.View) == selection, c.keeps) << c.what;
+        EXPECT_EQ((std::array{w.Editor.View.CameraX, w.Editor.View.CameraY}) == camera, c.keeps) << c.what;
 
         // A click in the view gives it the keys.
         x.Click(w.Panel1->mapToGlobal(centre));
@@ -1134,6 +1142,7 @@ TEST_F(WorldByHand, AKeyGoesToTheFocusedControlOrToTheViewNeverBoth)
         EXPECT_EQ(c.value(), turned) << c.what;
         EXPECT_NE(SelectionOf(w.Editor.View), clicked) << c.what;
         EXPECT_NE(w.Editor.View.CameraY, camera[1]) << c.what;
+        w.Editor.View.CameraY = camera[1];
     }
     w.MapModified = false;
 }
