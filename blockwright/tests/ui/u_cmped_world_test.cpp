@@ -983,8 +983,8 @@ TEST_F(WorldByHand, AQuickClickActsWhereThePointerIsAtThePress)
     std::vector<Vector> wanted;
     for (const QPoint& p : clicks) wanted.push_back(MapPointAt(w, p));
     for (const QPoint& p : clicks) QuickClick(x, w, p);
-    ASSERT_EQ(w.Map.RoadNetwork.size(), 4u);
-    for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(w.Map.RoadNetwork.size(), 4u);
+    for (size_t i = 0; i < 3 && w.Map.RoadNetwork.size() == 4u; ++i) {
         const TRoadVertex& node = w.Map.RoadNetwork[i + 1];
         EXPECT_TRUE(Near(node.Position, wanted[i])) << i << ": " << node.Position.x << "," << node.Position.y;
         EXPECT_EQ(w.Map.RoadNetwork[i].Links[0], int32_t(i + 1)) << i;  // a chain, each from the one before
