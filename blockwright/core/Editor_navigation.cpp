@@ -117,6 +117,23 @@ TEditMode EditModeOf(const TEditorView& editor)
     return TEditMode::Block;
 }
 
+bool FocusedControlKeepsKey(TFocusedControl control, int32_t key, bool ctrl, bool alt)
+{
+    const bool arrow = key >= KeyLeft && key <= KeyDown;
+    const bool page = key == KeyPageUp || key == KeyPageDown;
+    const bool typed = !ctrl && !alt &&
+                       ((key >= Key1 && key <= Key4) || (key >= KeyA && key < KeyA + 26) || key == KeyNumpadPlus ||
+                        key == KeyNumpadMinus);
+    switch (control) {
+    case TFocusedControl::None: return false;
+    case TFocusedControl::Text: return true;
+    case TFocusedControl::Choice: return arrow || page || typed;
+    case TFocusedControl::Button: return arrow;
+    case TFocusedControl::Slider: return arrow || page;
+    }
+    return false;
+}
+
 TKeyCommand KeyCommand(int32_t key, bool ctrl, bool alt, TEditMode mode)
 {
     if (ctrl || alt) return TKeyCommand::None;  // Ctrl+S saves; it does not also choose a tool
@@ -259,11 +276,15 @@ void TEditorGestures::MouseDown(int32_t button, bool shift, int32_t x, int32_t y
     e.DragAnchorX = x;
     e.DragAnchorY = y;
     addedAtPress_ = false;
+    // The view's keys act after a press in it, whatever control had the focus.
+    host_.focusstealingthing();
     const Vector mouse{e.MouseWorldX, e.MouseWorldY, e.MouseWorldZ};
     if (button == ButtonLeft) {
+        // Every mode acts on what lies under the pointer now: the last frame may have picked elsewhere
+        // (the pointer moved since) or hit a marker, not the map.
+        host_.RenderEditorFrame();
         switch (EditModeOf(e)) {
         case TEditMode::Block:
-            host_.RenderEditorFrame();
             if (e.EditTool == ToolSelect) {
                 // A press beside the map selects cell (0, 0, 0), as Esc does.
                 if (!e.HoverValid) e.HoverX = e.HoverY = e.HoverZ = 0;

@@ -27,6 +27,19 @@ inline constexpr int32_t KeyEscape = 27, KeyPageUp = 33, KeyPageDown = 34, KeyLe
 // updatestatusbar follow.
 bool movebykey(TEditorView& editor, const TPlexburyCubeMap& map, int32_t key, bool shift, bool ctrl);
 
+// ---- keys the focused control keeps
+
+// What the focused control does with the keys the view uses.
+enum class TFocusedControl {
+    None,    // the view, or a control that uses none of them
+    Text,    // a text box, a spin box, an editable drop-down: every key
+    Choice,  // a drop-down or a list: the arrows and page keys, and typed characters (it jumps to an item)
+    Button,  // a radio or check button: the arrows (they move along its group)
+    Slider,  // a scroll bar or slider: the arrows and page keys
+};
+// The focused control keeps the key: neither the camera and selection keys nor the command keys act on it.
+bool FocusedControlKeepsKey(TFocusedControl control, int32_t key, bool ctrl, bool alt);
+
 // ---- command keys
 
 enum class TEditMode { Block, Road, Object, Zone };

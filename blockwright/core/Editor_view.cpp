@@ -188,8 +188,14 @@ TPickOutcome ApplyPickEntry(TEditorView& editor, const TpickingEntry* entry, boo
         return out;
     }
     if (!editor.Dragging || editor.LastButton == ButtonRight) return out;
-    if (entry->StaticObject != -1) editor.Selected.StaticObject = entry->StaticObject;
-    if (entry->RoadNode != -1) editor.Selected.RoadNode = entry->RoadNode;
+    if (entry->StaticObject != -1 && entry->StaticObject != editor.Selected.StaticObject) {
+        editor.Selected.StaticObject = entry->StaticObject;
+        out.ObjectPicked = true;
+    }
+    if (entry->RoadNode != -1 && entry->RoadNode != editor.Selected.RoadNode) {
+        editor.Selected.RoadNode = entry->RoadNode;
+        out.RoadNodePicked = true;
+    }
     if (entry->Zone != -1) {
         // The move tool grabs the vertex pressed on; while it drags, the vertex under the pointer is the
         // grabbed one itself and must not change the selection.

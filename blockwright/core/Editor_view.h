@@ -152,13 +152,15 @@ bool WidgetToFramebufferPixel(int32_t x, int32_t y, double devicePixelRatio, int
 
 // What the window has to do after a pick beyond what ApplyPickEntry did itself.
 struct TPickOutcome {
-    bool HoverChanged = false;  // a cell face was hit: Hover* hold it
-    bool ZonePicked = false;    // show Zone / Area in the zone lists, then select them (see below)
+    bool HoverChanged = false;    // a cell face was hit: Hover* hold it
+    bool ObjectPicked = false;    // another object became selected: its panel must show it
+    bool RoadNodePicked = false;  // another road node became selected: its panel must show it
+    bool ZonePicked = false;      // show Zone / Area in the zone lists, then select them (see below)
     int32_t Zone = -1, Area = -1, Vertex = -1;
 };
 
 // Applies a picked entry (null: nothing was hit). A cell face becomes the hover cell. Anything else
 // counts only while a press other than the right button is being followed: an object or a road node is
-// selected at once; a zone is reported for the zone lists, except while the zone mode button is down
-// (zoneModeDown) and the draw tool's move variant is active.
+// selected at once (reported when the selection changed); a zone is reported for the zone lists, except
+// while the zone mode button is down (zoneModeDown) and the draw tool's move variant is active.
 TPickOutcome ApplyPickEntry(TEditorView& editor, const TpickingEntry* entry, bool zoneModeDown);

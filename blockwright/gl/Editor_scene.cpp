@@ -143,7 +143,7 @@ uint32_t TEditorScene::PickUnderMouse()
     }
     if (entry == nullptr) return 0;
     const TPickOutcome outcome = ApplyPickEntry(editor_, entry, host_.ZoneModeDown());
-    if (outcome.ZonePicked) host_.ZonePicked(outcome);
+    if (outcome.ObjectPicked || outcome.RoadNodePicked || outcome.ZonePicked) host_.OverlayPicked(outcome);
     return index;
 }
 

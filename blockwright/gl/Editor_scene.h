@@ -25,9 +25,10 @@ public:
     virtual bool LiveAnimations() const = 0;
     // The zone editing mode button is down.
     virtual bool ZoneModeDown() const = 0;
-    // A zone area or vertex was picked while a press is being followed: the zone lists show it, then the
-    // selected zone, area and vertex become the picked ones.
-    virtual void ZonePicked(const TPickOutcome& pick) = 0;
+    // The pick of a press that is being followed selected another object or road node, or a zone area or
+    // vertex: the panels show what is now selected (for a zone the lists show it, then the selected zone,
+    // area and vertex become the picked ones).
+    virtual void OverlayPicked(const TPickOutcome& pick) = 0;
 };
 
 // The initial state of the view's context: depth test (less or equal, clear depth 1), 2D texturing,

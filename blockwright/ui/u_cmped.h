@@ -112,6 +112,8 @@ public:
     // ---- small routines
     // The screen's focused control is a single-line text box or a multi-line text field.
     static bool IsTextControlFocused();
+    // The screen's focused control uses the key itself (see TFocusedControl).
+    static bool FocusedControlKeepsKey(const QKeyEvent& key);
     // The control of this window under the mouse pointer (the deepest child there), or null.
     QWidget* ControlUnderCursor() const;
     // The view takes the keyboard focus when this is the active window.
@@ -196,10 +198,11 @@ public:
     // The wheel with the pointer over widget `over` of this window: true when it zoomed (over a control
     // that keeps the wheel, or the scrolling block panel, nothing happens).
     bool FormMouseWheel(QWidget* over, int32_t wheelDelta);
-    // The application-wide key handler: camera and selection keys while this is the active window.
-    void MyInputHandler(const QKeyEvent& key);
-    // The command keys of this window's controls.
-    void FormKeyDown(const QKeyEvent& key);
+    // The application-wide key handler: camera and selection keys while this is the active window. True
+    // when the key acted (the focused control then does not get it).
+    bool MyInputHandler(const QKeyEvent& key);
+    // The command keys of this window's controls; true when the key ran a command.
+    bool FormKeyDown(const QKeyEvent& key);
     // A click on the minimap image (pixels of the image).
     void radarMouseDown(int32_t button, bool shift, int32_t x, int32_t y);
     // Whether the widget, or one of its parents, keeps the wheel and the keys for itself (property
@@ -456,7 +459,7 @@ public:
     void UpdateStatusBar() override { updatestatusbar(); }
     bool LiveAnimations() const override;
     bool ZoneModeDown() const override;
-    void ZonePicked(const TPickOutcome& pick) override;
+    void OverlayPicked(const TPickOutcome& pick) override;
 
     // The one map of the program and the editor's state.
     TPlexburyCubeMap Map;
@@ -520,6 +523,8 @@ private:
     void FreeSpriteTextures();
     void FillZoneEditors(int32_t zone);
     void FillZoneAreaEditors();
+    // The zone lists show a zone area or vertex that a press picked, then it is selected.
+    void ZonePicked(const TPickOutcome& pick);
     void ModeButtonClick(TModeButton clicked);
 
     TEditorRenderContext renderContext_{Editor, ObjectTypeList};

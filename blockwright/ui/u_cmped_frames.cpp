@@ -45,6 +45,14 @@ void Twnd_cmped::PaintFrame()
     ++idleFrames_;
 }
 
+void Twnd_cmped::OverlayPicked(const TPickOutcome& pick)
+{
+    // As a click in their lists would: an edit typed next goes to what the panel shows.
+    if (pick.ObjectPicked) selectedMapObjectChanged();
+    if (pick.RoadNodePicked) selectedroadnodechange();
+    if (pick.ZonePicked) ZonePicked(pick);
+}
+
 Vector Twnd_cmped::ScreenToWorld(int32_t x, int32_t y)
 {
     if (!viewReady_) return AcceptScreenToWorld(Editor, 0, 0, 0);

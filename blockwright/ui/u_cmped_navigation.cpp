@@ -1,10 +1,13 @@
 // The view's mouse handlers, the wheel, the keys and the minimap click.
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QScrollArea>
@@ -49,8 +52,8 @@ private:
     Twnd_cmped& w_;
 };
 
-// Sees every key press and wheel turn of the program before the control they go to; consumes only the
-// wheel turns that zoom.
+// Sees every key press and wheel turn of the program before the control they go to; consumes the keys
+// that act on the view and the wheel turns that zoom.
 class TInputFilter final : public QObject {
 public:
     explicit TInputFilter(Twnd_cmped& w) : w_(w) {}
@@ -64,9 +67,9 @@ protected:
             QWidget* first = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : QApplication::activeWindow();
             if (watched != first) return false;
             const auto& key = static_cast<const QKeyEvent&>(*event);
-            w_.MyInputHandler(key);
-            if (first != nullptr && first->window() == &w_) w_.FormKeyDown(key);
-            return false;
+            bool acted = w_.MyInputHandler(key);
+            if (first != nullptr && first->window() == &w_) acted = w_.FormKeyDown(key) || acted;
+            return acted;
         }
         if (event->type() == QEvent::Wheel) {
             auto* widget = qobject_cast<QWidget*>(watched);
@@ -196,37 +199,58 @@ bool Twnd_cmped::FormMouseWheel(QWidget* over, int32_t wheelDelta)
     if (KeepsWheelAndKeys(over)) return false;
     // The block panel scrolls: it is taller than a small window.
     if (EditBarScroll != nullptr && (over == EditBarScroll || EditBarScroll->isAncestorOf(over))) return false;
-    // No edit box may keep receiving the wheel or the keys.
-    if (CoolBar1 != nullptr && !CoolBar1->hasFocus()) CoolBar1->setFocus();
+    // No edit box may keep receiving the wheel or the keys; a turn over the view gives it the keys.
+    QWidget* taker = CoolBar1;
+    if (Panel1 != nullptr && (over == Panel1 || Panel1->isAncestorOf(over))) taker = Panel1;
+    if (taker != nullptr && !taker->hasFocus()) taker->setFocus();
     Editor.View.CameraDistance = WheelCameraDistance(Editor.View.CameraDistance, wheelDelta);
     AppIdle();
     return true;
 }
 
-void Twnd_cmped::MyInputHandler(const QKeyEvent& key)
+bool Twnd_cmped::FocusedControlKeepsKey(const QKeyEvent& key)
 {
-    // A field that takes text keeps its keys wherever the pointer is: the arrows move its caret.
-    if (!isActiveWindow() || IsTextControlFocused() || KeepsWheelAndKeys(ControlUnderCursor())) return;
+    const QWidget* w = QApplication::focusWidget();
+    TFocusedControl control = TFocusedControl::None;
+    if (IsTextControlFocused())
+        control = TFocusedControl::Text;
+    else if (qobject_cast<const QComboBox*>(w) != nullptr || qobject_cast<const QAbstractItemView*>(w) != nullptr)
+        control = TFocusedControl::Choice;
+    else if (qobject_cast<const QRadioButton*>(w) != nullptr || qobject_cast<const QCheckBox*>(w) != nullptr)
+        control = TFocusedControl::Button;
+    else if (qobject_cast<const QAbstractSlider*>(w) != nullptr)
+        control = TFocusedControl::Slider;
+    const Qt::KeyboardModifiers m = key.modifiers();
+    return ::FocusedControlKeepsKey(control, VirtualKey(key), m.testFlag(Qt::ControlModifier),
+                                    m.testFlag(Qt::AltModifier));
+}
+
+bool Twnd_cmped::MyInputHandler(const QKeyEvent& key)
+{
+    // A focused control that uses the key keeps it wherever the pointer is: the arrows move a text box's
+    // caret, a list's current item, a drop-down's choice.
+    if (!isActiveWindow() || FocusedControlKeepsKey(key) || KeepsWheelAndKeys(ControlUnderCursor())) return false;
     const int32_t vk = VirtualKey(key);
     const Qt::KeyboardModifiers m = key.modifiers();
     if (vk == 0 || !movebykey(Editor, Map, vk, m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier))) {
         AppIdle();
-        return;
+        return false;
     }
     RenderEditorFrame();
     newselection();
     updatestatusbar();
     AppIdle();
+    return true;
 }
 
-void Twnd_cmped::FormKeyDown(const QKeyEvent& key)
+bool Twnd_cmped::FormKeyDown(const QKeyEvent& key)
 {
-    if (KeepsWheelAndKeys(ControlUnderCursor()) || IsTextControlFocused()) return;
+    if (KeepsWheelAndKeys(ControlUnderCursor()) || FocusedControlKeepsKey(key)) return false;
     const Qt::KeyboardModifiers m = key.modifiers();
     const TKeyCommand command =
         KeyCommand(VirtualKey(key), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier), EditModeOf(Editor));
     switch (command) {
-    case TKeyCommand::None: return;
+    case TKeyCommand::None: return false;
     case TKeyCommand::ClearSelection:
         ClearSelections(Editor);
         newselection();
@@ -247,6 +271,7 @@ void Twnd_cmped::FormKeyDown(const QKeyEvent& key)
     case TKeyCommand::CreateNode: CreatePoint1Click(); break;
     }
     AppIdle();
+    return true;
 }
 
 void Twnd_cmped::radarMouseDown(int32_t, bool, int32_t x, int32_t y)

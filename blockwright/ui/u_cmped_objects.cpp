@@ -141,7 +141,8 @@ void Twnd_cmped::selectedMapObjectChanged()
         pnl_objectparams->hide();
         return;
     }
-    pnl_objectparams->show();
+    // A press in another mode can select an object too: filled now, shown once its mode is entered.
+    if (Editor.ObjectEditMode) pnl_objectparams->show();
     TPanelGuard guard(objectGuard_);
     const TMapStaticObject& object = Map.StaticObjects[size_t(index)];
     dd_cratepickup->setCurrentIndex(CratePickupIndex(CratePickupList, object.Pickup));

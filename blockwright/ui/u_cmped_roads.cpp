@@ -134,8 +134,11 @@ void Twnd_cmped::selectedroadnodechange()
         pnl_roadparameters->hide();
         return;
     }
-    pnl_roadparameters->show();
-    pnl_objectparams->hide();
+    // A press in another mode can select a node too: filled now, shown once its mode is entered.
+    if (Editor.RoadEditMode) {
+        pnl_roadparameters->show();
+        pnl_objectparams->hide();
+    }
     TPanelGuard guard(roadGuard_);
     const TRoadVertex& node = Map.RoadNetwork[size_t(index)];
     inp_interval->setText(QString::number(node.LightInterval));

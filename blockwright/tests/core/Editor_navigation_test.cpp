@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -164,6 +165,34 @@ TEST(KeyCommands, TableByModeAndModifiers)
     e.RoadEditMode = false;
     e.ObjectEditMode = true;
     EXPECT_EQ(EditModeOf(e), M::Object);
+}
+
+// The focused control keeps the keys it uses; the view gets the others.
+TEST(KeyCommands, AFocusedControlKeepsTheKeysItUses)
+{
+    using C = TFocusedControl;
+    struct Case {
+        C control;
+        int32_t key;
+        bool ctrl;
+        bool keeps;
+    } cases[] = {
+        {C::None, KeyDown, false, false},        {C::None, KeyD, false, false},
+        {C::Text, KeyDelete, false, true},       {C::Text, KeyS, true, true},
+        {C::Choice, KeyDown, false, true},       {C::Choice, KeyLeft, true, true},
+        {C::Choice, KeyPageDown, false, true},   {C::Choice, KeyD, false, true},  // jumps to an item
+        {C::Choice, KeyA + 25, false, true},     {C::Choice, Key2, false, true},
+        {C::Choice, KeyNumpadPlus, false, true}, {C::Choice, KeyD, true, false},
+        {C::Choice, KeyDelete, false, false},    {C::Choice, KeyEscape, false, false},
+        {C::Button, KeyUp, false, true},         {C::Button, KeyRight, true, true},
+        {C::Button, KeyPageUp, false, false},    {C::Button, KeyD, false, false},
+        {C::Slider, KeyDown, false, true},       {C::Slider, KeyPageUp, false, true},
+        {C::Slider, KeyS, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FocusedControlKeepsKey(c.control, c.key, c.ctrl, false), c.keeps)
+            << int(c.control) << " " << c.key << " " << c.ctrl;
+    EXPECT_FALSE(FocusedControlKeepsKey(C::Choice, KeyD, false, true));
 }
 
 TEST(Navigation, WheelRadarAndPanelCircle)
@@ -354,6 +383,9 @@ struct FakeHost : TEditorInputHost {
     TPlexburyCubeMap& map;
     std::function<bool(int32_t, int32_t, int32_t&, int32_t&, int32_t&)> pick;  // x, y -> cell
     std::vector<std::string> calls;
+    // What lay under the pointer as a road node or object was made: valid, x, y.
+    std::vector<std::array<int32_t, 3>> hoverSeen;
+    void HoverSeen() { hoverSeen.push_back({editor.HoverValid ? 1 : 0, editor.HoverX, editor.HoverY}); }
     Vector world{0, 0, 0};
     int32_t frames = 0;
 
@@ -397,11 +429,16 @@ struct FakeHost : TEditorInputHost {
     void PlaceSideFacePanels() override { calls.push_back("panels"); }
     void CellsChanged() override { calls.push_back("cells"); }
     void WorldChanged() override { calls.push_back("world"); }
-    void ConnectTo1Click() override { calls.push_back("connect"); }
+    void ConnectTo1Click() override
+    {
+        HoverSeen();
+        calls.push_back("connect");
+    }
     void selectedroadnodechange() override { calls.push_back("node"); }
     void selectedMapObjectChanged() override { calls.push_back("object"); }
     void Addobject1Click() override
     {
+        HoverSeen();
         map.CreateStaticMapObject(u"car", world, 0, u"", 0);
         calls.push_back("add");
     }
@@ -583,6 +620,38 @@ TEST(Gestures, ObjectModeAddsMovesAndTurnsObjects)
     f.host.world = Vector{2, 3, 1.2f};
     f.g.MouseDown(ButtonLeft, false, 5, 5);
     EXPECT_EQ(f.editor.Selected.StaticObject, 1);
+}
+
+// A press acts on what lies under the pointer at the press, not on what the frame before it found at
+// the pointer's last place (the sky here, or a marker; a quick move draws no frame in between).
+TEST(Gestures, EveryModeActsOnWhatLiesUnderThePointerAtThePress)
+{
+    struct Case {
+        const char* what;
+        bool road;
+        std::string call;
+    } cases[] = {
+        {"road node by the draw tool", true, "connect"},
+        {"object by the draw tool", false, "add"},
+    };
+    for (const Case& c : cases) {
+        GestureFixture f;
+        f.editor.RoadEditMode = c.road;
+        f.editor.ObjectEditMode = !c.road;
+        f.editor.EditTool = ToolDraw;
+        TRoadVertex n;
+        f.map.RoadNetwork.push_back(n);
+        f.editor.Selected.RoadNode = 0;
+        f.editor.PickMouseX = f.editor.PickMouseY = 90;
+        f.editor.PickMouseSeen = true;
+        f.host.RenderEditorFrame();
+        ASSERT_FALSE(f.editor.HoverValid);
+        f.g.MouseMove(false, 25, 35);
+        f.g.MouseDown(ButtonLeft, false, 25, 35);
+        EXPECT_EQ(f.Count(c.call), 1) << c.what;
+        ASSERT_FALSE(f.host.hoverSeen.empty()) << c.what;
+        EXPECT_EQ(f.host.hoverSeen[0], (std::array{1, 2, 3})) << c.what;
+    }
 }
 
 TEST(Gestures, RoadAndZoneModes)

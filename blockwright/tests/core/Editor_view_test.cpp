@@ -249,10 +249,13 @@ TEST(EditorView, PickedEntries)
     EXPECT_EQ(e.Selected.RoadNode, -1);
 
     e.LastButton = ButtonLeft;
-    ApplyPickEntry(e, &object, false);
-    ApplyPickEntry(e, &node, false);
+    EXPECT_TRUE(ApplyPickEntry(e, &object, false).ObjectPicked);
+    EXPECT_TRUE(ApplyPickEntry(e, &node, false).RoadNodePicked);
     EXPECT_EQ(e.Selected.StaticObject, 5);
     EXPECT_EQ(e.Selected.RoadNode, 3);
+    // The one selected already is no news for the panels (each frame of a drag picks it again).
+    EXPECT_FALSE(ApplyPickEntry(e, &object, false).ObjectPicked);
+    EXPECT_FALSE(ApplyPickEntry(e, &node, false).RoadNodePicked);
     const TPickOutcome z = ApplyPickEntry(e, &vertex, false);
     EXPECT_TRUE(z.ZonePicked);
     EXPECT_EQ((std::array{z.Zone, z.Area, z.Vertex}), (std::array{2, 1, 6}));

@@ -196,9 +196,10 @@ TEST_F(Editing, KeysMoveTheCameraAndTheSelectionOnlyForTheMainWindow)
 TEST_F(Editing, TheWheelZoomsExceptOverAControlThatKeepsIt)
 {
     const float d = w.Editor.View.CameraDistance;
+    w.CoolBar1->setFocus();
     Wheel(w.Panel1, 120);
     EXPECT_FLOAT_EQ(w.Editor.View.CameraDistance, d + 0.4f);
-    EXPECT_TRUE(w.CoolBar1->hasFocus());  // no edit box keeps the wheel or the keys
+    EXPECT_TRUE(w.Panel1->hasFocus());  // a turn over the view gives it the keys
 
     w.Panel1->setFocus();
     Wheel(w.box_BlockGeometryShape, 120);
@@ -212,14 +213,18 @@ TEST_F(Editing, TheWheelIsLeftToTheControlUnderThePointerWhateverItDoesWithIt)
     // Over widget: whether the camera zooms; the widget must be the one under the pointer.
     auto turn = [&](QWidget* over, int delta, bool zooms, const char* what) {
         ASSERT_TRUE(over->isVisible()) << what;
-        w.Panel1->setFocus();
+        QWidget* focused = over == w.Panel1 ? static_cast<QWidget*>(w.CoolBar1) : w.Panel1;
+        focused->setFocus();
         const float before = w.Editor.View.CameraDistance;
         Wheel(over, delta);
         QWidget* under = w.ControlUnderCursor();
         EXPECT_TRUE(under == over || over->isAncestorOf(under)) << what;
         EXPECT_FLOAT_EQ(w.Editor.View.CameraDistance, zooms ? before + float(delta) / 300 : before) << what;
-        // Only a zoom takes the focus from the controls.
-        EXPECT_EQ(w.CoolBar1->hasFocus(), zooms) << what;
+        // Only a zoom takes the focus from the controls: over the view the view takes it, elsewhere the tool bar.
+        if (zooms)
+            EXPECT_EQ(QApplication::focusWidget(), over == w.Panel1 ? static_cast<QWidget*>(w.Panel1) : w.CoolBar1) << what;
+        else
+            EXPECT_FALSE(w.CoolBar1->hasFocus()) << what;
     };
     turn(w.Panel1, 120, true, "the view");
     // The block panel does not fit the window: the wheel scrolls it.

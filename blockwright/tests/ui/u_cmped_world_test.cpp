@@ -24,7 +24,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "../../../foundation/tests/core/support/cd32_fixtures.h"
@@ -895,6 +897,253 @@ TEST_F(World, AZoneEditWritesOnlyItsField)
     EXPECT_EQ(w.Map.MapZones[0].Setup.PusherVector, (Vector{3, 4, 7.5f}));
     EXPECT_EQ(w.Map.MapZones[0].Setup.Transparency, 0.123456789f);
     EXPECT_TRUE(std::isnan(w.Map.MapZones[0].Setup.VehicleQueueBias));
+    w.MapModified = false;
+}
+
+// ---- clicks that act where the pointer is, panels that follow a press, keys that go to one place
+
+std::array<int32_t, 6> SelectionOf(const TMapViewState& view);
+
+// A view point i, j eighths of the view away from its centre.
+QPoint ViewPoint(const Twnd_cmped& w, int i, int j)
+{
+    return {w.Panel1->width() / 2 + i * w.Panel1->width() / 8, w.Panel1->height() / 2 + j * w.Panel1->height() / 8};
+}
+
+// The map point under a view point in the frame on screen, where a press there lands.
+Vector MapPointAt(Twnd_cmped& w, QPoint p)
+{
+    const Vector at = w.ScreenToWorld(p.x(), p.y());
+    EXPECT_EQ(w.Editor.MouseWorldValid, 1) << p.x() << "," << p.y();
+    return at;
+}
+
+bool Near(const Vector& a, const Vector& b)
+{
+    return std::fabs(a.x - b.x) < 0.05f && std::fabs(a.y - b.y) < 0.05f;
+}
+
+// The pointer moved and pressed with no frame drawn in between (both reach the program in one batch), then
+// released, after a drag to `release` when given.
+void QuickClick(TXInput& x, Twnd_cmped& w, QPoint at, std::optional<QPoint> release = std::nullopt)
+{
+    x.MoveTo(w.Panel1->mapToGlobal(at));
+    x.Press();
+    if (release) x.MoveTo(w.Panel1->mapToGlobal(*release));
+    x.Release();
+    x.Flush();
+    ASSERT_TRUE(x.Deliver(w));
+}
+
+// The pointer rests where the frames find no cell: the marker of a node or object.
+void RestOnMarker(TXInput& x, Twnd_cmped& w, QPoint at)
+{
+    x.MoveTo(w.Panel1->mapToGlobal(at));
+    ASSERT_TRUE(x.Deliver(w));
+    w.Panel1->grabFramebuffer();
+    ASSERT_FALSE(w.Editor.HoverValid) << "no marker under the pointer";
+}
+
+// The tree's town opened in the active window; input is made through the X server.
+class WorldByHand : public World {
+protected:
+    void SetUp() override
+    {
+        World::SetUp();
+        ASSERT_TRUE(x.Ok()) << x.Error();
+        opened.emplace();
+        Activate(W());
+    }
+    void TearDown() override
+    {
+        opened.reset();
+        World::TearDown();
+    }
+    Twnd_cmped& W() { return opened->p.main; }
+    TXInput x;
+    std::optional<TreeOpened> opened;
+};
+
+// Quick clicks of the draw tool make a road node, or an object, under the pointer at each press, even
+// when the frame before it found a marker at the pointer's last place.
+TEST_F(WorldByHand, AQuickClickActsWhereThePointerIsAtThePress)
+{
+    Twnd_cmped& w = W();
+
+    // A first node where a click left the pointer (X makes it there), then the draw tool.
+    QTest::mouseClick(w.roadmode, Qt::LeftButton);
+    x.Click(w.Panel1->mapToGlobal(ViewPoint(w, 0, 0)));
+    x.KeyClick(Qt::Key_X);
+    ASSERT_TRUE(x.Deliver(w));
+    w.btn_draw->click();
+    ASSERT_EQ(w.Map.RoadNetwork.size(), 1u);
+    ASSERT_EQ(w.Editor.EditTool, ToolDraw);
+    RestOnMarker(x, w, ViewPoint(w, 0, 0));
+    const QPoint clicks[] = {ViewPoint(w, 2, 0), ViewPoint(w, 2, 2), ViewPoint(w, -2, 2)};
+    std::vector<Vector> wanted;
+    for (const QPoint& p : clicks) wanted.push_back(MapPointAt(w, p));
+    for (const QPoint& p : clicks) QuickClick(x, w, p);
+    EXPECT_EQ(w.Map.RoadNetwork.size(), 4u);
+    for (size_t i = 0; i < 3 && w.Map.RoadNetwork.size() == 4u; ++i) {
+        const TRoadVertex& node = w.Map.RoadNetwork[i + 1];
+        EXPECT_TRUE(Near(node.Position, wanted[i])) << i << ": " << node.Position.x << "," << node.Position.y;
+        EXPECT_EQ(w.Map.RoadNetwork[i].Links[0], int32_t(i + 1)) << i;  // a chain, each from the one before
+    }
+
+    // Objects: the press makes it, where the pointer is at the press, not where the drag ends.
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    w.list_staticobjects->setCurrentRow(0);
+    w.btn_draw->click();
+    RestOnMarker(x, w, ViewPoint(w, 0, 0));
+    const Vector pressed = MapPointAt(w, ViewPoint(w, -2, -2));
+    QuickClick(x, w, ViewPoint(w, -2, -2), ViewPoint(w, 2, -2));
+    ASSERT_EQ(w.Map.StaticObjects.size(), 1u);
+    EXPECT_TRUE(Near(w.Map.StaticObjects[0].Position, pressed))
+        << w.Map.StaticObjects[0].Position.x << "," << w.Map.StaticObjects[0].Position.y;
+    w.MapModified = false;
+}
+
+// One object or node selected, another grabbed by a press: the panel shows the grabbed one, and a value
+// typed there goes to it.
+TEST_F(WorldByHand, WhatAPressGrabsIsWhatThePanelShowsAndEdits)
+{
+    Twnd_cmped& w = W();
+    const QPoint pa = ViewPoint(w, -2, 0), pb = ViewPoint(w, 2, 0), moved = ViewPoint(w, 2, 2);
+    auto typeInto = [&](QLineEdit* field, Qt::Key digit) {
+        x.Click(field->mapToGlobal(QPoint(5, field->height() / 2)));
+        x.KeyClick(Qt::Key_Home);
+        x.KeyClick(Qt::Key_End, Qt::ShiftModifier);
+        x.KeyClick(digit);
+        ASSERT_TRUE(x.Deliver(w));
+    };
+
+    // Objects: the crate selected by a click, the taxi dragged by the move tool. (Types the list lacks:
+    // markers a cell wide.)
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    const int32_t crate = w.Map.CreateStaticMapObject(u"crate", MapPointAt(w, pa), 0, u"", 3);
+    const int32_t taxi = w.Map.CreateStaticMapObject(u"taxi", MapPointAt(w, pb), 0, u"", 5);
+    w.MarkMapChanged();
+    w.btn_select->click();
+    x.Click(w.Panel1->mapToGlobal(pa));
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_EQ(w.Editor.Selected.StaticObject, crate);
+    ASSERT_EQ(w.inp_objectamout->text(), QStringLiteral("3"));
+    w.btn_moveobject->click();
+    x.MoveTo(w.Panel1->mapToGlobal(pb));
+    x.Press();
+    x.MoveTo(w.Panel1->mapToGlobal(moved));
+    x.Release();
+    ASSERT_TRUE(x.Deliver(w));
+    EXPECT_EQ(w.Editor.Selected.StaticObject, taxi);
+    EXPECT_TRUE(Near(w.Map.StaticObjects[size_t(taxi)].Position, MapPointAt(w, moved)));
+    EXPECT_TRUE(w.pnl_objectparams->isVisible());
+    EXPECT_EQ(w.inp_objectamout->text(), QStringLiteral("5"));
+    typeInto(w.inp_objectamout, Qt::Key_7);
+    EXPECT_EQ(w.Map.StaticObjects[size_t(taxi)].Amount, 7);
+    EXPECT_EQ(w.Map.StaticObjects[size_t(crate)].Amount, 3);
+
+    // Road nodes: one selected by a click, another pressed on with the draw tool, which grabs it.
+    QTest::mouseClick(w.roadmode, Qt::LeftButton);
+    const int32_t first = CreateRoadNode(w.Map, MapPointAt(w, pa));
+    const int32_t second = CreateRoadNode(w.Map, MapPointAt(w, pb));
+    w.Map.RoadNetwork[size_t(first)].LightInterval = 1;
+    w.Map.RoadNetwork[size_t(second)].LightInterval = 2;
+    w.MarkMapChanged();
+    w.btn_select->click();
+    x.Click(w.Panel1->mapToGlobal(pa));
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_EQ(w.Editor.Selected.RoadNode, first);
+    ASSERT_EQ(w.inp_interval->text(), QStringLiteral("1"));
+    w.btn_draw->click();
+    x.Click(w.Panel1->mapToGlobal(pb));
+    ASSERT_TRUE(x.Deliver(w));
+    EXPECT_EQ(w.Editor.Selected.RoadNode, second);
+    EXPECT_EQ(w.Map.RoadNetwork.size(), 2u);  // a press on a node makes none
+    EXPECT_EQ(w.inp_interval->text(), QStringLiteral("2"));
+    typeInto(w.inp_interval, Qt::Key_9);
+    EXPECT_EQ(w.Map.RoadNetwork[size_t(second)].LightInterval, 9);
+    EXPECT_EQ(w.Map.RoadNetwork[size_t(first)].LightInterval, 1);
+    w.MapModified = false;
+}
+
+// A key goes to the focused control when it uses it, else to the view: the arrows turn a control of the
+// left panels and leave the selection and camera; after a click in the view they move those and leave
+// the control.
+TEST_F(WorldByHand, AKeyGoesToTheFocusedControlOrToTheViewNeverBoth)
+{
+    Twnd_cmped& w = W();
+    const QPoint centre = ViewPoint(w, 0, 0);
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> prepare;  // enters the mode, returns the control to focus
+        std::function<int()> value;
+        bool keeps = true;  // the control uses the arrows
+    } cases[] = {
+        {"zone type",
+         [&]() -> QWidget* {
+             QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+             QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_add_zone")), Qt::LeftButton);
+             w.list_map_zones->setCurrentRow(0);
+             return w.cbox_zonetype;
+         },
+         [&] { return int(w.Map.MapZones.at(0).ZoneType); }},
+        {"object list",
+         [&]() -> QWidget* {
+             QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+             w.list_staticobjects->setCurrentRow(0);
+             return w.list_staticobjects;
+         },
+         [&] { return w.list_staticobjects->currentRow(); }},
+        {"road node's side",
+         [&]() -> QWidget* {
+             QTest::mouseClick(w.roadmode, Qt::LeftButton);
+             w.Editor.Selected.RoadNode = CreateRoadNode(w.Map, MapPointAt(w, centre));
+             w.selectedroadnodechange();
+             return w.group_sside->button(0);
+         },
+         [&] { return int(w.Map.RoadNetwork.at(0).SemaphoreSide); }},
+        // A push button would move the focus on: the view's arrows do not reach it.
+        {"zone list's refresh button",
+         [&]() -> QWidget* {
+             QTest::mouseClick(w.btn_areasmode, Qt::LeftButton);
+             return w.findChild<QPushButton*>(QStringLiteral("btn_refresh_zones"));
+         },
+         [&] { return int(w.findChild<QPushButton*>(QStringLiteral("btn_refresh_zones"))->hasFocus()); }, false},
+    };
+    const auto arrows = [&] {
+        x.KeyClick(Qt::Key_Down, Qt::ShiftModifier);
+        x.KeyClick(Qt::Key_Down);
+        ASSERT_TRUE(x.Deliver(w));
+    };
+    for (const Case& c : cases) {
+        QWidget* control = c.prepare();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(control->isVisible()) << c.what;
+        w.Editor.View.SetSelectionStart(2, 2, 0);
+        w.Editor.View.SetSelectionEnd(3, 3, 0);
+        x.MoveTo(w.Panel1->mapToGlobal(centre));
+        control->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); })) << c.what;
+        const int value = c.value();
+        const std::array<int32_t, 6> selection = SelectionOf(w.Editor.View);
+        const std::array<float, 2> camera{w.Editor.View.CameraX, w.Editor.View.CameraY};
+        arrows();
+        EXPECT_EQ(c.value() != value, c.keeps) << c.what;
+        EXPECT_EQ(SelectionOf(w.Editor.View) == selection, c.keeps) << c.what;
+        EXPECT_EQ((std::array{w.Editor.View.CameraX, w.Editor.View.CameraY}) == camera, c.keeps) << c.what;
+
+        // A click in the view gives it the keys.
+        x.Click(w.Panel1->mapToGlobal(centre));
+        ASSERT_TRUE(x.Deliver(w));
+        ASSERT_TRUE(w.Panel1->hasFocus()) << c.what;
+        const int turned = c.value();
+        const std::array<int32_t, 6> clicked = SelectionOf(w.Editor.View);
+        arrows();
+        EXPECT_EQ(c.value(), turned) << c.what;
+        EXPECT_NE(SelectionOf(w.Editor.View), clicked) << c.what;
+        EXPECT_NE(w.Editor.View.CameraY, camera[1]) << c.what;
+        w.Editor.View.CameraY = camera[1];
+    }
     w.MapModified = false;
 }
 

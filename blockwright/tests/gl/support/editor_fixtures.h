@@ -47,5 +47,5 @@ public:
     void UpdateStatusBar() override { ++statusBarUpdates; }
     bool LiveAnimations() const override { return false; }
     bool ZoneModeDown() const override { return false; }
-    void ZonePicked(const TPickOutcome&) override {}
+    void OverlayPicked(const TPickOutcome&) override {}
 };
