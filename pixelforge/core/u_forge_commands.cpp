@@ -197,6 +197,7 @@ std::u16string ExportAllFailureText(const TForgePack& pack, const TExportAllResu
         text += u", " + num(size_t(result.kept)) + (result.kept == 1 ? u" existing file kept" : u" existing files kept");
     text += result.failures.size() == 1 ? u"; this one could not be:\r" : u"; these could not be:\r";
     for (const auto& f : result.failures)
-        text += u"\r\"" + Win1252ToUTF16(pack.Images[f.image].name) + u"\": " + UTF8ToUTF16(f.reason);
+        text += u"\r" + num(size_t(f.image)) + u": \"" + Win1252ToUTF16(pack.Images[f.image].name) + u"\": " +
+                UTF8ToUTF16(f.reason);  // the index as the list shows it: repeated names are told apart
     return text;
 }

@@ -95,6 +95,6 @@ TExportAllResult ExportAllImages(TForgePack& pack, const TExportAllPlan& plan,
                                  TExistingExports existing = TExistingExports::Replace,
                                  const TPackProgress& progress = {});
 // The message after an Export all that could not write every image: the number written, and each image
-// not written with the reason. Empty when nothing failed.
+// not written (index and name) with the reason. Empty when nothing failed.
 std::u16string ExportAllFailureText(const TForgePack& pack, const TExportAllResult& result,
                                     const std::filesystem::path& folder);

@@ -391,12 +391,12 @@ TEST(ExportAll, FailureTextNamesEachImageNotWritten)
     EXPECT_EQ(ExportAllFailureText(pack, result, "/p"), u"");
     result.failures = {{1, "\"/p/caf\xc3\xa9.png\" is a folder"}};
     EXPECT_EQ(ExportAllFailureText(pack, result, "/p"),
-              u"1 of the 3 images written to \"/p\"; this one could not be:\r\r\"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder");
+              u"1 of the 3 images written to \"/p\"; this one could not be:\r\r1: \"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder");
     result.kept = 1;
     result.failures.push_back({2, "Cannot save \"/p/three.png\": Permission denied"});
     EXPECT_EQ(ExportAllFailureText(pack, result, "/p"),
               u"1 of the 3 images written to \"/p\", 1 existing file kept; these could not be:\r"
-              u"\r\"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder\r\"three\": Cannot save \"/p/three.png\": Permission denied");
+              u"\r1: \"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder\r2: \"three\": Cannot save \"/p/three.png\": Permission denied");
 }
 
 }  // namespace

@@ -526,7 +526,7 @@ TEST(ForgeWindow, ExportAllWritesEveryImageItCanAndNamesTheOneItCannot)
         const ScriptedDialogs::Shown& end = dialogs.History().back();
         EXPECT_EQ(end.kind, DialogKind::Warning);
         const std::u16string kept = c.answer == DialogButton::No ? u", 1 existing file kept" : u"";
-        EXPECT_EQ(end.text, c.written + out.u16string() + u"\"" + kept + u"; this one could not be:\r\r\"img1\": \"" +
+        EXPECT_EQ(end.text, c.written + out.u16string() + u"\"" + kept + u"; this one could not be:\r\r1: \"img1\": \"" +
                                 (out / "img1.png").u16string() + u"\" is a folder");
         EXPECT_TRUE(exported(out / "img0.png", 0));
         EXPECT_TRUE(exported(out / "img2.png", 2));
