@@ -120,9 +120,9 @@ TExportTarget ExportTargetOf(const std::filesystem::path& file)
     return TExportTarget::InTheWay;
 }
 
-int TExportAllPlan::ExistingCount() const
+int TExportAllPlan::Count(TExportTarget target) const
 {
-    return int(std::count(targets.begin(), targets.end(), TExportTarget::File));
+    return int(std::count(targets.begin(), targets.end(), target));
 }
 
 TExportAllPlan PlanExportAll(const TForgePack& pack, const std::filesystem::path& folder)
@@ -132,16 +132,24 @@ TExportAllPlan PlanExportAll(const TForgePack& pack, const std::filesystem::path
     for (const auto& file : plan.files) plan.targets.push_back(ExportTargetOf(file));
     return plan;
 }
-TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder)
+
+TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder, int inTheWay)
 {
     const auto num = [](int n) { return UTF8ToUTF16(std::to_string(n)); };
     const bool one = existing == 1;
-    const int missing = count - existing;
+    const int missing = count - existing - inTheWay;
     TExportAllQuestion q;
     q.text = num(existing) + u" of the " + num(count) + u" files to export already " + (one ? u"exists" : u"exist") +
-             u" in \"" + folder.u16string() + u"\".\r\r";
-    q.text += one ? u"Replace: every image is written, the existing file replaced.\r"
-                  : u"Replace: every image is written, the existing files replaced.\r";
+             u" in \"" + folder.u16string() + u"\".\r";
+    // Known before the answer, so no answer promises those images.
+    if (inTheWay == 1)
+        q.text += u"1 other name is taken by a folder or something else that is not a file: its image cannot be "
+                  u"written.\r";
+    else if (inTheWay > 1)
+        q.text += num(inTheWay) + u" other names are taken by folders or other things that are not files: their "
+                                  u"images cannot be written.\r";
+    q.text += inTheWay > 0 ? u"\rReplace: every other image is written, " : u"\rReplace: every image is written, ";
+    q.text += one ? u"the existing file replaced.\r" : u"the existing files replaced.\r";
     q.choices.push_back({DialogButton::Yes, u"Replace"});
     // With every file there, keeping them would be Cancel by another name.
     if (missing > 0) {

@@ -63,20 +63,21 @@ TExportTarget ExportTargetOf(const std::filesystem::path& file);
 struct TExportAllPlan {
     std::vector<std::filesystem::path> files;
     std::vector<TExportTarget> targets;
-    int ExistingCount() const;
+    int Count(TExportTarget target) const;
 };
 TExportAllPlan PlanExportAll(const TForgePack& pack, const std::filesystem::path& folder);
 
 // What Export all does with files of its names that are in the folder already.
 enum class TExistingExports { Replace, Keep };
-// The question before Export all when `existing` of its `count` files are in folder already: a text that
-// tells what each answer does, and its buttons "Replace" (Yes), "Keep existing" (No; offered only while
-// some files are missing) and "Cancel".
+// The question before Export all when `existing` of its `count` files are in folder already and `inTheWay`
+// names are taken by what a picture cannot replace: a text that tells what each answer does, and its buttons
+// "Replace" (Yes), "Keep existing" (No; offered only while some files are missing) and "Cancel".
 struct TExportAllQuestion {
     std::u16string text;
     std::vector<DialogChoice> choices;
 };
-TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder);
+TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder,
+                                            int inTheWay = 0);
 
 struct TExportAllResult {
     std::vector<std::filesystem::path> written;  // in image order

@@ -196,8 +196,9 @@ void Twnd_forge::Exportalltexturestotga1Click()
         // An artist's own pictures may lie there under the same names: asked once, for all of them.
         const TExportAllPlan plan = PlanExportAll(Pack, folder);
         TExistingExports existingExports = TExistingExports::Replace;
-        if (const int existing = plan.ExistingCount(); existing > 0) {
-            const TExportAllQuestion q = ExportAllReplaceQuestion(existing, Pack.ImageCount(), folder);
+        if (const int existing = plan.Count(TExportTarget::File); existing > 0) {
+            const TExportAllQuestion q = ExportAllReplaceQuestion(existing, Pack.ImageCount(), folder,
+                                                                  plan.Count(TExportTarget::InTheWay));
             const DialogButton answer =
                 CurrentDialogs().Choose(DialogKind::Question, u"", q.text, q.choices, DialogButton::Cancel);
             if (answer == DialogButton::No)

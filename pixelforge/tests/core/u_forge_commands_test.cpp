@@ -296,28 +296,41 @@ TEST(ExportAll, EveryImageLandsInsideTheFolderUnderItsOwnName)
     EXPECT_EQ(progress.size(), names.size());
 }
 
-// The question's words agree in number with what is there and what is missing.
+// The question's words agree in number with what is there, what is missing and what is in the way, and
+// promise no image whose name is taken by what a picture cannot replace.
 TEST(ExportAll, QuestionTellsWhatEachAnswerDoes)
 {
     const struct {
-        int existing, count;
-        const char16_t* keep;
+        int existing, count, inTheWay;
+        const char16_t* way;   // the line on names in the way
+        const char16_t* keep;  // null: Keep is not offered
     } cases[] = {
-        {1, 3, u"Keep existing: the existing file stays as it is; only the 2 missing ones are written.\r"},
-        {1, 2, u"Keep existing: the existing file stays as it is; only the missing one is written.\r"},
-        {4, 9, u"Keep existing: the existing files stay as they are; only the 5 missing ones are written.\r"},
+        {1, 3, 0, u"", u"Keep existing: the existing file stays as it is; only the 2 missing ones are written.\r"},
+        {1, 2, 0, u"", u"Keep existing: the existing file stays as it is; only the missing one is written.\r"},
+        {4, 9, 0, u"", u"Keep existing: the existing files stay as they are; only the 5 missing ones are written.\r"},
+        {1, 4, 1,
+         u"1 other name is taken by a folder or something else that is not a file: its image cannot be written.\r",
+         u"Keep existing: the existing file stays as it is; only the 2 missing ones are written.\r"},
+        {2, 4, 2,
+         u"2 other names are taken by folders or other things that are not files: their images cannot be written.\r",
+         nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
-        const TExportAllQuestion q = ExportAllReplaceQuestion(c.existing, c.count, "/pictures");
-        const std::u16string replace = c.existing == 1 ? u"the existing file replaced" : u"the existing files replaced";
+        SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.inTheWay));
+        const TExportAllQuestion q = ExportAllReplaceQuestion(c.existing, c.count, "/pictures", c.inTheWay);
+        const std::u16string replace = std::u16string(c.inTheWay > 0 ? u"every other image" : u"every image") +
+                                       (c.existing == 1 ? u" is written, the existing file replaced"
+                                                        : u" is written, the existing files replaced");
         EXPECT_EQ(q.text, UTF8ToUTF16(std::to_string(c.existing) + " of the " + std::to_string(c.count)) +
                               u" files to export already " + (c.existing == 1 ? u"exists" : u"exist") +
-                              u" in \"/pictures\".\r\rReplace: every image is written, " + replace + u".\r" + c.keep +
-                              u"Cancel: nothing is written.");
-        ASSERT_EQ(q.choices.size(), 3u);
-        EXPECT_EQ(q.choices[1].button, DialogButton::No);
-        EXPECT_EQ(q.choices[1].label, u"Keep existing");
+                              u" in \"/pictures\".\r" + c.way + u"\rReplace: " + replace + u".\r" +
+                              (c.keep != nullptr ? c.keep : u"") + u"Cancel: nothing is written.");
+        std::vector<DialogButton> buttons;
+        for (const DialogChoice& choice : q.choices) buttons.push_back(choice.button);
+        EXPECT_EQ(buttons, c.keep != nullptr
+                               ? (std::vector<DialogButton>{DialogButton::Yes, DialogButton::No, DialogButton::Cancel})
+                               : (std::vector<DialogButton>{DialogButton::Yes, DialogButton::Cancel}));
+        if (c.keep != nullptr) EXPECT_EQ(q.choices[1].label, u"Keep existing");
     }
 }
 

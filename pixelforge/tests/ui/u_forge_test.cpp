@@ -520,7 +520,13 @@ TEST(ForgeWindow, ExportAllWritesEveryImageItCanAndNamesTheOneItCannot)
         ASSERT_EQ(dialogs.History().size(), shown + (c.answer ? 3 : 2));  // the save dialog, the question, the end
         if (c.answer) {
             const ScriptedDialogs::Shown& question = dialogs.History()[shown + 1];
-            EXPECT_EQ(question.text.find(u"1 of the 4 files to export already exists"), 0u);
+            EXPECT_EQ(question.text, u"1 of the 4 files to export already exists in \"" + out.u16string() + u"\".\r"
+                                     u"1 other name is taken by a folder or something else that is not a file: its "
+                                     u"image cannot be written.\r\r"
+                                     u"Replace: every other image is written, the existing file replaced.\r"
+                                     u"Keep existing: the existing file stays as it is; only the 2 missing ones are "
+                                     u"written.\r"
+                                     u"Cancel: nothing is written.");
             EXPECT_EQ(question.defaultButton, DialogButton::Cancel);
         }
         const ScriptedDialogs::Shown& end = dialogs.History().back();
@@ -989,7 +995,8 @@ TEST(ForgeView, ShownCompressedPicturesHoldNoCopyOfEachImage)
 }
 
 // A compressed picture that there is no room to decode shows its bitmap, in the list and in the view,
-// without a message; with room again it shows its stored blocks.
+// without a message; with room again it shows its stored blocks, the list's thumbnail too, though the
+// image itself did not change.
 TEST(ForgeView, ACompressedPictureWithoutRoomToDecodeShowsItsBitmap)
 {
     TempFolder folder;
