@@ -129,7 +129,7 @@ void BM_ExportAll(benchmark::State& state)
     for (size_t i = 0; i < pack.Images.size(); ++i) pack.Images[i].name = "image " + std::to_string(i);
     const fs::path folder = fs::temp_directory_path() / ("pixelforge_view_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    for (auto _ : state) benchmark::DoNotOptimize(ExportAllImages(pack, folder));
+    for (auto _ : state) benchmark::DoNotOptimize(ExportAllImages(pack, PlanExportAll(pack, folder)));
     fs::remove_all(folder);
 }
 BENCHMARK(BM_ExportAll)->Unit(benchmark::kMillisecond)->Iterations(1);

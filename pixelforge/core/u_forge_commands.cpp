@@ -73,18 +73,33 @@ std::string ExportNameOf(const TTeximagepack& image, int index)
     return image.name.empty() ? "unnamed texture " + std::to_string(index + 1) : image.name;
 }
 
+// The letter case that FAT, exFAT and SMB shares ignore, over the characters an image name can hold
+// (Windows-1252).
+std::u16string CaseFolded(std::u16string name)
+{
+    for (char16_t& c : name) {
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            c = char16_t(c + 32);
+        else if (c == 0x160 || c == 0x152 || c == 0x17D)
+            c = char16_t(c + 1);
+        else if (c == 0x178)
+            c = 0xFF;
+    }
+    return name;
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> ExportAllFileNames(const TForgePack& pack, const std::filesystem::path& folder)
 {
     const std::filesystem::path dir = (folder / "x").parent_path();  // without a trailing separator
     std::vector<std::filesystem::path> files;
-    std::set<std::string> used;
+    std::set<std::u16string> used;
     for (int i = 0; i < pack.ImageCount(); ++i) {
         const std::string base = SafeExportName(ExportNameOf(pack.Images[i], i));
         std::string fileName = base + ".png";
-        for (int n = 2; used.count(fileName) != 0; ++n) fileName = base + " (" + std::to_string(n) + ").png";
-        used.insert(fileName);
+        for (int n = 2; !used.insert(CaseFolded(UTF8ToUTF16(fileName))).second; ++n)
+            fileName = base + " (" + std::to_string(n) + ").png";
         files.push_back(dir / fileName);
         PXB_ASSERT(files.back().parent_path() == dir && files.back().filename() == fileName,
                    "an exported image must stay in its folder");
@@ -92,31 +107,49 @@ std::vector<std::filesystem::path> ExportAllFileNames(const TForgePack& pack, co
     return files;
 }
 
-namespace {
-
-bool Exists(const std::filesystem::path& file)
+TExportTarget ExportTargetOf(const std::filesystem::path& file)
 {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    return std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found;
+    const fs::file_type own = fs::symlink_status(file, ec).type();
+    if (own == fs::file_type::not_found) return TExportTarget::Missing;
+    const fs::file_type target = fs::status(file, ec).type();
+    // A dangling link is replaced by the picture; a link to a file is written through.
+    if (target == fs::file_type::regular || (own == fs::file_type::symlink && target == fs::file_type::not_found))
+        return TExportTarget::File;
+    return TExportTarget::InTheWay;
 }
 
-}  // namespace
-
-int ExistingFileCount(const std::vector<std::filesystem::path>& files)
+int TExportAllPlan::Count(TExportTarget target) const
 {
-    return int(std::count_if(files.begin(), files.end(), Exists));
+    return int(std::count(targets.begin(), targets.end(), target));
 }
 
-TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder)
+TExportAllPlan PlanExportAll(const TForgePack& pack, const std::filesystem::path& folder)
+{
+    TExportAllPlan plan;
+    plan.files = ExportAllFileNames(pack, folder);
+    for (const auto& file : plan.files) plan.targets.push_back(ExportTargetOf(file));
+    return plan;
+}
+
+TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder, int inTheWay)
 {
     const auto num = [](int n) { return UTF8ToUTF16(std::to_string(n)); };
     const bool one = existing == 1;
-    const int missing = count - existing;
+    const int missing = count - existing - inTheWay;
     TExportAllQuestion q;
     q.text = num(existing) + u" of the " + num(count) + u" files to export already " + (one ? u"exists" : u"exist") +
-             u" in \"" + folder.u16string() + u"\".\r\r";
-    q.text += one ? u"Replace: every image is written, the existing file replaced.\r"
-                  : u"Replace: every image is written, the existing files replaced.\r";
+             u" in \"" + folder.u16string() + u"\".\r";
+    // Known before the answer, so no answer promises those images.
+    if (inTheWay == 1)
+        q.text += u"1 other name is taken by a folder or something else that is not a file: its image cannot be "
+                  u"written.\r";
+    else if (inTheWay > 1)
+        q.text += num(inTheWay) + u" other names are taken by folders or other things that are not files: their "
+                                  u"images cannot be written.\r";
+    q.text += inTheWay > 0 ? u"\rReplace: every other image is written, " : u"\rReplace: every image is written, ";
+    q.text += one ? u"the existing file replaced.\r" : u"the existing files replaced.\r";
     q.choices.push_back({DialogButton::Yes, u"Replace"});
     // With every file there, keeping them would be Cancel by another name.
     if (missing > 0) {
@@ -130,20 +163,49 @@ TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::
     return q;
 }
 
-std::vector<std::filesystem::path> ExportAllImages(TForgePack& pack, const std::filesystem::path& folder,
-                                                   TExistingExports existing, const TPackProgress& progress)
+TExportAllResult ExportAllImages(TForgePack& pack, const TExportAllPlan& plan, TExistingExports existing,
+                                 const TPackProgress& progress)
 {
-    const std::vector<std::filesystem::path> files = ExportAllFileNames(pack, folder);
-    std::vector<std::filesystem::path> written;
+    PXB_ASSERT(int(plan.files.size()) == pack.ImageCount() && plan.targets.size() == plan.files.size(),
+               "an export plan for another pack");
+    TExportAllResult result;
     const int count = pack.ImageCount();
     for (int i = 0; i < count; ++i) {
         TTeximagepack& image = pack.Images[i];
         image.name = ExportNameOf(image, i);
-        if (existing == TExistingExports::Replace || !Exists(files[i])) {
-            image.ExportToFile(files[i]);
-            written.push_back(files[i]);
+        const std::filesystem::path& file = plan.files[i];
+        if (plan.targets[i] == TExportTarget::InTheWay) {
+            const bool folder = std::filesystem::is_directory(file);
+            result.failures.push_back({i, "\"" + file.string() + "\" is " + (folder ? "a folder" : "not a file")});
+        } else if (existing == TExistingExports::Keep && plan.targets[i] == TExportTarget::File) {
+            ++result.kept;
+        } else {
+            try {
+                image.ExportToFile(file);
+                result.written.push_back(file);
+            } catch (const FileIOError& e) {
+                result.failures.push_back({i, e.what()});
+            } catch (const FileFormatError& e) {
+                result.failures.push_back({i, e.what()});
+            }
         }
         if (progress) progress(i, count);
     }
-    return written;
+    return result;
+}
+
+std::u16string ExportAllFailureText(const TForgePack& pack, const TExportAllResult& result,
+                                    const std::filesystem::path& folder)
+{
+    if (result.failures.empty()) return {};
+    const auto num = [](size_t n) { return UTF8ToUTF16(std::to_string(n)); };
+    std::u16string text = num(result.written.size()) + u" of the " + num(size_t(pack.ImageCount())) +
+                          u" images written to \"" + folder.u16string() + u"\"";
+    if (result.kept > 0)
+        text += u", " + num(size_t(result.kept)) + (result.kept == 1 ? u" existing file kept" : u" existing files kept");
+    text += result.failures.size() == 1 ? u"; this one could not be:\r" : u"; these could not be:\r";
+    for (const auto& f : result.failures)
+        text += u"\r" + num(size_t(f.image)) + u": \"" + Win1252ToUTF16(pack.Images[f.image].name) + u"\": " +
+                UTF8ToUTF16(f.reason);  // the index as the list shows it: repeated names are told apart
+    return text;
 }

@@ -51,25 +51,51 @@ std::string SafeExportName(const std::string& storedName);
 
 // The files "Export all" writes into folder, in image order: each image's name (an unnamed image's being
 // "unnamed texture " + its 1-based position) made safe, + ".png"; a name already used in this run gets
-// " (2)", " (3)" ...
+// " (2)", " (3)" ..., also when it differs only in letter case (one file on a volume that folds case).
 std::vector<std::filesystem::path> ExportAllFileNames(const TForgePack& pack, const std::filesystem::path& folder);
-// How many of these files exist already (anything by that name counts).
-int ExistingFileCount(const std::vector<std::filesystem::path>& files);
+
+// What lies at an export file's name: nothing, a file (or a link) that a picture replaces, or something
+// that a picture cannot replace (a folder, a device...).
+enum class TExportTarget { Missing, File, InTheWay };
+TExportTarget ExportTargetOf(const std::filesystem::path& file);
+
+// Export all's files and what lay at each when they were looked at (before the question is asked).
+struct TExportAllPlan {
+    std::vector<std::filesystem::path> files;
+    std::vector<TExportTarget> targets;
+    int Count(TExportTarget target) const;
+};
+TExportAllPlan PlanExportAll(const TForgePack& pack, const std::filesystem::path& folder);
+
 // What Export all does with files of its names that are in the folder already.
 enum class TExistingExports { Replace, Keep };
-// The question before Export all when `existing` of its `count` files are in folder already: a text that
-// tells what each answer does, and its buttons "Replace" (Yes), "Keep existing" (No; offered only while
-// some files are missing) and "Cancel".
+// The question before Export all when `existing` of its `count` files are in folder already and `inTheWay`
+// names are taken by what a picture cannot replace: a text that tells what each answer does, and its buttons
+// "Replace" (Yes), "Keep existing" (No; offered only while some files are missing) and "Cancel".
 struct TExportAllQuestion {
     std::u16string text;
     std::vector<DialogChoice> choices;
 };
-TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder);
+TExportAllQuestion ExportAllReplaceQuestion(int existing, int count, const std::filesystem::path& folder,
+                                            int inTheWay = 0);
 
-// "Export all": every image as PNG to its file of ExportAllFileNames (an unnamed image first takes its
-// name, without setting Modified). Existing files are replaced or, with Keep, left as they are (anything
-// by that name counts); the caller asks first. The first failure stops the loop and is passed on (naming
-// the file). Returns the files written, in image order.
-std::vector<std::filesystem::path> ExportAllImages(TForgePack& pack, const std::filesystem::path& folder,
-                                                   TExistingExports existing = TExistingExports::Replace,
-                                                   const TPackProgress& progress = {});
+struct TExportAllResult {
+    std::vector<std::filesystem::path> written;  // in image order
+    int kept = 0;
+    struct Failure {
+        int image;
+        std::string reason;  // names the file
+    };
+    std::vector<Failure> failures;
+};
+
+// "Export all" by plan: every image as PNG to its file (an unnamed image first takes its name, without
+// setting Modified). Keep spares exactly the files the plan found. An image that cannot be written (a folder
+// in the way, a write that fails) is noted and the others are still written.
+TExportAllResult ExportAllImages(TForgePack& pack, const TExportAllPlan& plan,
+                                 TExistingExports existing = TExistingExports::Replace,
+                                 const TPackProgress& progress = {});
+// The message after an Export all that could not write every image: the number written, and each image
+// not written (index and name) with the reason. Empty when nothing failed.
+std::u16string ExportAllFailureText(const TForgePack& pack, const TExportAllResult& result,
+                                    const std::filesystem::path& folder);

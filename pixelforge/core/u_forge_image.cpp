@@ -256,6 +256,7 @@ TShownRows::TShownRows(const TTeximagepack& image) : image_(image)
     } catch (const std::bad_alloc&) {
         // No room to decode: the bitmap is shown. It is what the blocks were made from, so the picture
         // stays close, and a paint never fails for want of a strip.
+        noRoom_ = true;
     }
 }
 

@@ -101,6 +101,8 @@ public:
 
     int Width() const noexcept { return image_.bitmap.Width(); }
     int Height() const noexcept { return image_.bitmap.Height(); }
+    // A compressed image shown from its bitmap, for want of room to decode.
+    bool ShowsBitmapInstead() const noexcept { return noRoom_; }
     // Row y (0 = top), Width() pixels; valid until the next call. RangeError outside the picture.
     const uint8_t* Row(int y);
 
@@ -108,4 +110,5 @@ private:
     const TTeximagepack& image_;
     std::vector<uint8_t> strip_;  // block row stripBlockRow_ decoded (bottom-up); empty: the bitmap is shown
     int stripBlockRow_ = -1;
+    bool noRoom_ = false;
 };

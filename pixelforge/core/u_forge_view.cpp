@@ -50,10 +50,11 @@ TThumbnailPlace ListThumbnailPlace(TIntRect item)
     return {{r.Right - 66, r.Top, r.Right - 2, r.Top + 61}, {r.Right - 65, r.Top + 1, r.Right - 3, r.Top + 60}};
 }
 
-TImage32 ListThumbnail(const TTeximagepack& image, bool alphaView)
+TImage32 ListThumbnail(const TTeximagepack& image, bool alphaView, bool* fromBitmap)
 {
     TImage32 thumb(ThumbnailWidth, ThumbnailHeight);
     TShownRows src(image);
+    if (fromBitmap != nullptr) *fromBitmap = src.ShowsBitmapInstead();
     if (src.Width() == 0 || src.Height() == 0) return thumb;
     const int64_t w = src.Width(), h = src.Height();
     std::array<int, ThumbnailWidth> columns{};

@@ -39,8 +39,9 @@ inline constexpr int ThumbnailHeight = 59;
 
 // The entry's picture: DrawTo of the image (what it shows) stretched to the thumbnail by nearest neighbour (target
 // column x takes source column floor((x + 0.5) x width / 62), rows alike), read straight from the image: of a
-// compressed image only the block rows of the sampled rows are decoded.
-TImage32 ListThumbnail(const TTeximagepack& image, bool alphaView);
+// compressed image only the block rows of the sampled rows are decoded. fromBitmap (when given) tells whether
+// the blocks had no room to decode, so the bitmap was sampled instead.
+TImage32 ListThumbnail(const TTeximagepack& image, bool alphaView, bool* fromBitmap = nullptr);
 
 // An atlas rectangle over the picture at factor f: Round(f x left) .. Round(f x bottom); nothing when it
 // cannot be drawn (a value not finite or beyond 2^30 once scaled).

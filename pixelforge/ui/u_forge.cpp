@@ -322,6 +322,7 @@ int Twnd_forge::Selected() const
 void Twnd_forge::Select(int index)
 {
     ListBox1->selectionModel()->setCurrentIndex(ListModel->index(index), QItemSelectionModel::ClearAndSelect);
+    ListBox1->scrollTo(ListModel->index(index));  // an image moved or deleted at the list's edge stays in sight
 }
 
 bool Twnd_forge::AlphaView() const

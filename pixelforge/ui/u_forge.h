@@ -116,8 +116,8 @@ public:
     void ZoomByWheel(int angleDelta);
     // An image's picture changed: its cached thumbnails go, its entry repaints.
     void ImageChanged(int index);
-    // The cached list picture of an image in the current view mode.
-    const QImage& Thumbnail(int index);
+    // The list picture of an image in the current view mode, cached unless it had to be drawn from the bitmap.
+    QImage Thumbnail(int index);
 
     // "File has changed, save?" when the pack is modified: true when the caller may go on.
     bool MayDiscardChanges();

@@ -194,9 +194,11 @@ void Twnd_forge::Exportalltexturestotga1Click()
         if (!chosen) return;
         const std::filesystem::path folder = std::filesystem::path(*chosen).parent_path();
         // An artist's own pictures may lie there under the same names: asked once, for all of them.
+        const TExportAllPlan plan = PlanExportAll(Pack, folder);
         TExistingExports existingExports = TExistingExports::Replace;
-        if (const int existing = ExistingFileCount(ExportAllFileNames(Pack, folder)); existing > 0) {
-            const TExportAllQuestion q = ExportAllReplaceQuestion(existing, Pack.ImageCount(), folder);
+        if (const int existing = plan.Count(TExportTarget::File); existing > 0) {
+            const TExportAllQuestion q = ExportAllReplaceQuestion(existing, Pack.ImageCount(), folder,
+                                                                  plan.Count(TExportTarget::InTheWay));
             const DialogButton answer =
                 CurrentDialogs().Choose(DialogKind::Question, u"", q.text, q.choices, DialogButton::Cancel);
             if (answer == DialogButton::No)
@@ -204,14 +206,17 @@ void Twnd_forge::Exportalltexturestotga1Click()
             else if (answer != DialogButton::Yes)
                 return;
         }
+        TExportAllResult result;
         try {
             TLongWork work(*this, QStringLiteral("Exporting images..."), Pack.ImageCount());
-            ExportAllImages(Pack, folder, existingExports, work.Callback());
+            result = ExportAllImages(Pack, plan, existingExports, work.Callback());
         } catch (...) {
             ListBox1->viewport()->update();  // names given before the failure stay
             throw;
         }
         ListBox1->viewport()->update();
+        if (const std::u16string failed = ExportAllFailureText(Pack, result, folder); !failed.empty())
+            CurrentDialogs().Message(DialogKind::Warning, u"", failed, {DialogButton::Ok}, DialogButton::Ok);
     });
 }
 

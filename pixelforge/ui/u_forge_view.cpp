@@ -212,12 +212,16 @@ void Twnd_forge::ImageChanged(int index)
     ListModel->Changed(index);
 }
 
-const QImage& Twnd_forge::Thumbnail(int index)
+QImage Twnd_forge::Thumbnail(int index)
 {
     if (thumbnails_.size() != static_cast<size_t>(Pack.ImageCount())) thumbnails_.assign(Pack.ImageCount(), {});
     QImage& cached = thumbnails_[index][AlphaView() ? 1 : 0];
-    if (cached.isNull()) cached = ToQImage(ListThumbnail(Pack.Images[index], AlphaView()));
-    return cached;
+    if (!cached.isNull()) return cached;
+    bool fromBitmap = false;
+    QImage thumb = ToQImage(ListThumbnail(Pack.Images[index], AlphaView(), &fromBitmap));
+    // Drawn from the bitmap for want of room to decode: the next paint tries the blocks again.
+    if (!fromBitmap) cached = thumb;
+    return thumb;
 }
 
 void Twnd_forge::ListBox1Click()

@@ -10,11 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <sys/stat.h>
 #include <functional>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+void Put(const fs::path& file, std::vector<uint8_t> bytes)
+{
+    SaveBytesToFile(file, bytes);
+}
 
 TEST(PackCommands, NewPackAndNewImage)
 {
@@ -256,24 +263,29 @@ TEST(FileNames, ExportAndSaveAs)
     EXPECT_EQ(SaveAsFileName("/d/x"), fs::path("/d/x.gl2d"));
 }
 
+// Names that differ only in letter case are one file on a volume that folds case (a FAT stick, a share).
 TEST(ExportAll, EveryImageLandsInsideTheFolderUnderItsOwnName)
 {
     TempFolder outer;
     const fs::path folder = outer / "out";
     fs::create_directory(folder);
     TForgePack pack;
-    const std::vector<std::string> names{"wall", "../x", "a/b", "", "a\\b", "..", "tab\there", "wall", "caf\xe9"};
+    const std::vector<std::string> names{"wall", "../x", "a/b", "", "a\\b", "..", "tab\there", "wall", "caf\xe9",
+                                         "Grass", "grass", "Grass (2)", "\xc9t\xe9", "\xe9t\xe9"};
     for (const auto& name : names) pack.Images.push_back(NamedImage(name, 3, 2));
     pack.Images[7].bitmap = PatternPicture(5, 5);
 
     std::vector<int> progress;
-    const auto written = ExportAllImages(pack, folder, TExistingExports::Replace, [&](int i, int) { progress.push_back(i); });
+    const TExportAllResult result = ExportAllImages(pack, PlanExportAll(pack, folder), TExistingExports::Replace,
+                                                    [&](int i, int) { progress.push_back(i); });
     const std::vector<std::string> expected{"wall.png", ".._x.png", "a_b.png", "unnamed texture 4.png",
                                             "a_b (2).png", "__.png", "tab_here.png", "wall (2).png",
-                                            "caf\xc3\xa9.png"};
-    ASSERT_EQ(written.size(), expected.size());
+                                            "caf\xc3\xa9.png", "Grass.png", "grass (2).png", "Grass (2) (2).png",
+                                            "\xc3\x89t\xc3\xa9.png", "\xc3\xa9t\xc3\xa9 (2).png"};
+    ASSERT_EQ(result.written.size(), expected.size());
+    EXPECT_TRUE(result.failures.empty());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(written[i], folder / expected[i]);
+        EXPECT_EQ(result.written[i], folder / expected[i]);
         EXPECT_TRUE(fs::is_regular_file(folder / expected[i])) << expected[i];
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(outer.path()), fs::directory_iterator()), 1);  // only "out"
@@ -284,45 +296,120 @@ TEST(ExportAll, EveryImageLandsInsideTheFolderUnderItsOwnName)
     EXPECT_EQ(progress.size(), names.size());
 }
 
-// The question's words agree in number with what is there and what is missing.
+// The question's words agree in number with what is there, what is missing and what is in the way, and
+// promise no image whose name is taken by what a picture cannot replace.
 TEST(ExportAll, QuestionTellsWhatEachAnswerDoes)
 {
     const struct {
-        int existing, count;
-        const char16_t* keep;
+        int existing, count, inTheWay;
+        const char16_t* way;   // the line on names in the way
+        const char16_t* keep;  // null: Keep is not offered
     } cases[] = {
-        {1, 3, u"Keep existing: the existing file stays as it is; only the 2 missing ones are written.\r"},
-        {1, 2, u"Keep existing: the existing file stays as it is; only the missing one is written.\r"},
-        {4, 9, u"Keep existing: the existing files stay as they are; only the 5 missing ones are written.\r"},
+        {1, 3, 0, u"", u"Keep existing: the existing file stays as it is; only the 2 missing ones are written.\r"},
+        {1, 2, 0, u"", u"Keep existing: the existing file stays as it is; only the missing one is written.\r"},
+        {4, 9, 0, u"", u"Keep existing: the existing files stay as they are; only the 5 missing ones are written.\r"},
+        {1, 4, 1,
+         u"1 other name is taken by a folder or something else that is not a file: its image cannot be written.\r",
+         u"Keep existing: the existing file stays as it is; only the 2 missing ones are written.\r"},
+        {2, 4, 2,
+         u"2 other names are taken by folders or other things that are not files: their images cannot be written.\r",
+         nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
-        const TExportAllQuestion q = ExportAllReplaceQuestion(c.existing, c.count, "/pictures");
-        const std::u16string replace = c.existing == 1 ? u"the existing file replaced" : u"the existing files replaced";
+        SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.inTheWay));
+        const TExportAllQuestion q = ExportAllReplaceQuestion(c.existing, c.count, "/pictures", c.inTheWay);
+        const std::u16string replace = std::u16string(c.inTheWay > 0 ? u"every other image" : u"every image") +
+                                       (c.existing == 1 ? u" is written, the existing file replaced"
+                                                        : u" is written, the existing files replaced");
         EXPECT_EQ(q.text, UTF8ToUTF16(std::to_string(c.existing) + " of the " + std::to_string(c.count)) +
                               u" files to export already " + (c.existing == 1 ? u"exists" : u"exist") +
-                              u" in \"/pictures\".\r\rReplace: every image is written, " + replace + u".\r" + c.keep +
-                              u"Cancel: nothing is written.");
-        ASSERT_EQ(q.choices.size(), 3u);
-        EXPECT_EQ(q.choices[1].button, DialogButton::No);
-        EXPECT_EQ(q.choices[1].label, u"Keep existing");
+                              u" in \"/pictures\".\r" + c.way + u"\rReplace: " + replace + u".\r" +
+                              (c.keep != nullptr ? c.keep : u"") + u"Cancel: nothing is written.");
+        std::vector<DialogButton> buttons;
+        for (const DialogChoice& choice : q.choices) buttons.push_back(choice.button);
+        EXPECT_EQ(buttons, c.keep != nullptr
+                               ? (std::vector<DialogButton>{DialogButton::Yes, DialogButton::No, DialogButton::Cancel})
+                               : (std::vector<DialogButton>{DialogButton::Yes, DialogButton::Cancel}));
+        if (c.keep != nullptr) EXPECT_EQ(q.choices[1].label, u"Keep existing");
     }
 }
 
-TEST(ExportAll, StopsAtTheFirstFailure)
+// Only a file or a link counts as existing; what a picture cannot replace stops nothing and is named, and
+// Keep spares exactly what the plan found.
+TEST(ExportAll, WhatCannotBeReplacedStopsNothingAndIsNamed)
 {
-    TempFolder folder;
-    TForgePack pack;
-    for (const char* name : {"one", "two", "three"}) pack.Images.push_back(NamedImage(name, 2, 2));
-    fs::create_directory(folder / "two.png");  // a folder in the way
-    try {
-        ExportAllImages(pack, folder.path());
-        FAIL() << "no failure";
-    } catch (const FileIOError& e) {
-        EXPECT_NE(std::string(e.what()).find("two.png"), std::string::npos) << e.what();
+    enum Lay { Folder, LinkToFolder, Fifo, File, LinkToFile, DanglingLink };
+    const struct {
+        Lay lay;
+        TExportTarget target;
+        const char* reason;  // "two.png" is ... with either answer; null: no failure
+    } cases[] = {
+        {Folder, TExportTarget::InTheWay, "a folder"},
+        {LinkToFolder, TExportTarget::InTheWay, "a folder"},
+        {Fifo, TExportTarget::InTheWay, "not a file"},
+        {File, TExportTarget::File, nullptr},
+        {LinkToFile, TExportTarget::File, nullptr},
+        {DanglingLink, TExportTarget::File, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const TExistingExports answer : {TExistingExports::Replace, TExistingExports::Keep}) {
+            SCOPED_TRACE(std::to_string(int(c.lay)) + (answer == TExistingExports::Keep ? " keep" : " replace"));
+            TempFolder folder;
+            const fs::path two = folder / "two.png", elsewhere = folder / "elsewhere.png";
+            switch (c.lay) {
+            case Folder: fs::create_directory(two); break;
+            case LinkToFolder: fs::create_directory(elsewhere); fs::create_directory_symlink(elsewhere, two); break;
+            case Fifo: ASSERT_EQ(::mkfifo(two.c_str(), 0600), 0); break;
+            case File: Put(two, {1, 2, 3}); break;
+            case LinkToFile: Put(elsewhere, {1, 2, 3}); fs::create_symlink(elsewhere, two); break;
+            case DanglingLink: fs::create_symlink(elsewhere, two); break;
+            }
+            TForgePack pack;
+            for (const char* name : {"one", "two", "three", "four"}) pack.Images.push_back(NamedImage(name, 2, 2));
+            const TExportAllPlan plan = PlanExportAll(pack, folder.path());
+            EXPECT_EQ(plan.targets, (std::vector<TExportTarget>{TExportTarget::Missing, c.target,
+                                                                TExportTarget::Missing, TExportTarget::Missing}));
+            Put(folder / "four.png", {4});  // came after the question: not spared
+            const TExportAllResult result = ExportAllImages(pack, plan, answer);
+
+            for (const char* written : {"one.png", "three.png", "four.png"})
+                EXPECT_EQ(LoadImageFile(folder / written), pack.Images[0].bitmap) << written;
+            const bool twoWritten = c.reason == nullptr && answer == TExistingExports::Replace;
+            EXPECT_EQ(result.written.size(), twoWritten ? 4u : 3u);
+            EXPECT_EQ(result.kept, c.reason == nullptr && !twoWritten ? 1 : 0);
+            if (c.reason != nullptr) {
+                ASSERT_EQ(result.failures.size(), 1u);
+                EXPECT_EQ(result.failures[0].image, 1);
+                EXPECT_EQ(result.failures[0].reason, "\"" + two.string() + "\" is " + c.reason);
+            } else {
+                EXPECT_TRUE(result.failures.empty());
+            }
+            // Written through a link to its file; a dangling link is replaced.
+            const fs::path picture = c.lay == LinkToFile ? elsewhere : two;
+            if (twoWritten) EXPECT_EQ(LoadImageFile(picture), pack.Images[1].bitmap);
+            if (c.lay == Folder) EXPECT_TRUE(fs::is_directory(fs::symlink_status(two)));
+            if (c.lay == Fifo) EXPECT_TRUE(fs::is_fifo(fs::symlink_status(two)));
+            if (c.lay == File && !twoWritten) EXPECT_EQ(LoadBytesFromFile(two, AnyFileCap), (std::vector<uint8_t>{1, 2, 3}));
+        }
     }
-    EXPECT_TRUE(fs::exists(folder / "one.png"));
-    EXPECT_FALSE(fs::exists(folder / "three.png"));
+}
+
+// The message names each image that could not be written, with the number written and kept.
+TEST(ExportAll, FailureTextNamesEachImageNotWritten)
+{
+    TForgePack pack;
+    for (const char* name : {"one", "caf\xe9", "three"}) pack.Images.push_back(NamedImage(name, 2, 2));
+    TExportAllResult result;
+    result.written = {"/p/one.png"};
+    EXPECT_EQ(ExportAllFailureText(pack, result, "/p"), u"");
+    result.failures = {{1, "\"/p/caf\xc3\xa9.png\" is a folder"}};
+    EXPECT_EQ(ExportAllFailureText(pack, result, "/p"),
+              u"1 of the 3 images written to \"/p\"; this one could not be:\r\r1: \"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder");
+    result.kept = 1;
+    result.failures.push_back({2, "Cannot save \"/p/three.png\": Permission denied"});
+    EXPECT_EQ(ExportAllFailureText(pack, result, "/p"),
+              u"1 of the 3 images written to \"/p\", 1 existing file kept; these could not be:\r"
+              u"\r1: \"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder\r2: \"three\": Cannot save \"/p/three.png\": Permission denied");
 }
 
 }  // namespace

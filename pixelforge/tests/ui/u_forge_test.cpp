@@ -452,6 +452,7 @@ TEST(ForgeWindow, ExportAllAsksOnceAndEachAnswerDoesWhatItSays)
                             u"Cancel: nothing is written.");
         EXPECT_EQ(box.labels, (std::vector<std::u16string>{u"Replace", u"Keep existing", u"Cancel"}));
         EXPECT_EQ(box.buttons, (std::vector<DialogButton>{DialogButton::Yes, DialogButton::No, DialogButton::Cancel}));
+        EXPECT_EQ(box.defaultButton, DialogButton::Cancel);  // Enter and closing the box write nothing
 
         if (c.replaced) {
             EXPECT_TRUE(exported(out / "img0.png", 0));
@@ -480,6 +481,121 @@ TEST(ForgeWindow, ExportAllAsksOnceAndEachAnswerDoesWhatItSays)
     exportAllTo(fresh, std::nullopt);
     EXPECT_EQ(dialogs.MessageTexts().size(), asked);
     EXPECT_TRUE(exported(fresh / "img2.png", 2));
+}
+
+// Export all into a folder where a subfolder bears one export name: that image alone is not written, with either
+// answer, and one message at the end names it with the number written; the subfolder counts as no file.
+TEST(ForgeWindow, ExportAllWritesEveryImageItCanAndNamesTheOneItCannot)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{4, 4}, {8, 8}, {4, 8}, {2, 2}}));
+    Twnd_forge& w = f.w;
+    const auto exported = [&](const fs::path& file, int image) {
+        return fs::is_regular_file(file) && LoadImageFile(file) == w.Pack.Images[image].bitmap;
+    };
+    const struct {
+        std::optional<DialogButton> answer;  // none: no artist's file, nothing asked
+        const char16_t* written;
+    } cases[] = {
+        {DialogButton::Yes, u"3 of the 4 images written to \""},
+        {DialogButton::No, u"2 of the 4 images written to \""},
+        {std::nullopt, u"3 of the 4 images written to \""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer ? int(*c.answer) : -1);
+        const fs::path out = folder / ("out" + std::to_string(c.answer ? int(*c.answer) : -1));
+        fs::create_directories(out / "img1.png");
+        std::vector<uint8_t> own;
+        if (c.answer) {
+            WritePicture(out / "img3.png", PatternPicture(3, 3, 0xFF, 0x71));
+            own = Bytes(out / "img3.png");
+        }
+        const size_t shown = dialogs.History().size();
+        dialogs.AnswerSaveFile((out / "x.png").u16string());
+        if (c.answer) dialogs.AnswerMessage(*c.answer);
+        dialogs.AnswerMessage(DialogButton::Ok);
+        ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+
+        ASSERT_EQ(dialogs.History().size(), shown + (c.answer ? 3 : 2));  // the save dialog, the question, the end
+        if (c.answer) {
+            const ScriptedDialogs::Shown& question = dialogs.History()[shown + 1];
+            EXPECT_EQ(question.text, u"1 of the 4 files to export already exists in \"" + out.u16string() + u"\".\r"
+                                     u"1 other name is taken by a folder or something else that is not a file: its "
+                                     u"image cannot be written.\r\r"
+                                     u"Replace: every other image is written, the existing file replaced.\r"
+                                     u"Keep existing: the existing file stays as it is; only the 2 missing ones are "
+                                     u"written.\r"
+                                     u"Cancel: nothing is written.");
+            EXPECT_EQ(question.defaultButton, DialogButton::Cancel);
+        }
+        const ScriptedDialogs::Shown& end = dialogs.History().back();
+        EXPECT_EQ(end.kind, DialogKind::Warning);
+        const std::u16string kept = c.answer == DialogButton::No ? u", 1 existing file kept" : u"";
+        EXPECT_EQ(end.text, c.written + out.u16string() + u"\"" + kept + u"; this one could not be:\r\r1: \"img1\": \"" +
+                                (out / "img1.png").u16string() + u"\" is a folder");
+        EXPECT_TRUE(exported(out / "img0.png", 0));
+        EXPECT_TRUE(exported(out / "img2.png", 2));
+        EXPECT_TRUE(fs::is_directory(out / "img1.png"));
+        if (c.answer == DialogButton::No)
+            EXPECT_EQ(Bytes(out / "img3.png"), own);
+        else
+            EXPECT_TRUE(exported(out / "img3.png", 3));
+        EXPECT_FALSE(wnd_progress->isVisible());
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+// Two images whose names differ only in letter case get two files that no volume folds into one.
+TEST(ForgeWindow, ExportAllGivesNamesDifferingOnlyInCaseTheirOwnFiles)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{4, 4}, {8, 8}}));
+    Twnd_forge& w = f.w;
+    w.Pack.Images[0].name = "Grass";
+    w.Pack.Images[1].name = "grass";
+    const fs::path out = folder / "out";
+    fs::create_directory(out);
+    dialogs.AnswerSaveFile((out / "x.png").u16string());
+    ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+    EXPECT_EQ(dialogs.History().size(), 1u);  // the folder only: no question, no message
+    EXPECT_EQ(LoadImageFile(out / "Grass.png"), w.Pack.Images[0].bitmap);
+    EXPECT_EQ(LoadImageFile(out / "grass (2).png"), w.Pack.Images[1].bitmap);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+}
+
+// Move down and Move up keep the moved image in sight in either list form, past the list's edge.
+TEST(ForgeWindow, MovedImageStaysInView)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", std::vector<std::pair<int, int>>(20, {8, 8})));
+    Twnd_forge& w = f.w;
+    for (const bool columns : {true, false}) {
+        SCOPED_TRACE(columns);
+        if (w.cbox_columns->isChecked() != columns) QTest::mouseClick(w.cbox_columns, Qt::LeftButton);
+        const QModelIndex last = w.ListModel->index(19);
+        ASSERT_FALSE(w.ListBox1->viewport()->rect().intersects(w.ListBox1->visualRect(last)))
+            << "the list must show fewer than 20 images";
+        const std::string moved = w.Pack.Images[0].name;
+        QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {},
+                          w.ListBox1->visualRect(w.ListModel->index(0)).center());
+        ASSERT_EQ(w.Selected(), 0);
+        const auto inView = [&](int i) {
+            QCoreApplication::processEvents();
+            return w.Selected() == i && w.Pack.Images[i].name == moved &&
+                   w.ListBox1->viewport()->rect().contains(w.ListBox1->visualRect(w.ListModel->index(i)));
+        };
+        for (int i = 1; i < 20; ++i) {
+            QTest::mouseClick(w.btn_down, Qt::LeftButton);
+            ASSERT_TRUE(inView(i)) << "down to " << i;
+        }
+        for (int i = 18; i >= 0; --i) {
+            QTest::mouseClick(w.btn_up, Qt::LeftButton);
+            ASSERT_TRUE(inView(i)) << "up to " << i;
+        }
+    }
 }
 
 // Compress all warns before a see-through picture without the Alpha flag loses its alpha as DXT1, and
@@ -879,7 +995,8 @@ TEST(ForgeView, ShownCompressedPicturesHoldNoCopyOfEachImage)
 }
 
 // A compressed picture that there is no room to decode shows its bitmap, in the list and in the view,
-// without a message; with room again it shows its stored blocks.
+// without a message; with room again it shows its stored blocks, the list's thumbnail too, though the
+// image itself did not change.
 TEST(ForgeView, ACompressedPictureWithoutRoomToDecodeShowsItsBitmap)
 {
     TempFolder folder;
@@ -918,7 +1035,6 @@ TEST(ForgeView, ACompressedPictureWithoutRoomToDecodeShowsItsBitmap)
     }
     EXPECT_TRUE(dialogs.MessageTexts().empty());
 
-    w.ImageChanged(0);
     QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(1));
     QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(0));
     EXPECT_EQ(w.Texview->Picture.pixelColor(10, 10), hole);
