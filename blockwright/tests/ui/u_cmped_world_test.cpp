@@ -1082,15 +1082,21 @@ TEST_F(World, InputMadeJustBeforeAnOpenIsDroppedBeforeTheProgressWindowShows)
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+// The program and real X input, for long work run by the test itself.
+struct LongWork {
+    TXInput x;
+    ScriptedDialogs dialogs;
+    Program p;
+};
+
 // Input that arrives after the last step of long work, as the work ends, is dropped too, not handed on
 // once the work has ended.
 TEST_F(World, InputAfterTheLastStepOfLongWorkIsDroppedAsItEnds)
 {
-    TXInput x;
-    ASSERT_TRUE(x.Ok()) << x.Error();
-    ScriptedDialogs dialogs;
-    Program p;
-    Twnd_cmped& w = p.main;
+    LongWork work;
+    ASSERT_TRUE(work.x.Ok()) << work.x.Error();
+    TXInput& x = work.x;
+    Twnd_cmped& w = work.p.main;
     Activate(w);
     const TCityMapGrid grid = w.Map.Grid;
     const TMapViewState view = w.Editor.View;
@@ -1114,10 +1120,10 @@ TEST_F(World, InputAfterTheLastStepOfLongWorkIsDroppedAsItEnds)
 // Here the animation window's "New Anim", which would add an animation to the map being opened.
 TEST_F(World, InputToASideWindowDuringLongWorkIsDropped)
 {
-    TXInput x;
-    ASSERT_TRUE(x.Ok()) << x.Error();
-    ScriptedDialogs dialogs;
-    Program p;
+    LongWork work;
+    ASSERT_TRUE(work.x.Ok()) << work.x.Error();
+    TXInput& x = work.x;
+    Program& p = work.p;
     Twnd_cmped& w = p.main;
     wnd_cmped = &w;
     p.anim.show();
