@@ -63,21 +63,27 @@ int PanelFrame(const QLabel* label)
     return 2 * label->frameWidth() + 2 * label->margin() + 8;
 }
 
-// The panel of the slice cache files: a folder may hold any number of them, so it takes the room the other
-// panels leave and cuts its text there with an ellipsis; its tooltip lists every file.
-class TCachePanel : public QLabel {
+// A panel is never narrower than its minimum, the room of the widest text it shows on maps up to 9999
+// cells a side, and the window's minimum width holds every panel's minimum: what a real map shows is
+// always whole. A wider text (from a damaged file) widens its panel where the window has room and is cut
+// with an ellipsis where it has not, whole in the tooltip, rather than push the window past the screen.
+class TStatusPanel : public QLabel {
 public:
     using QLabel::QLabel;
 
-    void SetFiles(const QString& text, const std::vector<std::u16string>& names)
+    // tip: the tooltip to keep; none gives the whole text as the tooltip while it is cut.
+    void Show(const QString& text, const QString& tip = {})
     {
-        if (text == whole_) return;
+        if (text == whole_ && tip == tip_) return;
         whole_ = text;
-        QStringList list;
-        for (const std::u16string& name : names) list << Q(name);
-        setToolTip(list.join(QLatin1Char('\n')));
+        tip_ = tip;
+        const int was = sizeHint().width();
+        need_ = fontMetrics().horizontalAdvance(text) + PanelFrame(this);
+        if (sizeHint().width() != was) updateGeometry();
         Elide();
     }
+
+    QSize sizeHint() const override { return {std::max(need_, minimumWidth()), QLabel::sizeHint().height()}; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -94,37 +100,51 @@ private:
                            : frameWidth() > 0   ? fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
                                                 : 0;
         const int room = contentsRect().width() - 2 * margin() - indent;
-        setText(fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(room, 0)));
+        const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(room, 0));
+        setText(shown);
+        setToolTip(!tip_.isEmpty() ? tip_ : shown != whole_ ? whole_ : QString());
     }
 
-    QString whole_;
+    QString whole_, tip_;
+    int need_ = 0;
 };
+
+TStatusPanel* Panel(QLabel* label)
+{
+    return static_cast<TStatusPanel*>(label);
+}
 
 }  // namespace
 
 void Twnd_cmped::CreateStatusBar()
 {
-    // Each panel is as wide as its designed width or as the widest text it shows, whichever is more.
+    // Each panel's minimum is its designed width or the widest text it shows, whichever is more.
     const int designed[8] = {150, 50, 50, 50, 100, 150, 150, 50};
     const std::array<std::vector<std::u16string>, 8> widest = WidestStatusTexts();
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("editor_status_bar"));
     bar->setSizeGripEnabled(false);
+    // A status bar's own policy ignores its width, so the window's minimum width would not hold the panels.
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (size_t i = 0; i < editor_status_bar.size(); ++i) {
-        const QString design = widest[i].empty() ? QString() : Q(widest[i].front());
-        QLabel* label = i == CachePanel ? new TCachePanel(design, bar) : new QLabel(design, bar);
-        label->setFrameShape(QFrame::StyledPanel);
+        auto* panel = new TStatusPanel(QStringLiteral("Camera"), bar);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFixedHeight(panel->QLabel::sizeHint().height());  // a line of text, also while empty
+        panel->clear();
         if (i == CachePanel) {
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            label->setFixedHeight(label->sizeHint().height());
+            // Any number of files: the panel takes the room the others leave, and keeps room for the
+            // ellipsis that tells of files whose list its tooltip gives.
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(QChar(0x2026)) + PanelFrame(panel));
         } else {
             int text = 0;
-            for (const std::u16string& t : widest[i]) text = std::max(text, WidestAdvance(label->fontMetrics(), t));
-            // A panel keeps its size while its texts fit, so a new text seldom relayouts the window.
-            label->setFixedSize(std::max(designed[i], text + PanelFrame(label)), label->sizeHint().height());
+            for (const std::u16string& t : widest[i]) text = std::max(text, WidestAdvance(panel->fontMetrics(), t));
+            panel->setMinimumWidth(std::max(designed[i], text + PanelFrame(panel)));
+            panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         }
-        bar->addWidget(label, i == CachePanel ? 1 : 0);
-        editor_status_bar[i] = label;
+        panel->Show(widest[i].empty() ? QString() : Q(widest[i].front()));
+        bar->addWidget(panel, i == CachePanel ? 1 : 0);
+        editor_status_bar[i] = panel;
     }
 
     FPSTimer = new QTimer(this);
@@ -133,15 +153,9 @@ void Twnd_cmped::CreateStatusBar()
     FPSTimer->start();
 }
 
-// A text wider than every one foreseen (a camera or selection read from a file) widens its panel: a
-// panel never cuts its text.
 void Twnd_cmped::SetStatusPanel(size_t panel, const QString& text)
 {
-    QLabel* label = editor_status_bar[panel];
-    if (label->text() == text) return;
-    label->setText(text);
-    const int need = label->fontMetrics().horizontalAdvance(text) + PanelFrame(label);
-    if (need > label->width()) label->setFixedWidth(need);
+    Panel(editor_status_bar[panel])->Show(text);
 }
 
 void Twnd_cmped::FPSTimerTimer()
@@ -166,5 +180,7 @@ void Twnd_cmped::updatestatusbar()
     SetStatusPanel(2, Q(t.SelEnd));
     if (t.Clipboard) SetStatusPanel(4, Q(*t.Clipboard));
     SetStatusPanel(5, Q(t.MouseWorld));
-    static_cast<TCachePanel*>(editor_status_bar[CachePanel])->SetFiles(Q(t.CacheFiles), cacheNames);
+    QStringList files;
+    for (const std::u16string& name : cacheNames) files << Q(name);
+    Panel(editor_status_bar[CachePanel])->Show(Q(t.CacheFiles), files.join(QLatin1Char('\n')));
 }

@@ -99,6 +99,11 @@ protected:
             RenderCell(map, 7, 2, 0).Shape = PackFaceWord(2, false, 1);
             RenderCell(map, 7, 2, 0).Faces[FaceLid] = RenderCell(map, 0, 3, 0).Faces[FaceLid];
             RenderCell(map, 1, 3, 0).Faces[FaceLid] = RenderCell(map, 6, 2, 0).Faces[FaceLid];
+            // The walls of a lidless cell are drawn from both sides, those of a lidded one culled from
+            // behind: (5, 4) has no lid and follows (4, 4) with walls of the same tile, which only their
+            // culling tells apart. The camera looks into (5, 4).
+            SetCubeCell(map, 4, 4, 1, 6, 5);
+            SetCubeCell(map, 5, 4, 1, 0, 5);
             editor.View.CameraX = 4;
             editor.View.CameraY = -4;
             editor.View.CameraDistance = -6;

@@ -218,6 +218,39 @@ TEST(Minimap, RedrawAndFactor)
     EXPECT_EQ(w.radar->size(), QSize(2, 2));
 }
 
+// The panel shows text whole, within its room.
+bool ShowsWhole(const QLabel* panel, const QString& text)
+{
+    return panel->text() == text &&
+           panel->fontMetrics().horizontalAdvance(text) <= panel->contentsRect().width() - 2 * panel->margin();
+}
+
+// Every panel lies in the bar, the bar in the window, and no panel over another.
+void ExpectPanelsSideBySide(const Twnd_cmped& w)
+{
+    EXPECT_TRUE(w.rect().contains(w.statusBar()->geometry()));
+    const QRect bar = w.statusBar()->contentsRect();
+    for (size_t i = 0; i < w.editor_status_bar.size(); ++i) {
+        const QRect panel = w.editor_status_bar[i]->geometry();
+        EXPECT_TRUE(bar.contains(panel)) << i;
+        for (size_t j = i + 1; j < w.editor_status_bar.size(); ++j)
+            EXPECT_FALSE(panel.intersects(w.editor_status_bar[j]->geometry())) << i << " and " << j;
+    }
+}
+
+// Three slice cache files of the region of cell (x, y) in the cache folder of the map's folder; their names.
+std::vector<std::u16string> WriteCacheFiles(PickerProgram& p, int32_t x, int32_t y)
+{
+    const auto cache = p.file.parent_path() / "cache";
+    std::filesystem::create_directories(cache);
+    std::vector<std::u16string> names;
+    for (const auto& [kind, level] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{2, 1}}) {
+        names.push_back(p.main.Map.SliceCacheFileName(x, y, kind, level));
+        SaveBytesToFile(cache / (u"town" + names.back()), std::vector<uint8_t>{1});
+    }
+    return names;
+}
+
 TEST(StatusBar, MouseClipboardAndCachePanels)
 {
     ScriptedDialogs dialogs;
@@ -241,16 +274,6 @@ TEST(StatusBar, MouseClipboardAndCachePanels)
     QCoreApplication::processEvents();
     for (size_t i = 0; i + 1 < w.editor_status_bar.size(); ++i)
         EXPECT_LT(w.editor_status_bar[i]->geometry().right(), w.editor_status_bar[i + 1]->geometry().left()) << i;
-    // Values beyond those, as a map file may hold them: the panel widens to its text.
-    w.Editor.View.CameraX = -3.0e9f;
-    w.Editor.View.SetSelectionStart(-2000000000, -2000000000, -2000000000);
-    w.updatestatusbar();
-    for (size_t panel : {size_t(0), size_t(1)})
-        EXPECT_TRUE(fits(w.editor_status_bar[panel], w.editor_status_bar[panel]->text()))
-            << w.editor_status_bar[panel]->text().toStdString();
-    w.Editor.View.CameraX = 3;
-    w.Editor.View.SetSelectionStart(0, 0, 0);
-
     w.Editor.MouseWorldValid = 0;
     w.updatestatusbar();
     EXPECT_EQ(w.editor_status_bar[5]->text(), QStringLiteral("Out of world"));
@@ -284,13 +307,7 @@ TEST(StatusBar, CacheFilesPushNoPanelOverAnother)
     ScriptedDialogs dialogs;
     PickerProgram p;
     Twnd_cmped& w = p.main;
-    const auto cache = p.file.parent_path() / "cache";
-    std::filesystem::create_directories(cache);
-    std::vector<std::u16string> names;
-    for (const auto [kind, level] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{2, 1}}) {
-        names.push_back(w.Map.SliceCacheFileName(0, 0, kind, level));
-        SaveBytesToFile(cache / (u"town" + names.back()), std::vector<uint8_t>{1});
-    }
+    const std::vector<std::u16string> names = WriteCacheFiles(p, 0, 0);
     // Seen in a wider window first, then narrowed to 1024 pixels.
     w.resize(1280, w.height());
     w.Editor.View.SetSelectionStart(0, 0, 0);
@@ -301,19 +318,73 @@ TEST(StatusBar, CacheFilesPushNoPanelOverAnother)
     QCoreApplication::processEvents();
     ASSERT_EQ(w.width(), 1024);
 
-    const QRect bar = w.statusBar()->contentsRect();
-    for (size_t i = 0; i < w.editor_status_bar.size(); ++i) {
-        const QRect panel = w.editor_status_bar[i]->geometry();
-        EXPECT_TRUE(bar.contains(panel)) << i;
-        for (size_t j = i + 1; j < w.editor_status_bar.size(); ++j)
-            EXPECT_FALSE(panel.intersects(w.editor_status_bar[j]->geometry())) << i << " and " << j;
-    }
+    ExpectPanelsSideBySide(w);
     const QLabel* panel = w.editor_status_bar[6];
     EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
     for (const std::u16string& name : names) {
         const QString file = QString::fromStdU16String(name);
         EXPECT_TRUE(panel->toolTip().contains(file)) << file.toStdString();
     }
+}
+
+// The window narrowed as far as it goes, then widened to the screen's width: no panel lies over another
+// or outside the window, and every panel shows its widest text on maps up to 9999 cells a side whole. A
+// text wider than those (a damaged file's camera and selection) is cut where the room is short, whole in
+// its tooltip, rather than push the window wider.
+TEST(StatusBar, AtEveryWidthTheWindowAllowsNoPanelOverlapsAnother)
+{
+    ScriptedDialogs dialogs;
+    PickerProgram p;
+    Twnd_cmped& w = p.main;
+    WriteCacheFiles(p, 9999, 9999);
+    TMapViewState& v = w.Editor.View;
+    v.CameraX = v.CameraY = v.CameraDistance = -9999.99f;
+    v.SetSelectionStart(9999, 9999, MaxMapLevel);
+    v.SetSelectionEnd(9999, 9999, MaxMapLevel);
+    w.Editor.MouseWorldValid = 1;
+    w.Editor.MouseWorldX = w.Editor.MouseWorldY = w.Editor.MouseWorldZ = -9999.999f;
+    w.Editor.FrameCount = 9999;
+    w.FPSTimerTimer();  // looks for the cache files again too
+    w.updatestatusbar();
+    w.SetStatusPanel(4, QStringLiteral("clipb. size: 1000.00 Kb"));
+    const QString cacheFiles = w.editor_status_bar[6]->toolTip();
+    ASSERT_EQ(cacheFiles.count(QLatin1Char('\n')), 2);
+
+    w.resize(1, w.height());
+    QCoreApplication::processEvents();
+    const int narrowest = w.width();
+    ASSERT_GT(narrowest, 1);
+    const QString widest[] = {QStringLiteral("Camera: -9999.99 -9999.99 -9999.99"), QStringLiteral("9999 9999 8"),
+                              QStringLiteral("9999 9999 8"), QStringLiteral("9999 FPS"),
+                              QStringLiteral("clipb. size: 1000.00 Kb"), QStringLiteral("-9999.999, -9999.999, -9999.999")};
+    for (const int width : {narrowest, narrowest + 37, 1024, 1280}) {
+        SCOPED_TRACE(width);
+        w.resize(width, w.height());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.width(), width);
+        ExpectPanelsSideBySide(w);
+        for (size_t i = 0; i < std::size(widest); ++i) EXPECT_TRUE(ShowsWhole(w.editor_status_bar[i], widest[i])) << i;
+        EXPECT_EQ(w.editor_status_bar[6]->toolTip(), cacheFiles);
+    }
+
+    v.CameraX = -3.0e9f;
+    v.SetSelectionStart(-2000000000, -2000000000, -2000000000);
+    w.updatestatusbar();
+    const QString camera = QStringLiteral("Camera: -3000000000.00 -9999.99 -9999.99"),
+                  start = QStringLiteral("-2000000000 -2000000000 -2000000000");
+    w.resize(1, w.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.width(), narrowest);
+    ExpectPanelsSideBySide(w);
+    for (const auto& [panel, whole] : {std::pair{w.editor_status_bar[0], camera}, std::pair{w.editor_status_bar[1], start}}) {
+        EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << panel->text().toStdString();
+        EXPECT_EQ(panel->toolTip().toStdString(), whole.toStdString());
+    }
+    w.resize(1280, w.height());
+    QCoreApplication::processEvents();
+    ExpectPanelsSideBySide(w);
+    EXPECT_TRUE(ShowsWhole(w.editor_status_bar[0], camera));
+    EXPECT_TRUE(ShowsWhole(w.editor_status_bar[1], start));
 }
 
 TEST(Menus, ViewMapAndHelpEntries)

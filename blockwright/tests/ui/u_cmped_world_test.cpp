@@ -1331,15 +1331,21 @@ TEST_F(World, InputMadeJustBeforeAnOpenIsDroppedBeforeTheProgressWindowShows)
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
 
+// The program and real X input, for long work run by the test itself.
+struct LongWork {
+    TXInput x;
+    ScriptedDialogs dialogs;
+    Program p;
+};
+
 // Input that arrives after the last step of long work, as the work ends, is dropped too, not handed on
 // once the work has ended.
 TEST_F(World, InputAfterTheLastStepOfLongWorkIsDroppedAsItEnds)
 {
-    TXInput x;
-    ASSERT_TRUE(x.Ok()) << x.Error();
-    ScriptedDialogs dialogs;
-    Program p;
-    Twnd_cmped& w = p.main;
+    LongWork work;
+    ASSERT_TRUE(work.x.Ok()) << work.x.Error();
+    TXInput& x = work.x;
+    Twnd_cmped& w = work.p.main;
     Activate(w);
     const TCityMapGrid grid = w.Map.Grid;
     const TMapViewState view = w.Editor.View;
@@ -1355,6 +1361,44 @@ TEST_F(World, InputAfterTheLastStepOfLongWorkIsDroppedAsItEnds)
     }
     ASSERT_TRUE(x.Deliver(w));  // anything still waiting is handled now
     ExpectNoEdit(w, grid, view);
+}
+
+// The settings and animation windows are top-level windows of their own, which the window-modal progress
+// window of long work (an open) does not block: a click on one of them after the progress window showed,
+// which the progress window's own pass of the event loop takes at the work's next step, is dropped too.
+// Here the animation window's "New Anim", which would add an animation to the map being opened.
+TEST_F(World, InputToASideWindowDuringLongWorkIsDropped)
+{
+    LongWork work;
+    ASSERT_TRUE(work.x.Ok()) << work.x.Error();
+    TXInput& x = work.x;
+    Program& p = work.p;
+    Twnd_cmped& w = p.main;
+    wnd_cmped = &w;
+    p.anim.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.anim));
+    p.anim.move(0, 0);  // clear of the progress window over the main window's centre
+    Activate(w);
+    QCoreApplication::processEvents();
+    const size_t animations = w.Map.TileAnimations.size();
+    {
+        const PressesTaken taken(x, w);
+        TEditorProgress progress(&w, QStringLiteral("Reading game data"));
+        QTest::qSleep(400);  // past the time after which the progress window shows
+        progress.Step(1, 3);
+        const auto* shown = w.findChild<QProgressDialog*>();
+        ASSERT_TRUE(shown != nullptr && shown->isVisible());
+        const QPoint add = p.anim.btn_addanim->mapToGlobal(p.anim.btn_addanim->rect().center());
+        ASSERT_FALSE(shown->frameGeometry().adjusted(-10, -10, 10, 10).contains(add));
+        x.Click(add);
+        x.Flush();  // the click waits for the work's next step
+        progress.Step(2, 3);
+        EXPECT_TRUE(taken.button && taken.withProgressShown);
+    }
+    ASSERT_TRUE(x.Deliver(w));  // anything still waiting is handled now
+    EXPECT_EQ(w.Map.TileAnimations.size(), animations);
+    EXPECT_EQ(p.anim.animations->count(), int(animations));
+    EXPECT_FALSE(w.MapModified);
 }
 
 // The map maker's session: open through the File menu, edit zones, objects and roads through the
