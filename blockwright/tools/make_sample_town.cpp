@@ -42,8 +42,7 @@ enum Tile : uint16_t {
     TileWater1,  // the pond's animation: three frames
     TileWater2,
     TileWater3,
-    TileSand,
-    TileEarth,  // the bed the ground lies on, seen where a shape cuts the ground
+    TileSand,  // also the bed the ground lies on, seen where a shape cuts the ground
     TileCount
 };
 
@@ -135,17 +134,12 @@ TImage32 TilePicture(int tile)
             const int n = int(Noise(x, y, 9) * 14);
             return Argb(205 + n, 185 + n, 130 + n);
         });
-    case TileEarth:
-        return Draw([](int x, int y) {
-            const int n = int(Noise(x, y, 10) * 16 + Noise(x / 8, y / 8, 11) * 10);
-            return Argb(120 + n, 85 + n, 55 + n / 2);
-        });
     default: return Draw([](int, int) { return Argb(255, 0, 255); });  // tile 0 is never drawn
     }
 }
 
 const char* const TileNames[TileCount] = {"unused", "grass",  "road",   "crossing", "pavement", "brick",  "concrete",
-                                          "gravel", "redroof", "water1", "water2",   "water3",   "sand",   "earth"};
+                                          "gravel", "redroof", "water1", "water2",   "water3",   "sand"};
 
 void WritePack(const fs::path& file)
 {
@@ -162,8 +156,8 @@ void WritePack(const fs::path& file)
 
 // ---- the map
 
-// Level 0 is a bed of earth under the ground of level 1, so that a shape that cuts a ground cell shows
-// earth beneath it, not the void under the map.
+// Level 0 is a bed of sand under the ground of level 1, so that a shape that cuts a ground cell shows
+// sand beneath it, not the void under the map.
 constexpr int32_t Side = 64, Levels = 6, Ground = 1;
 
 struct Building {
@@ -403,7 +397,7 @@ void BuildGround(TPlexburyCubeMap& map)
                 lid = TileSand;
             SetCell(map, x, y, Ground, lid, TilePavement);
             const bool edge = x == 0 || y == 0 || x == Side - 1 || y == Side - 1;  // inner walls never show
-            SetCell(map, x, y, 0, TileEarth, edge ? TileEarth : 0);
+            SetCell(map, x, y, 0, TileSand, edge ? TileSand : 0);
         }
     for (const Building& b : Buildings)
         for (int32_t y = b.y0; y <= b.y1; ++y)
@@ -430,7 +424,6 @@ void DescribeTiles(TPlexburyCubeMap& map)
         {TilePavement, 0, u"pavement"},   {TileBrick, 10, u"brick wall"},           {TileConcrete, 10, u"concrete wall"},
         {TileGravelRoof, 0, u"flat roof"}, {TileRedRoof, 0, u"tiled roof"},          {TileWater1, 5, u"pond"},
         {TileWater2, 5, u"pond"},         {TileWater3, 5, u"pond"},                 {TileSand, 3, u"sand"},
-        {TileEarth, 3, u"earth"},
     };
     for (const Info& i : infos) map.TileInfo[size_t(i.tile)] = {i.material, i.text};
     map.TileAnimations.push_back({400, 0, {TileWater1, TileWater2, TileWater3}});

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 // The sample's tiles this test picks (make_sample_town's tile numbers).
 constexpr int ConcreteWall = 6, RedRoof = 8, Brick = 5;
-// The sample's level of ground, on a bed of earth.
+// The sample's level of ground, on a bed of sand.
 constexpr int32_t GroundLevel = 1;
 
 QPoint Centre(const QWidget* widget)
