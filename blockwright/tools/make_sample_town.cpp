@@ -42,7 +42,7 @@ enum Tile : uint16_t {
     TileWater1,  // the pond's animation: three frames
     TileWater2,
     TileWater3,
-    TileSand,
+    TileSand,  // also the bed the ground lies on, seen where a shape cuts the ground
     TileCount
 };
 
@@ -156,7 +156,9 @@ void WritePack(const fs::path& file)
 
 // ---- the map
 
-constexpr int32_t Side = 64, Levels = 5;
+// Level 0 is a bed of sand under the ground of level 1, so that a shape that cuts a ground cell shows
+// sand beneath it, not the void under the map.
+constexpr int32_t Side = 64, Levels = 6, Ground = 1;
 
 struct Building {
     int32_t x0, y0, x1, y1, height;
@@ -188,10 +190,7 @@ bool PavementColumn(int32_t v)
 struct Point {
     float x, y, z;  // cell-local: x 0 (west) to 1 (east), y 0 (north) to -1 (south), z 0 to 1
 };
-struct ShapeFace {
-    TBlockFace face;
-    std::array<Point, 4> quad;  // clockwise seen from outside; a triangle repeats a corner
-};
+using Quad = std::array<Point, 4>;  // clockwise seen from outside; a triangle repeats a corner
 
 // The picture lies on a lid as seen from above with north up, on a wall as seen from outside with its
 // top at the top of a full block.
@@ -208,46 +207,77 @@ TGL_T2F_V3F Mapped(TBlockFace face, Point p)
     return {s, t, 0, p.x, p.y, p.z};
 }
 
-TBlockGeometryTemplate Shape(std::u16string name, std::initializer_list<ShapeFace> sides)
+void AddQuad(TBlockGeometryTemplate& shape, TBlockFace face, const Quad& quad)
+{
+    for (const Point& p : quad) shape.Faces[size_t(face)].Vertices.push_back(Mapped(face, p));
+}
+
+// The side a wall along the footprint edge a -> b faces. A diagonal wall takes the side that follows it
+// clockwise: a cut facing up left is a west face, up right north, down right east, down left south.
+TBlockFace WallSide(Point a, Point b)
+{
+    const float nx = a.y - b.y, ny = b.x - a.x;  // outward for a clockwise footprint
+    if (std::fabs(nx) == std::fabs(ny)) return nx < 0 ? (ny > 0 ? FaceWest : FaceSouth) : (ny > 0 ? FaceNorth : FaceEast);
+    if (std::fabs(nx) > std::fabs(ny)) return nx < 0 ? FaceWest : FaceEast;
+    return ny > 0 ? FaceNorth : FaceSouth;
+}
+
+bool Flat(const Point& a, const Point& b, const Point& c, const Point& d)
+{
+    // d lies in the plane of a, b, c
+    const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    return std::fabs(nx * (d.x - a.x) + ny * (d.y - a.y) + nz * (d.z - a.z)) < 1e-6f;
+}
+
+// A solid standing on the cell's floor: its footprint, clockwise seen from above and convex, with the
+// height of its top at each corner. The top is laid as a fan from the first corner (so a top that bends
+// bends along the diagonals from it); a wall stands under every edge of the footprint that has height,
+// up to wallTop when that is given.
+TBlockGeometryTemplate Solid(std::u16string name, std::initializer_list<Point> footprint, float wallTop = 0)
 {
     TBlockGeometryTemplate shape;
     shape.Name = std::move(name);
-    for (const ShapeFace& side : sides)
-        for (const Point& p : side.quad) shape.Faces[size_t(side.face)].Vertices.push_back(Mapped(side.face, p));
+    const std::vector<Point> p(footprint);
+    const size_t n = p.size();
+    for (size_t i = 1; i + 1 < n;) {
+        if (i + 2 < n && Flat(p[0], p[i], p[i + 1], p[i + 2])) {
+            AddQuad(shape, FaceLid, {p[0], p[i], p[i + 1], p[i + 2]});
+            i += 2;
+        } else {
+            // A fan triangle at the floor is no top: the cut it covers shows what lies beneath.
+            if (p[0].z > 0 || p[i].z > 0 || p[i + 1].z > 0) AddQuad(shape, FaceLid, {p[0], p[i], p[i + 1], p[i + 1]});
+            i += 1;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Point a = p[i], b = p[(i + 1) % n];
+        if (wallTop > 0) a.z = b.z = wallTop;
+        if (a.z <= 0 && b.z <= 0) continue;
+        AddQuad(shape, WallSide(a, b), {Point{b.x, b.y, b.z}, a, Point{a.x, a.y, 0}, Point{b.x, b.y, 0}});
+    }
     return shape;
 }
 
-// A block whose top rises from low at the south edge to high at the north edge; a high of 1 over a low
-// of 1 is the unit cube.
-TBlockGeometryTemplate SlopeNorth(std::u16string name, float low, float high)
+// A block over the whole cell whose top has these heights at its north-west, north-east, south-east and
+// south-west corners; the top bends along the diagonal from the first corner listed in `from`.
+TBlockGeometryTemplate Heights(std::u16string name, float nw, float ne, float se, float sw, bool fromNorthEast = false)
 {
-    TBlockGeometryTemplate shape = Shape(std::move(name), {
-        {FaceLid, {{{0, 0, high}, {1, 0, high}, {1, -1, low}, {0, -1, low}}}},
-        {FaceWest, {{{0, 0, high}, {0, -1, low}, {0, -1, 0}, {0, 0, 0}}}},
-        {FaceEast, {{{1, -1, low}, {1, 0, high}, {1, 0, 0}, {1, -1, 0}}}},
-        {FaceNorth, {{{1, 0, high}, {0, 0, high}, {0, 0, 0}, {1, 0, 0}}}},
-        {FaceSouth, {{{0, -1, low}, {1, -1, low}, {1, -1, 0}, {0, -1, 0}}}},
-    });
-    if (low == 0) shape.Faces[FaceSouth].Vertices.clear();
-    return shape;
+    if (fromNorthEast) return Solid(std::move(name), {{1, 0, ne}, {1, -1, se}, {0, -1, sw}, {0, 0, nw}});
+    return Solid(std::move(name), {{0, 0, nw}, {1, 0, ne}, {1, -1, se}, {0, -1, sw}});
 }
 
-// The south-east half of a block: its diagonal wall, from the north-east corner to the south-west one,
-// faces up and left and is its west face.
-TBlockGeometryTemplate DiagonalUpLeft(std::u16string name)
+// A block of full height over the rectangle from (x0, y0) at its north-west to (x1, y1).
+TBlockGeometryTemplate Box(std::u16string name, float x0, float y0, float x1, float y1, float top = 1)
 {
-    return Shape(std::move(name), {
-        {FaceLid, {{{1, 0, 1}, {1, -1, 1}, {0, -1, 1}, {0, -1, 1}}}},
-        {FaceWest, {{{1, 0, 1}, {0, -1, 1}, {0, -1, 0}, {1, 0, 0}}}},
-        {FaceEast, {{{1, -1, 1}, {1, 0, 1}, {1, 0, 0}, {1, -1, 0}}}},
-        {FaceSouth, {{{0, -1, 1}, {1, -1, 1}, {1, -1, 0}, {0, -1, 0}}}},
-    });
+    return Solid(std::move(name), {{x0, y0, top}, {x1, y0, top}, {x1, y1, top}, {x0, y1, top}});
 }
 
 // The shape turned clockwise (seen from above) by quarters about the cell's middle; each face keeps its
 // picture and takes the name of the side it now faces.
-TBlockGeometryTemplate Turned(TBlockGeometryTemplate shape, int quarters)
+TBlockGeometryTemplate Turned(TBlockGeometryTemplate shape, int quarters, std::u16string name)
 {
+    shape.Name = std::move(name);
     for (int q = 0; q < quarters; ++q) {
         for (T3DFace& face : shape.Faces)
             for (TGL_T2F_V3F& v : face.Vertices) v = {v.s, v.t, v.r, v.y + 1, -v.x, v.z};
@@ -260,13 +290,25 @@ TBlockGeometryTemplate Turned(TBlockGeometryTemplate shape, int quarters)
     return shape;
 }
 
-// Shape 0 is the unit cube: the building tools write it into the cells they build. The slopes and
-// diagonals sit at the numbers that the terrain panel lays: 1 to 8 the slopes of two steps, 9 to 40 those
-// of eight, 41 to 44 the slopes of one, 45 to 48 the diagonals (directions north, south, west, east;
-// diagonals facing up left, up right, down left, down right).
+// A gabled piece with its ridge along the cell from north to south at full height, its eaves on the
+// west and east edges at the floor.
+TBlockGeometryTemplate RidgeNorthSouth(std::u16string name)
+{
+    TBlockGeometryTemplate shape;
+    shape.Name = std::move(name);
+    AddQuad(shape, FaceLid, {{{0, 0, 0}, {0.5f, 0, 1}, {0.5f, -1, 1}, {0, -1, 0}}});
+    AddQuad(shape, FaceLid, {{{0.5f, 0, 1}, {1, 0, 0}, {1, -1, 0}, {0.5f, -1, 1}}});
+    AddQuad(shape, FaceNorth, {{{1, 0, 0}, {0.5f, 0, 1}, {0, 0, 0}, {0, 0, 0}}});
+    AddQuad(shape, FaceSouth, {{{0, -1, 0}, {0.5f, -1, 1}, {1, -1, 0}, {1, -1, 0}}});
+    return shape;
+}
+
+// Every shape the shape box names, at its number: 0 the unit cube (the building tools write it into the
+// cells they build), then the slopes, diagonals, partial blocks and roofs the terrain panel lays. Each
+// family is drawn once facing north or up left and turned for the other directions.
 void AddShapes(std::vector<TBlockGeometryTemplate>& shapes)
 {
-    shapes[0] = SlopeNorth(u"cube", 1, 1);
+    shapes[0] = Heights(u"cube", 1, 1, 1, 1);
     struct Direction {
         const char16_t* name;
         int quarters;  // from north
@@ -277,17 +319,54 @@ void AddShapes(std::vector<TBlockGeometryTemplate>& shapes)
         for (const int steps : {1, 2, 8}) {
             const size_t base = steps == 1 ? 41 + d : steps == 2 ? 1 + 2 * d : 9 + 8 * d;
             for (int step = 0; step < steps; ++step) {
+                const float low = float(step) / float(steps), high = float(step + 1) / float(steps);
                 const std::u16string part = steps == 1 ? u"" : FormatW(u" %d/%d", step + 1, steps);
-                shapes[base + size_t(step)] = Turned(
-                    SlopeNorth(slope + part, float(step) / float(steps), float(step + 1) / float(steps)),
-                    directions[d].quarters);
+                shapes[base + size_t(step)] =
+                    Turned(Heights(u"", high, high, low, low), directions[d].quarters, slope + part);
             }
         }
     }
-    shapes[45] = DiagonalUpLeft(u"diagonal up left");
-    shapes[46] = Turned(DiagonalUpLeft(u"diagonal up right"), 1);
-    shapes[47] = Turned(DiagonalUpLeft(u"diagonal down left"), 3);
-    shapes[48] = Turned(DiagonalUpLeft(u"diagonal down right"), 2);
+    // The corner families in the order of their numbers; each is turned from up left.
+    struct Corner {
+        const char16_t* name;
+        int quarters;  // from up left
+    };
+    const Corner corners[4] = {{u"up left", 0}, {u"up right", 1}, {u"down left", 3}, {u"down right", 2}};
+    const Corner roofs[4] = {{u"north-west", 0}, {u"north-east", 1}, {u"south-west", 3}, {u"south-east", 2}};
+    const TBlockGeometryTemplate upLeft[] = {
+        // the south-east half, its diagonal wall facing up left
+        Solid(u"", {{1, 0, 1}, {1, -1, 1}, {0, -1, 1}}),
+        // a full block sloping down into its north-west corner
+        Heights(u"", 0, 1, 1, 1, true),
+        // the south-east half sloping up from the diagonal into the south-east corner
+        Solid(u"", {{1, 0, 0}, {1, -1, 1}, {0, -1, 0}}),
+        // a hipped corner: down to the north and to the west from its peak in the south-east corner
+        Heights(u"", 0, 0, 1, 0),
+        // a full block with its north-west corner cut off at half its sides
+        Solid(u"", {{0.5f, 0, 1}, {1, 0, 1}, {1, -1, 1}, {0, -1, 1}, {0, -0.5f, 1}}),
+    };
+    const std::pair<size_t, const char16_t*> families[] = {
+        {45, u"diagonal facing "}, {49, u"4-sided diagonal "}, {64, u"3-sided diagonal "},
+        {68, u"triangular roof "}, {72, u"inside diagonal facing "}};
+    for (size_t f = 0; f < std::size(families); ++f)
+        for (size_t c = 0; c < 4; ++c) {
+            const Corner& corner = families[f].first == 68 ? roofs[c] : corners[c];
+            shapes[families[f].first + c] =
+                Turned(upLeft[f], corner.quarters, std::u16string(families[f].second) + corner.name);
+        }
+    shapes[53] = Box(u"partial left", 0, 0, 0.5f, -1);
+    shapes[54] = Box(u"partial right", 0.5f, 0, 1, -1);
+    shapes[55] = Box(u"partial top", 0, 0, 1, -0.5f);
+    shapes[56] = Box(u"partial bottom", 0, -0.5f, 1, -1);
+    shapes[57] = Box(u"partial top left corner", 0, 0, 0.5f, -0.5f);
+    shapes[58] = Box(u"partial top right corner", 0.5f, 0, 1, -0.5f);
+    shapes[59] = Box(u"partial bottom right corner", 0.5f, -0.5f, 1, -1);
+    shapes[60] = Box(u"partial bottom left corner", 0, -0.5f, 0.5f, -1);
+    shapes[61] = Box(u"partial centre block", 0.25f, -0.25f, 0.75f, -0.75f);
+    shapes[62] = Box(u"half-block", 0, 0, 1, -1, 0.5f);
+    shapes[63] = Solid(u"half-block with full height sides", {{0, 0, 0.5f}, {1, 0, 0.5f}, {1, -1, 0.5f}, {0, -1, 0.5f}}, 1);
+    shapes[76] = RidgeNorthSouth(u"roof fix A: ridge north to south");
+    shapes[77] = Turned(RidgeNorthSouth(u""), 1, u"roof fix B: ridge west to east");
 }
 
 void SetCell(TPlexburyCubeMap& map, int32_t x, int32_t y, int32_t z, uint16_t lid, uint16_t wall = 0)
@@ -316,13 +395,15 @@ void BuildGround(TPlexburyCubeMap& map)
                 lid = TileWater1;
             else if (pond < 6.5f)
                 lid = TileSand;
-            SetCell(map, x, y, 0, lid, TilePavement);
+            SetCell(map, x, y, Ground, lid, TilePavement);
+            const bool edge = x == 0 || y == 0 || x == Side - 1 || y == Side - 1;  // inner walls never show
+            SetCell(map, x, y, 0, TileSand, edge ? TileSand : 0);
         }
     for (const Building& b : Buildings)
         for (int32_t y = b.y0; y <= b.y1; ++y)
             for (int32_t x = b.x0; x <= b.x1; ++x)
-                for (int32_t z = 1; z <= b.height; ++z) {
-                    SetCell(map, x, y, z, z == b.height ? b.roof : 0);
+                for (int32_t z = Ground + 1; z <= Ground + b.height; ++z) {
+                    SetCell(map, x, y, z, z == Ground + b.height ? b.roof : 0);
                     Tblock& cell = map.Grid[size_t(map.CellIndex(x, y, z))];
                     if (x == b.x0) cell.Faces[FaceWest] = b.wall;
                     if (x == b.x1) cell.Faces[FaceEast] = b.wall;
@@ -348,7 +429,8 @@ void DescribeTiles(TPlexburyCubeMap& map)
     map.TileAnimations.push_back({400, 0, {TileWater1, TileWater2, TileWater3}});
 }
 
-// The traffic zone over the town's middle block, drawn from the start.
+// A small traffic zone on the open grass of the middle block, clear of the streets and buildings, drawn
+// from the start: a shown zone takes the clicks on the cells under it.
 void AddZone(TPlexburyCubeMap& map)
 {
     TMapZone zone;
@@ -360,7 +442,7 @@ void AddZone(TPlexburyCubeMap& map)
     zone.Setup.Transparency = 1.0f;
     zone.Setup.Shown = 1;
     TMapZoneArea area;
-    area.Vertices = {{17.05f, 17.05f}, {44.95f, 17.05f}, {44.95f, 44.95f}, {17.05f, 44.95f}};
+    area.Vertices = {{36.05f, 36.05f}, {39.95f, 36.05f}, {39.95f, 39.95f}, {36.05f, 39.95f}};
     zone.Areas.push_back(area);
     UpdateZoneBounds(zone);
     map.MapZones.push_back(zone);
@@ -378,17 +460,17 @@ void AddRoads(TPlexburyCubeMap& map)
         node.Links[0] = (i + 1) % count;
         node.NetworkType = 1;
         node.LightInterval = i % 2 == 0 ? 20 : 0;
-        node.Position = {ring[i][0], ring[i][1], 1};  // rows positive, on the ground's top
+        node.Position = {ring[i][0], ring[i][1], Ground + 1};  // rows positive, on the ground's top
         map.RoadNetwork.push_back(node);
     }
 }
 
 void AddObjects(TPlexburyCubeMap& map)
 {
-    map.CreateStaticMapObject(u"taxi", {31, 14.5f, 1}, 90, u"", 0);
-    map.CreateStaticMapObject(u"taxi", {47.5f, 36, 1}, 0, u"", 0);
-    map.CreateStaticMapObject(u"crate", {18.5f, 16.5f, 1}, 0, u"1", 20);  // 20 rounds for weapon 1
-    map.CreateStaticMapObject(u"crate", {29.5f, 45.5f, 1}, 45, u"null", 0);
+    map.CreateStaticMapObject(u"taxi", {31, 14.5f, Ground + 1}, 90, u"", 0);
+    map.CreateStaticMapObject(u"taxi", {47.5f, 36, Ground + 1}, 0, u"", 0);
+    map.CreateStaticMapObject(u"crate", {18.5f, 16.5f, Ground + 1}, 0, u"1", 20);  // 20 rounds for weapon 1
+    map.CreateStaticMapObject(u"crate", {29.5f, 45.5f, Ground + 1}, 45, u"null", 0);
 }
 
 void WriteMap(const fs::path& file)
@@ -415,11 +497,11 @@ void WriteMap(const fs::path& file)
     // Looking at the crossing by the pond, with a taxi waiting before it.
     view.CameraX = 49;
     view.CameraY = -46;
-    view.CameraZ = 1;
+    view.CameraZ = Ground + 1;
     view.CameraTilt = -55;
     view.CameraDistance = -14;
-    view.SetSelectionStart(46, 46, 0);
-    view.SetSelectionEnd(46, 46, 0);
+    view.SetSelectionStart(46, 46, Ground);
+    view.SetSelectionEnd(46, 46, Ground);
     map.SaveToFile(file.u16string(), view);
 }
 
