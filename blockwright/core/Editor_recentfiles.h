@@ -2,8 +2,9 @@
 //
 // configuration.sqlite3 holds the tables mru_files (file_name TEXT: one recent file per row, in display
 // order) and settings (key TEXT, value TEXT; the settings window's). Only OpenConfigurationDatabase, the
-// opening of a store, creates the folder, the file or the tables: reading opens the file read-only (so
-// that it may write only to roll back a store that a crash cut off) and reads a missing one as empty. A damaged or foreign file is reported, never replaced.
+// opening of a store, creates the folder, the file or the tables: reading opens the file read-only
+// (writing only to roll back a store that a crash cut off) and reads a missing one as empty. A damaged
+// or foreign file is reported, never replaced; nor is one the user made read-only.
 #pragma once
 
 #include <filesystem>
@@ -52,7 +53,8 @@ bool OpenConfigurationForReading(TSQLite3Database& db, const std::filesystem::pa
 // std::runtime_error (a table of the wrong shape) when it cannot be read.
 TRecentFiles LoadMRUList(const std::filesystem::path& databasePath);
 // For the first store after a read that was refused: the stored list, read through the store's
-// opening, with the names of list on top in their order. ESQLite3Error or std::runtime_error as for the store.
+// opening, with the names of list on top in their order. ESQLite3Error or std::runtime_error as for
+// the store.
 TRecentFiles StoredMRUListWith(const std::filesystem::path& databasePath, const TRecentFiles& list);
 // Replaces the stored list in one transaction, every name a bound parameter. On an error the
 // transaction is rolled back, the database closed, and the error thrown on.

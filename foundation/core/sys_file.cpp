@@ -386,7 +386,7 @@ void SaveBytesToFile(const std::filesystem::path& name, std::span<const uint8_t>
 
     struct stat old {};
     const bool regular = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (regular && IsReadOnlyFile(target))
+    if (IsReadOnlyFile(target))
         throw FileIOError("Cannot save \"" + name.string() + "\": \"" + target.string() + "\" is read-only");
 
     // A fresh name in the target's folder, so the rename cannot cross file systems. It does not grow with

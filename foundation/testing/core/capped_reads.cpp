@@ -38,8 +38,8 @@ TAfterRead SetAfterRead(TAfterRead hook)
 
 namespace {
 
-// Counts the bytes read() takes from one file while it lives; one it may write to it also makes grow by
-// a sparse MiB past wherever such a read ends, so that a reader always finds more.
+// Counts the bytes read() takes from one file while it lives. With grow it also lengthens the file
+// (sparse) to a MiB past wherever such a read ends, so that the reader always finds more.
 class TWatchedFile {
 public:
     TWatchedFile(const fs::path& file, bool grow) : fd_(::open(file.c_str(), (grow ? O_RDWR : O_RDONLY) | O_CLOEXEC))
@@ -133,7 +133,7 @@ void ExpectEachReaderStopsAtItsCap(const std::vector<TCappedReader>& readers)
     TempFolder dir;
     for (const TCappedReader& r : readers) {
         SCOPED_TRACE("a file that states less than the cap and grows past it while it is read");
-        // Most of the cap, so that the bytes past it are fewer than the cap.
+        // Enough that a count of only the bytes past it would read well past the cap; few enough to hold.
         const uint64_t stated = std::min<uint64_t>(r.cap.bytes / 4 * 3, 4 << 20);
         const fs::path file = dir / ("growing" + r.extension);
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
