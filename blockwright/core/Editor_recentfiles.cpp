@@ -6,7 +6,10 @@
 #include <system_error>
 
 #include "SQLite3Wrap.h"
+#include "sys_file.h"
 #include "sys_format.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +67,19 @@ bool ConfigurationFileExists(const std::filesystem::path& path)
     return true;
 }
 
+// SQLite's rollback journal beside the file: a store was cut off (or runs in another program).
+bool HasJournal(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path.string() + "-journal", ec);
+}
+
+bool CanRollBack(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    return !IsReadOnlyFile(path) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 bool HasMruTable(TSQLite3Database& db)
 {
     auto existing = db.Prepare(u"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'mru_files'");
@@ -75,12 +91,29 @@ bool HasMruTable(TSQLite3Database& db)
 bool OpenConfigurationForReading(TSQLite3Database& db, const std::filesystem::path& path)
 {
     if (!ConfigurationFileExists(path)) return false;
-    db.Open(path.u16string(), SQLITE_OPEN_READONLY);
+    // A store cut off by a crash is rolled back by the first read of a connection that may write; one
+    // that may not is refused. Without CREATE the opening makes nothing that was not there.
+    const bool journal = HasJournal(path);
+    const bool recover = journal && CanRollBack(path);
+    db.Open(path.u16string(), recover ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    if (!journal || recover) return true;
+    try {
+        auto probe = db.Prepare(u"SELECT count(*) FROM sqlite_master");
+        if (const int step = probe->Step(); step != SQLITE_ROW) db.Check(step);
+    } catch (const ESQLite3Error& e) {
+        db.Close();
+        throw EConfigurationCutOff(e.what());
+    }
     return true;
 }
 
 void OpenConfigurationDatabase(TSQLite3Database& db, const std::filesystem::path& path)
 {
+    if (IsReadOnlyFile(path)) {
+        const std::string reason = "SQLite3 error: " + path.string() + " is read-only";
+        if (HasJournal(path)) throw EConfigurationCutOff(reason);
+        throw ESQLite3Error(reason);
+    }
     if (!ConfigurationFileExists(path) && path.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);  // a failure is SQLite's to report

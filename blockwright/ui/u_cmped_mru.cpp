@@ -16,10 +16,14 @@ void Twnd_cmped::ReportConfigurationError(const std::exception& e)
 {
     // The list lives on in memory; the file is left as it is for the user to look at.
     if (std::exchange(configReported_, true)) return;
-    CurrentDialogs().Message(DialogKind::Warning, u"",
-                             FormatW(u"The recent files and default tiles cannot be kept in %s: %s", ConfigurationFile().u16string(),
-                                     UTF8ToUTF16(e.what())),
-                             {DialogButton::Ok}, DialogButton::Ok);
+    const std::u16string file = ConfigurationFile().u16string(), reason = UTF8ToUTF16(e.what());
+    const std::u16string text =
+        dynamic_cast<const EConfigurationCutOff*>(&e) != nullptr
+            ? FormatW(u"The last store of the recent files and default tiles in %s was cut off, and the file "
+                      u"cannot be written to recover them (%s). They come back once the file can be written.",
+                      file, reason)
+            : FormatW(u"The recent files and default tiles cannot be kept in %s: %s", file, reason);
+    CurrentDialogs().Message(DialogKind::Warning, u"", text, {DialogButton::Ok}, DialogButton::Ok);
 }
 
 void Twnd_cmped::LoadMRUList()
@@ -48,8 +52,8 @@ void Twnd_cmped::SaveMRUList()
 void Twnd_cmped::AddToMruList(const std::u16string& name)
 {
     ::AddToMruList(RecentFiles, name);
-    // A read refused at start (a store cut off by a crash leaves a journal that only a read-write
-    // opening rolls back) is made again before a store could replace the stored list with ours.
+    // A read refused at start (a store cut off by a crash whose file could not be written) is made
+    // again before a store could replace the stored list with ours, which then goes on top of it.
     if (mruUnread_) {
         try {
             RecentFiles = StoredMRUListWith(ConfigurationFile(), RecentFiles);

@@ -363,6 +363,14 @@ void Tfile::SaveToFile(const std::filesystem::path& name) const
     SaveBytesToFile(name, Bytes());
 }
 
+bool IsReadOnlyFile(const std::filesystem::path& name)
+{
+    // The mode bits count on their own, since root passes every access() check.
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.c_str(), W_OK) != 0);
+}
+
 void SaveBytesToFile(const std::filesystem::path& name, std::span<const uint8_t> bytes)
 {
     const auto fail = [&](int err) -> FileIOError {
@@ -376,11 +384,9 @@ void SaveBytesToFile(const std::filesystem::path& name, std::span<const uint8_t>
     }
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
 
-    // The user made the file read-only: keep it. The mode bits count on their own, since root passes
-    // every access() check.
     struct stat old {};
     const bool regular = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (regular && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0))
+    if (IsReadOnlyFile(target))
         throw FileIOError("Cannot save \"" + name.string() + "\": \"" + target.string() + "\" is read-only");
 
     // A fresh name in the target's folder, so the rename cannot cross file systems. It does not grow with

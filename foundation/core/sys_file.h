@@ -159,6 +159,10 @@ private:
 // when the system refuses, or as soon as the size the file states or the bytes read pass cap.bytes.
 std::vector<uint8_t> LoadBytesFromFile(const std::filesystem::path& name, const FileCap& cap);
 
+// Whether name is a regular file that the user made read-only (no write permission bit, or none for us),
+// which a save keeps as it is.
+bool IsReadOnlyFile(const std::filesystem::path& name);
+
 // Replaces (or creates) the file with these bytes atomically: a temporary file in the same folder is
 // written, flushed to disk and renamed over the target, so a failed save leaves the old file intact.
 // An existing file keeps its permission bits; a symbolic link is written through. Throws FileIOError

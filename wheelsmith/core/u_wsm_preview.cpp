@@ -86,7 +86,13 @@ std::vector<int> OverlayPlan(const TVehicleModel& model, const TDoorBars& bars)
 std::vector<TFigure> DummyFigures(const std::vector<Tdummy>& dummies, int selected)
 {
     std::vector<TFigure> figures;
-    for (size_t i = 0; i < dummies.size(); ++i) {
+    // The selected dummy last: its colour must show where others lie on the same places (a wheel is
+    // drawn on both sides, so two wheels of an axle share their markers).
+    std::vector<size_t> order;
+    for (size_t i = 0; i < dummies.size(); ++i)
+        if (int(i) != selected) order.push_back(i);
+    if (selected >= 0 && size_t(selected) < dummies.size()) order.push_back(size_t(selected));
+    for (const size_t i : order) {
         const Tdummy& d = dummies[i];
         const auto colour = int(i) == selected ? FigureRed : FigureWhite;
         const Vector2 at{d.X, -d.Y};

@@ -96,7 +96,7 @@ inline constexpr std::array<float, 3> FigureWhite{1, 1, 1};
 inline constexpr std::array<float, 3> FigureRed{1, 0, 0};
 inline constexpr std::array<float, 3> FigureBlue{0, 0, 1};
 
-// Every dummy's figures, in order; the dummy at selected is red, the others white.
+// Every dummy's figures, in order, the selected one's last (red, over the others, which are white).
 std::vector<TFigure> DummyFigures(const std::vector<Tdummy>& dummies, int selected);
 
 // What the file named on the command line is: nothing when it does not exist.

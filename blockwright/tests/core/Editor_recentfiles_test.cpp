@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "SQLite3Wrap.h"
 #include "support/config_fixtures.h"
@@ -117,30 +118,53 @@ TEST_F(RecentFiles, ReadingMakesNothingAndTheFirstStoreMakesTheFileAndItsFolder)
     EXPECT_EQ(fs::directory_iterator(folder)->path(), file);  // and no journal left beside it
 }
 
-// A store cut off by a crash leaves its journal, which a read-write connection would roll back at the
-// first read: taking the write lock, writing the file and deleting the journal. The reads do none of it;
-// they report the file. The next store's opening rolls the journal back, and the list it recovers is
-// the one that store extends.
-TEST_F(RecentFiles, ReadingAFileWhoseStoreWasCutOffWritesNothingAndTheNextStoreKeepsItsList)
+// A store cut off by a crash leaves its journal, which only a connection that may write rolls back. A
+// read at start does so when the file can be written, making nothing else: the list and the tiles read
+// as they were before the store.
+TEST_F(RecentFiles, ReadingAFileWhoseStoreWasCutOffRollsItBack)
+{
+    const fs::path journal = db.string() + "-journal";
+    const std::pair<const char*, std::function<void()>> firstReads[] = {
+        {"the recent files", [&] { EXPECT_EQ(LoadMRUList(db), TRecentFiles{u"/kept.cmp"}); }},
+        {"the default tiles", [&] { EXPECT_EQ(LoadDefaultTiles(db)[BoxRoad], 7); }},
+    };
+    for (const auto& [name, read] : firstReads) {
+        SCOPED_TRACE(name);
+        fs::remove(db);
+        fs::remove(journal);
+        WriteConfigurationCutOffInAStore(db);
+        read();
+        EXPECT_FALSE(fs::exists(journal));
+        EXPECT_EQ(fs::directory_iterator(tmp.path())->path(), db);  // nothing made beside it
+        EXPECT_EQ(LoadMRUList(db), TRecentFiles{u"/kept.cmp"});
+        EXPECT_EQ(LoadDefaultTiles(db)[BoxRoad], 7);
+    }
+}
+
+// One that cannot be written is refused by reads and stores alike, and left as it is; once it can be
+// written, the store's opening rolls it back and the run's names go on top of the stored list.
+TEST_F(RecentFiles, AFileWhoseStoreWasCutOffIsLeftAloneUntilItCanBeWritten)
 {
     const fs::path journal = db.string() + "-journal";
     WriteConfigurationCutOffInAStore(db);
+    fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto fileBefore = LoadBytesFromFile(db, AnyFileCap);
     const auto journalBefore = LoadBytesFromFile(journal, AnyFileCap);
 
-    EXPECT_THROW(LoadMRUList(db), ESQLite3Error);
-    EXPECT_THROW(LoadDefaultTiles(db), ESQLite3Error);
+    EXPECT_THROW(LoadMRUList(db), EConfigurationCutOff);
+    EXPECT_THROW(LoadDefaultTiles(db), EConfigurationCutOff);
+    EXPECT_THROW(StoredMRUListWith(db, {u"/new.cmp"}), EConfigurationCutOff);
+    EXPECT_THROW(SaveMRUList(db, {u"/new.cmp"}), EConfigurationCutOff);
     EXPECT_TRUE(LoadBytesFromFile(db, AnyFileCap) == fileBefore);
     ASSERT_TRUE(fs::exists(journal));
     EXPECT_TRUE(LoadBytesFromFile(journal, AnyFileCap) == journalBefore);
 
-    const TRecentFiles recovered = StoredMRUListWith(db, {u"/new.cmp"});
+    fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
+    const TRecentFiles recovered = StoredMRUListWith(db, {u"/b.cmp", u"/a.cmp"});
     EXPECT_FALSE(fs::exists(journal));
-    EXPECT_EQ(recovered, (TRecentFiles{u"/new.cmp", u"/kept.cmp"}));
+    EXPECT_EQ(recovered, (TRecentFiles{u"/b.cmp", u"/a.cmp", u"/kept.cmp"}));
     SaveMRUList(db, recovered);
     EXPECT_EQ(LoadMRUList(db), recovered);
-    // Names of the run's own list go on top in their order, a stored name among them only once.
-    EXPECT_EQ(StoredMRUListWith(db, {u"/b.cmp", u"/kept.cmp"}), (TRecentFiles{u"/b.cmp", u"/kept.cmp", u"/new.cmp"}));
     EXPECT_EQ(LoadDefaultTiles(db)[BoxRoad], 7);
 }
 

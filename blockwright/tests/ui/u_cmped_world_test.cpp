@@ -354,28 +354,75 @@ TEST_F(World, ADamagedConfigurationIsReportedOnceAndLeftAlone)
     EXPECT_EQ(LoadBytesFromFile(file, AnyFileCap), noise);
 }
 
-// A store cut off by a crash: the read at start is refused and said; the command-line open, the first
-// store, recovers the stored list and puts its map on top of it.
-TEST_F(World, AStoreCutOffByACrashLosesNoRecentFileNorDefaultTile)
+TRecentFiles RecentFilesMenu(const Twnd_cmped& w)
+{
+    TRecentFiles shown;
+    for (QAction* item : w.MRU1->actions()) shown.push_back(item->text().toStdU16String());
+    return shown;
+}
+
+// A store cut off by a crash is rolled back by the read at start, without a word: the recent files and
+// the default tiles are there from the start, and the command-line open puts its map on top.
+TEST_F(World, AStoreCutOffByACrashIsRecoveredAtStart)
+{
+    ScriptedDialogs dialogs;  // any box shown fails the test
+    const fs::path file = config.path() / "configuration.sqlite3";
+    WriteConfigurationCutOffInAStore(file);
+    Program p;
+    Twnd_cmped& w = p.main;
+    EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+    EXPECT_EQ(p.options.RememberedTiles[0], 7);  // read as the settings window was made, before any store
+    const TRecentFiles expected{(EditorEnvironment::Folder() / "town.cmp").u16string(), u"/kept.cmp"};
+    EXPECT_EQ(w.RecentFiles, expected);
+    EXPECT_EQ(RecentFilesMenu(w), expected);
+    EXPECT_EQ(LoadMRUList(file), expected);
+    p.options.show();
+    p.options.close();
+    EXPECT_EQ(LoadDefaultTiles(file)[0], 7);
+    EXPECT_TRUE(dialogs.History().empty());
+}
+
+// One that cannot be written is said once, with when the list comes back, and left alone; every map
+// opened meanwhile is kept, above the stored list, by the first store that can write it.
+TEST_F(World, ACutOffConfigurationThatCannotBeWrittenComesBackWithEveryNameOfTheRun)
 {
     ScriptedDialogs dialogs;
     const fs::path file = config.path() / "configuration.sqlite3";
     WriteConfigurationCutOffInAStore(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::vector<uint8_t> before = LoadBytesFromFile(file, AnyFileCap);
+    TempFolder maps;
+    for (const char* folder : {"a", "b", "c"}) {
+        fs::create_directory(maps / folder);
+        WriteTown(maps / folder);
+    }
+    const auto town = [&](const char* folder) { return (maps / folder / "town.cmp").u16string(); };
+
     dialogs.AnswerMessage(DialogButton::Ok);
     Program p;
     Twnd_cmped& w = p.main;
-    const TRecentFiles expected{(EditorEnvironment::Folder() / "town.cmp").u16string(), u"/kept.cmp"};
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
+    const std::u16string said = dialogs.MessageTexts()[0];
+    EXPECT_NE(said.find(file.u16string()), std::u16string::npos);
+    EXPECT_NE(said.find(u"They come back once the file can be written."), std::u16string::npos);
+    ASSERT_TRUE(w.loadmap(town("a")));
+    ASSERT_TRUE(w.loadmap(town("b")));
+    EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_TRUE(LoadBytesFromFile(file, AnyFileCap) == before);
+    EXPECT_TRUE(fs::exists(file.string() + "-journal"));
+
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(w.loadmap(town("c")));
+    const TRecentFiles expected{town("c"), town("b"), town("a"), (EditorEnvironment::Folder() / "town.cmp").u16string(),
+                                u"/kept.cmp"};
     EXPECT_EQ(w.RecentFiles, expected);
-    TRecentFiles shown;  // the Recent files menu
-    for (QAction* item : w.MRU1->actions()) shown.push_back(item->text().toStdU16String());
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(RecentFilesMenu(w), expected);
     EXPECT_EQ(LoadMRUList(file), expected);
-    // The default tiles of the same file, refused with the list, show once that store has rolled the
-    // journal back, and closing the settings window keeps them.
     p.options.show();
     EXPECT_EQ(p.options.RememberedTiles[0], 7);
     p.options.close();
     EXPECT_EQ(LoadDefaultTiles(file)[0], 7);
+    EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
 }
 
 TEST_F(World, ReloadGL2DChangesThePicturesOnly)

@@ -9,34 +9,31 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
 namespace fs = std::filesystem;
 
 // Every read() of this program passes here, so that a test can change a file between a reader's reads
-// as another program would. Set before main runs: a plain pointer, not an object to construct.
+// as another program would.
 namespace {
 void (*g_afterRead)() = nullptr;
 int g_readsToChange = 0;
 size_t g_bytesRead = 0;
-}  // namespace
 
-extern "C" ssize_t read(int fd, void* buffer, size_t count)
+void AfterEveryRead(int, size_t bytes)
 {
-    const ssize_t n = ::syscall(SYS_read, fd, buffer, count);
-    if (n > 0) g_bytesRead += size_t(n);
-    if (n > 0 && g_afterRead && g_readsToChange > 0) {
+    g_bytesRead += bytes;
+    if (g_afterRead && g_readsToChange > 0) {
         --g_readsToChange;
         g_afterRead();
     }
-    return n;
 }
-
-namespace {
+const TAfterRead g_readHookBefore = SetAfterRead(&AfterEveryRead);
 
 std::vector<uint8_t> Bytes(const Tfile& f) { return {f.Bytes().begin(), f.Bytes().end()}; }
 
@@ -429,9 +426,59 @@ TEST_F(FileTest, AFileThatChangesWhileItIsReadIsReadAgainOrRefused)
     }
 }
 
+// A rewrite of the same length within the same second differs from what was read only in the
+// nanoseconds of the file's time: where the file system keeps them, the file is read again.
+TEST_F(FileTest, ARewriteWithinTheSameSecondIsReadAgain)
+{
+    g_changing = dir_ / "moving.cmp";
+    WriteFile(g_changing, "x");
+    const struct timespec probe[2] = {{1000000000, 123456789}, {1000000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, g_changing.c_str(), probe, 0), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(g_changing.c_str(), &st), 0);
+    if (st.st_mtim.tv_nsec != 123456789) GTEST_SKIP() << "the file system here keeps no nanoseconds";
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "LoadBytesFromFile" : "Tfile::LoadFromFile");
+        for (int attempt = 0;; ++attempt) {
+            g_changes = 0;
+            WriteFile(g_changing, std::string(4096, 'o'));
+            struct timespec now {};
+            ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
+            const struct timespec second[2] = {{now.tv_sec, 0}, {now.tv_sec, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, g_changing.c_str(), second, 0), 0);
+            g_afterRead = RewriteSameLength;
+            g_readsToChange = 1;
+            std::vector<uint8_t> bytes;
+            Tfile f;
+            if (whole) bytes = LoadBytesFromFile(g_changing, AnyFileCap);
+            else if (f.LoadFromFile(g_changing, AnyFileCap)) bytes = Bytes(f);
+            g_afterRead = nullptr;
+            g_readsToChange = 0;
+            ASSERT_EQ(g_changes, 1);
+            ASSERT_EQ(::stat(g_changing.c_str(), &st), 0);
+            if (st.st_mtim.tv_sec != now.tv_sec || st.st_mtim.tv_nsec == 0) {
+                // The second turned over before the rewrite: again.
+                ASSERT_LT(attempt, 20);
+                continue;
+            }
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(4096, 'b'));
+            break;
+        }
+    }
+}
+
 namespace {
 
-void Append64KiB() { std::ofstream(g_changing, std::ios::binary | std::ios::app) << std::string(size_t(65536), 'g'); }
+// Allocates nothing, so that what the reader holds is measured alone.
+void Append64KiB()
+{
+    static char chunk[65536];
+    std::memset(chunk, 'g', sizeof chunk);
+    const int fd = ::open(g_changing.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, chunk, sizeof chunk), ssize_t(sizeof chunk));
+    ::close(fd);
+}
 
 }  // namespace
 
@@ -486,7 +533,8 @@ TEST_F(FileTest, AWholeFileReadStopsAtItsCap)
             g_readsToChange = 0;
             EXPECT_EQ(error, whole ? "Cannot read \"" + c.file.string() + "\": " + says : says);
             EXPECT_LT(read, cap.bytes + 65536);
-            EXPECT_LT(AllocMeter::PeakBytes() - before, cap.bytes + 65536);
+            // At most what a file states and a margin: nothing for bytes that were only counted.
+            EXPECT_LT(AllocMeter::PeakBytes() - before, 4096 + 65536);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "gl2d_association.h"
 
+#include "capped_reads.h"
 #include "sys_errors.h"
 #include "temp_folder.h"
 
@@ -123,6 +124,22 @@ TEST(Gl2dAssociation, AFailedWriteLeavesNothingAndSaysWhy)
     EXPECT_THROW(partial.Associate(Program), FileIOError);
     EXPECT_FALSE(fs::exists(second / "applications/pixelforge.desktop"));
     EXPECT_FALSE(fs::exists(second / "mime/packages/pixelforge-gl2d.xml"));
+}
+
+// The desktop entry is read within a cap of its own: one that goes on past it is not ours, and is not
+// read to its end.
+TEST(Gl2dAssociation, ADesktopEntryIsReadWithinItsCap)
+{
+    TempFolder data;
+    TGl2dAssociation association(data.path(), {});
+    association.Associate(Program);
+    ASSERT_TRUE(association.IsAssociated(Program));
+    const auto refusal = [&](const fs::path& file) -> std::string {
+        fs::remove(association.DesktopFile());
+        fs::create_symlink(file, association.DesktopFile());
+        return association.IsAssociated(Program) ? "" : "not associated";
+    };
+    ExpectEachReaderStopsAtItsCap({{".desktop", FileCap{64 * 1024, "a desktop entry"}, refusal, false, false}});
 }
 
 }  // namespace

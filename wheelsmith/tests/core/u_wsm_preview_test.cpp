@@ -148,14 +148,16 @@ TEST(Preview, DummyFigures)
     EXPECT_FLOAT_EQ(at(f[4], 0).x, -0.2f);  // seat of dummy 1
     EXPECT_EQ(f[6].Kind, TFigureKind::Marker);  // dummy 2
     EXPECT_EQ(at(f[6], 0), (Vector2{-0.5f, 0}));
-    EXPECT_EQ(f[7].Kind, TFigureKind::WheelMarker);
-    EXPECT_EQ(f[7].Colour, FigureRed);  // selected
-    EXPECT_EQ(at(f[7], 0), (Vector2{0.75f, -1}));
-    EXPECT_EQ(at(f[8], 0), (Vector2{-0.75f, -1}));
-    EXPECT_EQ(f[9].LineWidth, 2);
-    EXPECT_EQ(f[9].Colour, FigureBlue);
-    EXPECT_EQ(f[10].Kind, TFigureKind::LineLoop);
-    EXPECT_EQ(f[10].Points, (std::vector<Vector2>{{1, -2}, {-1, -2}, {0, 3}}));
+    EXPECT_EQ(f[7].Kind, TFigureKind::LineLoop);
+    EXPECT_EQ(f[7].Points, (std::vector<Vector2>{{1, -2}, {-1, -2}, {0, 3}}));
+    // The selected dummy comes last, over the others.
+    EXPECT_EQ(f[8].Kind, TFigureKind::WheelMarker);
+    EXPECT_EQ(f[8].Colour, FigureRed);
+    EXPECT_EQ(at(f[8], 0), (Vector2{0.75f, -1}));
+    EXPECT_EQ(at(f[9], 0), (Vector2{-0.75f, -1}));
+    EXPECT_EQ(f[10].LineWidth, 2);
+    EXPECT_EQ(f[10].Colour, FigureBlue);
+    EXPECT_EQ(DummyFigures(d, 99).size(), 11u);  // a selection past the list: every dummy, once
 }
 
 TEST(Preview, StartFileKind)

@@ -624,6 +624,42 @@ TEST(WheelsmithWindow, OpensTheSampleTownsSpritesWithoutAWarning)
     EXPECT_TRUE(dialogs.History().empty());
 }
 
+// The taxi's two front wheels share their markers (a wheel is drawn on both sides): with the first one
+// chosen in the list, the markers show the selection's red, not the second wheel's white.
+TEST(WheelsmithWindow, TheSelectedDummyIsDrawnOverTheOthers)
+{
+    ScriptedDialogs dialogs;
+    Window win(std::filesystem::path(PXB_SAMPLE_DIR) / "cars" / "taxi.cd32");
+    Twnd_wheelsmith& w = win.w;
+    ASSERT_GE(w.Model.Dummies.size(), 2u);
+    const Tdummy& first = w.Model.Dummies[0];
+    ASSERT_EQ(first.Type, DummyFrontWheel);
+    ASSERT_EQ(w.Model.Dummies[1].Type, DummyFrontWheel);
+    ASSERT_EQ(std::fabs(w.Model.Dummies[1].X), std::fabs(first.X));
+    ASSERT_EQ(w.Model.Dummies[1].Y, first.Y);
+    SelectDummy(w, 1);
+    SelectDummy(w, 0);
+    ASSERT_EQ(w.DummyList->currentRow(), 0);
+
+    const QImage frame = w.ShowroomPanel->grabFramebuffer();
+    const TPreviewProjection p = w.Preview.Projection(w.ShowroomPanel->width(), w.ShowroomPanel->height());
+    const auto column = [&](double x) { return int((x - p.Left) / (p.Right - p.Left) * frame.width()); };
+    const auto row = [&](double y) { return int((p.Top - y) / (p.Top - p.Bottom) * frame.height()); };
+    for (const float side : {1.0f, -1.0f}) {
+        // A wheel marker is 0.02 by 0.05 of the vehicle's frame, half that in the world.
+        const double x = 0.25 + 0.5 * side * std::fabs(first.X), y = 0.25 - 0.5 * first.Y;
+        int red = 0, white = 0;
+        for (int py = row(y + 0.03); py <= row(y - 0.03); ++py)
+            for (int px = column(x - 0.012); px <= column(x + 0.012); ++px) {
+                const QColor c = frame.pixelColor(px, py);
+                red += c == QColor(255, 0, 0);
+                white += c == QColor(255, 255, 255);
+            }
+        EXPECT_GT(red, 10) << "side " << side;
+        EXPECT_EQ(white, 0) << "side " << side;
+    }
+}
+
 TEST(WheelsmithWindow, RefusedOpensChangeNothing)
 {
     TempFolder folder;
