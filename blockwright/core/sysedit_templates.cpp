@@ -219,6 +219,7 @@ void TTemplateMappings::TexCoordLinesTyped(int32_t index, int32_t side, T3DFace&
 {
     TFaceMemory& memory = templates_[index][size_t(side)];
     Note(memory, face);
+    ApplyTexCoordLines(face, lines);
     // Lines typed ahead of the vertices are kept for the vertices still to come, within what a face holds.
     const size_t typed = std::min(lines.size(), std::max(face.Vertices.size(), size_t(4 * MaxTemplateQuads)));
     if (memory.size() < typed) memory.resize(typed);
@@ -226,10 +227,6 @@ void TTemplateMappings::TexCoordLinesTyped(int32_t index, int32_t side, T3DFace&
         const Vector2 st = strtovector2(lines[j]);
         memory[j].s = st.x;
         memory[j].t = st.y;
-        if (j < face.Vertices.size()) {
-            face.Vertices[j].s = st.x;
-            face.Vertices[j].t = st.y;
-        }
     }
 }
 
