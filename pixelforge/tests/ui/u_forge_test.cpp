@@ -705,16 +705,16 @@ TEST(ForgeWindow, ExportAllsRealBoxesKeepToTheScreen)
     RealBoxes boxes((out / "x.png").u16string());
 
     struct Seen {
-        QString text, details, shownDetails;
+        std::string text, details, shownDetails;
         int height = 0, room = 0;
     };
     std::vector<Seen> seen;
     bool replace = false;  // the question's answer: Enter, or a click on Replace
     BoxUser user([&](QMessageBox& box) {
-        Seen s{box.text(), box.detailedText(), {}, box.frameGeometry().height(),
+        Seen s{box.text().toStdString(), box.detailedText().toStdString(), {}, box.frameGeometry().height(),
                box.screen()->availableGeometry().height()};
         if (const auto* details = box.findChild<QTextEdit*>(); details != nullptr && details->isVisible())
-            s.shownDetails = details->toPlainText();
+            s.shownDetails = details->toPlainText().toStdString();
         seen.push_back(s);
         QAbstractButton* replaceButton = nullptr;
         for (QAbstractButton* b : box.buttons())
@@ -733,7 +733,7 @@ TEST(ForgeWindow, ExportAllsRealBoxesKeepToTheScreen)
     ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty() && QApplication::activeModalWidget() == nullptr; }));
     ASSERT_EQ(seen.size(), 1u);  // the question alone: Enter answered Cancel
-    EXPECT_TRUE(seen[0].text.startsWith(QStringLiteral("44 of the 44 files to export already exist in")));
+    EXPECT_EQ(seen[0].text.rfind("44 of the 44 files to export already exist in", 0), 0u) << seen[0].text;
     EXPECT_LE(seen[0].height, seen[0].room);
     EXPECT_TRUE(unchanged());
 
@@ -741,16 +741,16 @@ TEST(ForgeWindow, ExportAllsRealBoxesKeepToTheScreen)
     ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 3 && QApplication::activeModalWidget() == nullptr; }));
     const Seen& end = seen[2];
-    EXPECT_EQ(end.text, QStringLiteral("0 of the 44 images written to \"%1\"; these could not be:")
-                            .arg(QString::fromStdString(out.string())));
+    EXPECT_EQ(end.text, "0 of the 44 images written to \"" + out.string() + "\"; these could not be:");
     EXPECT_LE(end.height, end.room);
     EXPECT_EQ(end.shownDetails, end.details);  // open at once, in the part that scrolls
-    const QStringList lines = end.details.split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), Count);
+    std::string expected;
     for (int i = 0; i < Count; ++i) {
-        const QString file = QString::fromStdString((out / ("img" + std::to_string(i) + ".png")).string());
-        EXPECT_EQ(lines[i], QStringLiteral("%1: \"img%1\": Cannot save \"%2\": \"%2\" is read-only").arg(i).arg(file));
+        const std::string n = std::to_string(i), file = (out / ("img" + n + ".png")).string();
+        expected += (i > 0 ? "\n" : "") + n + ": \"img" + n + "\": Cannot save \"" + file + "\": \"" + file +
+                    "\" is read-only";
     }
+    EXPECT_EQ(end.details, expected);
     EXPECT_TRUE(unchanged());
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(wnd_progress->isVisible());
