@@ -1199,6 +1199,7 @@ TEST(ForgeView, ACompressedPictureWithoutRoomToDecodeShowsItsBitmap)
     image.bitmap.Fill(0xFF103808);
     image.bitmap.FillRect(0, 0, 1024, 64, 0x20103808);  // see-through: DXT1 stores holes there
     image.StoreBlocks(CompressionDXT1, CompressImageData(CompressionDXT1, image.bitmap));
+    w.ImageChanged(0);
     TTeximagepack bitmapOnly = image;
     bitmapOnly.MarkUncompressed();
     auto entryCentre = [&](int i) { return w.ListBox1->visualRect(w.ListModel->index(i)).center(); };
@@ -1222,6 +1223,7 @@ TEST(ForgeView, ACompressedPictureWithoutRoomToDecodeShowsItsBitmap)
         const TImage32 blocksThumb = ListThumbnail(image, alphaView);
         ASSERT_NE(blocksView, shown(bitmapOnly, alphaView));
         ASSERT_NE(blocksThumb, ListThumbnail(bitmapOnly, alphaView));
+        EXPECT_EQ(thumbnailAt(w.ListBox1->viewport()->grab().toImage()), blocksThumb);  // shown, and kept
         {
             // A strip of block rows (4 rows of 2048 pixels: 32 KiB) cannot be had; the view's picture
             // (512 KiB) and a thumbnail (14 KiB) can.
