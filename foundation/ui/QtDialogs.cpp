@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
 
 namespace {
 
@@ -67,6 +69,9 @@ DialogButton Ask(DialogKind kind, const std::u16string& caption, const std::u16s
         // The details are what the box is about: shown at once, not behind their button.
         for (QAbstractButton* b : box.buttons())
             if (box.buttonRole(b) == QMessageBox::ActionRole) b->click();
+        // Room for a good many of them at a time, the box still well within the screen.
+        if (auto* area = box.findChild<QTextEdit*>())
+            area->setFixedHeight(std::max(area->maximumHeight(), box.screen()->availableGeometry().height() / 3));
     }
     const int pressed = box.exec();
     for (const DialogChoice& c : choices)
