@@ -14,6 +14,13 @@ DialogButton Dialogs::Choose(DialogKind kind, const std::u16string& caption, con
     return Message(kind, caption, text, buttons, defaultButton);
 }
 
+DialogButton Dialogs::MessageWithDetails(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                         const std::u16string& details, const std::vector<DialogButton>& buttons,
+                                         DialogButton defaultButton)
+{
+    return Message(kind, caption, details.empty() ? text : text + u"\r\r" + details, buttons, defaultButton);
+}
+
 DialogButton DefaultAnswerDialogs::Message(DialogKind, const std::u16string& caption, const std::u16string& text,
                                            const std::vector<DialogButton>&, DialogButton defaultButton)
 {

@@ -32,6 +32,13 @@ public:
     virtual DialogButton Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                                 const std::vector<DialogChoice>& choices, DialogButton defaultButton);
 
+    // A message too long for one box: a short text, and details (a line each) that scroll in a part of
+    // their own, so that the box keeps to the screen whatever their number. Unless overridden it is a
+    // Message of the text and the details joined.
+    virtual DialogButton MessageWithDetails(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                            const std::u16string& details, const std::vector<DialogButton>& buttons,
+                                            DialogButton defaultButton);
+
     // File dialogs: filter in the usual "Maps (*.cmp);;All files (*)" form; nothing when cancelled.
     virtual std::optional<std::u16string> OpenFileName(const std::u16string& caption, const std::u16string& dir,
                                                        const std::u16string& filter) = 0;

@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
 
 namespace {
 
@@ -46,21 +48,10 @@ std::optional<std::u16string> FileName(FileDialogFunction ask, const std::u16str
     return name.toStdU16String();
 }
 
-}  // namespace
-
-DialogButton QtDialogs::Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
-                                const std::vector<DialogButton>& buttons, DialogButton defaultButton)
+// The box of every message and question; details, when there are any, in the box's scrolling part.
+DialogButton Ask(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                 const std::u16string& details, const std::vector<DialogChoice>& choices, DialogButton defaultButton)
 {
-    std::vector<DialogChoice> choices;
-    for (DialogButton b : buttons) choices.push_back({b, {}});
-    return Choose(kind, caption, text, choices, defaultButton);
-}
-
-DialogButton QtDialogs::Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
-                               const std::vector<DialogChoice>& choices, DialogButton defaultButton)
-{
-    if (!HaveApplication()) return StderrDialogs().Choose(kind, caption, text, choices, defaultButton);
-
     static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
                                               QMessageBox::Question};
     QString title = caption.empty() ? QGuiApplication::applicationDisplayName() : ToQString(caption);
@@ -73,10 +64,50 @@ DialogButton QtDialogs::Choose(DialogKind kind, const std::u16string& caption, c
         button->setIcon(QIcon());  // the style's yes or no sign would contradict the program's words
     }
     box.setDefaultButton(ToQt(defaultButton));
+    if (!details.empty()) {
+        box.setDetailedText(ToQString(DialogLineBreaks(details)));
+        // The details are what the box is about: shown at once, not behind their button.
+        for (QAbstractButton* b : box.buttons())
+            if (box.buttonRole(b) == QMessageBox::ActionRole) b->click();
+        // Room for a good many of them at a time, the box still well within the screen.
+        if (auto* area = box.findChild<QTextEdit*>())
+            area->setFixedHeight(std::max(area->maximumHeight(), box.screen()->availableGeometry().height() / 3));
+    }
     const int pressed = box.exec();
     for (const DialogChoice& c : choices)
         if (ToQt(c.button) == pressed) return c.button;
     return defaultButton;  // closed without a button
+}
+
+std::vector<DialogChoice> Unlabelled(const std::vector<DialogButton>& buttons)
+{
+    std::vector<DialogChoice> choices;
+    for (DialogButton b : buttons) choices.push_back({b, {}});
+    return choices;
+}
+
+}  // namespace
+
+DialogButton QtDialogs::Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                const std::vector<DialogButton>& buttons, DialogButton defaultButton)
+{
+    return Choose(kind, caption, text, Unlabelled(buttons), defaultButton);
+}
+
+DialogButton QtDialogs::Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                               const std::vector<DialogChoice>& choices, DialogButton defaultButton)
+{
+    if (!HaveApplication()) return StderrDialogs().Choose(kind, caption, text, choices, defaultButton);
+    return Ask(kind, caption, text, {}, choices, defaultButton);
+}
+
+DialogButton QtDialogs::MessageWithDetails(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                           const std::u16string& details, const std::vector<DialogButton>& buttons,
+                                           DialogButton defaultButton)
+{
+    if (!HaveApplication())
+        return StderrDialogs().MessageWithDetails(kind, caption, text, details, buttons, defaultButton);
+    return Ask(kind, caption, text, details, Unlabelled(buttons), defaultButton);
 }
 
 std::optional<std::u16string> QtDialogs::OpenFileName(const std::u16string& caption, const std::u16string& dir,

@@ -11,6 +11,10 @@ public:
                          const std::vector<DialogButton>& buttons, DialogButton defaultButton) override;
     DialogButton Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                         const std::vector<DialogChoice>& choices, DialogButton defaultButton) override;
+    // The details open at once, in the box's scrolling part.
+    DialogButton MessageWithDetails(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                    const std::u16string& details, const std::vector<DialogButton>& buttons,
+                                    DialogButton defaultButton) override;
     std::optional<std::u16string> OpenFileName(const std::u16string& caption, const std::u16string& dir,
                                                const std::u16string& filter) override;
     std::optional<std::u16string> SaveFileName(const std::u16string& caption, const std::u16string& dir,

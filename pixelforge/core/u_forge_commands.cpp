@@ -4,7 +4,12 @@
 #include "sys_format.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 TExportClick::Action TExportClick::Click(int64_t nowMs)
 {
@@ -107,6 +112,22 @@ std::vector<std::filesystem::path> ExportAllFileNames(const TForgePack& pack, co
     return files;
 }
 
+std::optional<std::u16string> ExportAllFolderRefusal(const std::filesystem::path& folder)
+{
+    std::string reason;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        reason = std::generic_category().message(errno);
+    else if (!S_ISDIR(st.st_mode))
+        reason = "not a folder";
+    else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        reason = "the folder is read-only";
+    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        reason = std::generic_category().message(errno);
+    if (reason.empty()) return std::nullopt;
+    return u"Cannot export to \"" + folder.u16string() + u"\": " + UTF8ToUTF16(reason);
+}
+
 TExportTarget ExportTargetOf(const std::filesystem::path& file)
 {
     namespace fs = std::filesystem;
@@ -194,18 +215,23 @@ TExportAllResult ExportAllImages(TForgePack& pack, const TExportAllPlan& plan, T
     return result;
 }
 
-std::u16string ExportAllFailureText(const TForgePack& pack, const TExportAllResult& result,
-                                    const std::filesystem::path& folder)
+TExportAllReport ExportAllFailureReport(const TForgePack& pack, const TExportAllResult& result,
+                                        const std::filesystem::path& folder)
 {
-    if (result.failures.empty()) return {};
+    TExportAllReport report;
+    if (result.failures.empty()) return report;
     const auto num = [](size_t n) { return UTF8ToUTF16(std::to_string(n)); };
-    std::u16string text = num(result.written.size()) + u" of the " + num(size_t(pack.ImageCount())) +
-                          u" images written to \"" + folder.u16string() + u"\"";
+    report.summary = num(result.written.size()) + u" of the " + num(size_t(pack.ImageCount())) +
+                     u" images written to \"" + folder.u16string() + u"\"";
     if (result.kept > 0)
-        text += u", " + num(size_t(result.kept)) + (result.kept == 1 ? u" existing file kept" : u" existing files kept");
-    text += result.failures.size() == 1 ? u"; this one could not be:\r" : u"; these could not be:\r";
-    for (const auto& f : result.failures)
-        text += u"\r" + num(size_t(f.image)) + u": \"" + Win1252ToUTF16(pack.Images[f.image].name) + u"\": " +
-                UTF8ToUTF16(f.reason);  // the index as the list shows it: repeated names are told apart
-    return text;
+        report.summary +=
+            u", " + num(size_t(result.kept)) + (result.kept == 1 ? u" existing file kept" : u" existing files kept");
+    report.summary += result.failures.size() == 1 ? u"; this one could not be:" : u"; these could not be:";
+    for (const auto& f : result.failures) {
+        if (!report.details.empty()) report.details += u"\r";
+        // The index as the list shows it: repeated names are told apart.
+        report.details += num(size_t(f.image)) + u": \"" + Win1252ToUTF16(pack.Images[f.image].name) + u"\": " +
+                          UTF8ToUTF16(f.reason);
+    }
+    return report;
 }

@@ -59,6 +59,11 @@ std::vector<std::filesystem::path> ExportAllFileNames(const TForgePack& pack, co
 enum class TExportTarget { Missing, File, InTheWay };
 TExportTarget ExportTargetOf(const std::filesystem::path& file);
 
+// Export all refuses a folder that is missing or cannot be written before it tries any image: the one line
+// that says so, naming the folder and the reason ("Cannot export to \"folder\": reason"); nothing when
+// it can be written. A folder without any write permission bit counts as read-only, also for root.
+std::optional<std::u16string> ExportAllFolderRefusal(const std::filesystem::path& folder);
+
 // Export all's files and what lay at each when they were looked at (before the question is asked).
 struct TExportAllPlan {
     std::vector<std::filesystem::path> files;
@@ -95,7 +100,12 @@ struct TExportAllResult {
 TExportAllResult ExportAllImages(TForgePack& pack, const TExportAllPlan& plan,
                                  TExistingExports existing = TExistingExports::Replace,
                                  const TPackProgress& progress = {});
-// The message after an Export all that could not write every image: the number written, and each image
-// not written (index and name) with the reason. Empty when nothing failed.
-std::u16string ExportAllFailureText(const TForgePack& pack, const TExportAllResult& result,
-                                    const std::filesystem::path& folder);
+// The message after an Export all that could not write every image: a summary (the number written and
+// kept) and, as its details, each image not written (index and name) with the reason, a line each. Empty
+// when nothing failed.
+struct TExportAllReport {
+    std::u16string summary;
+    std::u16string details;
+};
+TExportAllReport ExportAllFailureReport(const TForgePack& pack, const TExportAllResult& result,
+                                        const std::filesystem::path& folder);

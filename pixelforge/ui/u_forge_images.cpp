@@ -193,6 +193,11 @@ void Twnd_forge::Exportalltexturestotga1Click()
         const auto chosen = CurrentDialogs().SaveFileName(u"", u"", u"*.png (*.png);;*.tga (*.tga)");
         if (!chosen) return;
         const std::filesystem::path folder = std::filesystem::path(*chosen).parent_path();
+        // Said once, before any image: otherwise each would fail alike.
+        if (const auto refusal = ExportAllFolderRefusal(folder)) {
+            CurrentDialogs().Message(DialogKind::Warning, u"", *refusal, {DialogButton::Ok}, DialogButton::Ok);
+            return;
+        }
         // An artist's own pictures may lie there under the same names: asked once, for all of them.
         const TExportAllPlan plan = PlanExportAll(Pack, folder);
         TExistingExports existingExports = TExistingExports::Replace;
@@ -215,8 +220,10 @@ void Twnd_forge::Exportalltexturestotga1Click()
             throw;
         }
         ListBox1->viewport()->update();
-        if (const std::u16string failed = ExportAllFailureText(Pack, result, folder); !failed.empty())
-            CurrentDialogs().Message(DialogKind::Warning, u"", failed, {DialogButton::Ok}, DialogButton::Ok);
+        // However many failed, the box keeps to the screen: the failures scroll in its details.
+        if (const TExportAllReport report = ExportAllFailureReport(Pack, result, folder); !report.summary.empty())
+            CurrentDialogs().MessageWithDetails(DialogKind::Warning, u"", report.summary, report.details,
+                                                {DialogButton::Ok}, DialogButton::Ok);
     });
 }
 

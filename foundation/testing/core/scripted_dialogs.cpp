@@ -90,13 +90,13 @@ DialogButton ScriptedDialogs::Press(const Shown& shown)
 DialogButton ScriptedDialogs::Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                                       const std::vector<DialogButton>& buttons, DialogButton defaultButton)
 {
-    return Press({What::Message, kind, caption, text, {}, buttons, {}, defaultButton, 0});
+    return Press({What::Message, kind, caption, text, {}, buttons, {}, defaultButton, 0, {}});
 }
 
 DialogButton ScriptedDialogs::Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                                      const std::vector<DialogChoice>& choices, DialogButton defaultButton)
 {
-    Shown shown{What::Message, kind, caption, text, {}, {}, {}, defaultButton, 0};
+    Shown shown{What::Message, kind, caption, text, {}, {}, {}, defaultButton, 0, {}};
     for (const DialogChoice& c : choices) {
         shown.buttons.push_back(c.button);
         shown.labels.push_back(c.label);
@@ -104,22 +104,32 @@ DialogButton ScriptedDialogs::Choose(DialogKind kind, const std::u16string& capt
     return Press(shown);
 }
 
+DialogButton ScriptedDialogs::MessageWithDetails(DialogKind kind, const std::u16string& caption,
+                                                 const std::u16string& text, const std::u16string& details,
+                                                 const std::vector<DialogButton>& buttons, DialogButton defaultButton)
+{
+    return Press({What::Message, kind, caption, text, {}, buttons, {}, defaultButton, 0, details});
+}
+
 std::optional<std::u16string> ScriptedDialogs::OpenFileName(const std::u16string& caption, const std::u16string& dir,
                                                             const std::u16string& filter)
 {
-    std::optional<Answer> a = Take({What::OpenFile, DialogKind::Question, caption, dir, filter, {}, {}, DialogButton::Ok, 0});
+    std::optional<Answer> a =
+        Take({What::OpenFile, DialogKind::Question, caption, dir, filter, {}, {}, DialogButton::Ok, 0, {}});
     return a ? a->file : std::nullopt;
 }
 
 std::optional<std::u16string> ScriptedDialogs::SaveFileName(const std::u16string& caption, const std::u16string& dir,
                                                             const std::u16string& filter)
 {
-    std::optional<Answer> a = Take({What::SaveFile, DialogKind::Question, caption, dir, filter, {}, {}, DialogButton::Ok, 0});
+    std::optional<Answer> a =
+        Take({What::SaveFile, DialogKind::Question, caption, dir, filter, {}, {}, DialogButton::Ok, 0, {}});
     return a ? a->file : std::nullopt;
 }
 
 std::optional<uint32_t> ScriptedDialogs::PickColor(uint32_t initial)
 {
-    std::optional<Answer> a = Take({What::Color, DialogKind::Question, u"", u"", u"", {}, {}, DialogButton::Ok, initial});
+    std::optional<Answer> a =
+        Take({What::Color, DialogKind::Question, u"", u"", u"", {}, {}, DialogButton::Ok, initial, {}});
     return a ? a->color : std::nullopt;
 }

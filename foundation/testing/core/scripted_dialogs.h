@@ -22,6 +22,7 @@ public:
         std::vector<std::u16string> labels;  // a Choose box's button texts, in button order
         DialogButton defaultButton = DialogButton::Ok;
         uint32_t initialColor = 0;
+        std::u16string details;  // the part of a MessageWithDetails box that scrolls
     };
 
     // Installs itself as the current dialogs; the destructor restores the previous ones and fails the
@@ -31,7 +32,8 @@ public:
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
-    // The next answers, in the order the dialogs will come; AnswerMessage answers a Choose box too.
+    // The next answers, in the order the dialogs will come; AnswerMessage answers a Choose box and a
+    // MessageWithDetails box too.
     ScriptedDialogs& AnswerMessage(DialogButton button);
     ScriptedDialogs& AnswerOpenFile(std::optional<std::u16string> name);
     ScriptedDialogs& AnswerSaveFile(std::optional<std::u16string> name);
@@ -46,6 +48,9 @@ public:
                          const std::vector<DialogButton>& buttons, DialogButton defaultButton) override;
     DialogButton Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
                         const std::vector<DialogChoice>& choices, DialogButton defaultButton) override;
+    DialogButton MessageWithDetails(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                    const std::u16string& details, const std::vector<DialogButton>& buttons,
+                                    DialogButton defaultButton) override;
     std::optional<std::u16string> OpenFileName(const std::u16string& caption, const std::u16string& dir,
                                                const std::u16string& filter) override;
     std::optional<std::u16string> SaveFileName(const std::u16string& caption, const std::u16string& dir,

@@ -127,14 +127,22 @@ TEST(Gl2dAssociation, AFailedWriteLeavesNothingAndSaysWhy)
 }
 
 // The desktop entry is read within a cap of its own: one that goes on past it is not ours, and is not
-// read to its end.
+// read to its end. The growing file begins with our own entry, Exec line and all, so that a reader that
+// took the part within the cap would answer "associated"; /proc/self/pagemap cannot hold the entry, so
+// there only what is read and held counts.
 TEST(Gl2dAssociation, ADesktopEntryIsReadWithinItsCap)
 {
     TempFolder data;
     TGl2dAssociation association(data.path(), {});
     association.Associate(Program);
     ASSERT_TRUE(association.IsAssociated(Program));
+    const std::string entry = TGl2dAssociation::DesktopEntry(Program);
     const auto refusal = [&](const fs::path& file) -> std::string {
+        if (fs::is_regular_file(fs::symlink_status(file))) {
+            std::fstream head(file, std::ios::in | std::ios::out | std::ios::binary);  // keeps its length
+            head.write(entry.data(), std::streamsize(entry.size()));
+            EXPECT_TRUE(head.good());
+        }
         fs::remove(association.DesktopFile());
         fs::create_symlink(file, association.DesktopFile());
         return association.IsAssociated(Program) ? "" : "not associated";

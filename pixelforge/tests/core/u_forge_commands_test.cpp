@@ -294,6 +294,38 @@ TEST(ExportAll, EveryImageLandsInsideTheFolderUnderItsOwnName)
     EXPECT_FALSE(pack.Modified);
     EXPECT_EQ(LoadImageFile(folder / "wall (2).png"), pack.Images[7].bitmap);
     EXPECT_EQ(progress.size(), names.size());
+
+    // Every letter pair of the code page, each in the name's first place and after another letter; the
+    // signs that only look like a pair (x and the division sign, 32 apart like the letters) stay apart.
+    const std::u16string upper = UTF8ToUTF16("ABCDEFGHIJKLMNOPQRSTUVWXYZ\u0160\u0152\u017D\u0178"
+                                             "\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00C6\u00C7\u00C8\u00C9\u00CA\u00CB"
+                                             "\u00CC\u00CD\u00CE\u00CF\u00D0\u00D1\u00D2\u00D3\u00D4\u00D5\u00D6"
+                                             "\u00D8\u00D9\u00DA\u00DB\u00DC\u00DD\u00DE");
+    const std::u16string lower = UTF8ToUTF16("abcdefghijklmnopqrstuvwxyz\u0161\u0153\u017E\u00FF"
+                                             "\u00E0\u00E1\u00E2\u00E3\u00E4\u00E5\u00E6\u00E7\u00E8\u00E9\u00EA\u00EB"
+                                             "\u00EC\u00ED\u00EE\u00EF\u00F0\u00F1\u00F2\u00F3\u00F4\u00F5\u00F6"
+                                             "\u00F8\u00F9\u00FA\u00FB\u00FC\u00FD\u00FE");
+    ASSERT_EQ(upper.size(), lower.size());
+    TForgePack pairs;
+    std::vector<std::string> pairNames;
+    for (size_t k = 0; k < upper.size(); ++k)
+        for (const std::u16string& name : {upper.substr(k, 1), lower.substr(k, 1), u"q" + lower.substr(k, 1),
+                                           u"q" + upper.substr(k, 1)}) {
+            bool lossless = false;
+            pairs.Images.push_back(NamedImage(UTF16ToWin1252(name, &lossless), 1, 1));
+            ASSERT_TRUE(lossless);
+            pairNames.push_back(UTF16ToUTF8(name));
+        }
+    for (const char* sign : {"\u00D7", "\u00F7", "\u00DF", "\u00B5", "\u00AA", "\u00BA"}) {
+        pairs.Images.push_back(NamedImage(UTF16ToWin1252(UTF8ToUTF16(sign)), 1, 1));
+        pairNames.push_back(sign);
+    }
+    const std::vector<fs::path> files = ExportAllFileNames(pairs, folder);
+    ASSERT_EQ(files.size(), pairNames.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const bool second = i < 4 * upper.size() && i % 2 == 1;  // the other case of the same letters
+        EXPECT_EQ(files[i].filename().string(), pairNames[i] + (second ? " (2).png" : ".png"));
+    }
 }
 
 // The question's words agree in number with what is there, what is missing and what is in the way, and
@@ -335,21 +367,24 @@ TEST(ExportAll, QuestionTellsWhatEachAnswerDoes)
 }
 
 // Only a file or a link counts as existing; what a picture cannot replace stops nothing and is named, and
-// Keep spares exactly what the plan found.
+// Keep spares exactly what the plan found. A write that fails (a read-only file, which the plan takes for
+// a file) stops nothing either: the images after it are written.
 TEST(ExportAll, WhatCannotBeReplacedStopsNothingAndIsNamed)
 {
-    enum Lay { Folder, LinkToFolder, Fifo, File, LinkToFile, DanglingLink };
+    enum Lay { Folder, LinkToFolder, Fifo, File, LinkToFile, DanglingLink, ReadOnlyFile };
     const struct {
         Lay lay;
         TExportTarget target;
-        const char* reason;  // "two.png" is ... with either answer; null: no failure
+        const char* reason;  // why "two.png" is not written (%s its name); null: no failure
+        bool planned;        // known before the answer, so Keep does not spare it
     } cases[] = {
-        {Folder, TExportTarget::InTheWay, "a folder"},
-        {LinkToFolder, TExportTarget::InTheWay, "a folder"},
-        {Fifo, TExportTarget::InTheWay, "not a file"},
-        {File, TExportTarget::File, nullptr},
-        {LinkToFile, TExportTarget::File, nullptr},
-        {DanglingLink, TExportTarget::File, nullptr},
+        {Folder, TExportTarget::InTheWay, "\"%s\" is a folder", true},
+        {LinkToFolder, TExportTarget::InTheWay, "\"%s\" is a folder", true},
+        {Fifo, TExportTarget::InTheWay, "\"%s\" is not a file", true},
+        {File, TExportTarget::File, nullptr, false},
+        {LinkToFile, TExportTarget::File, nullptr, false},
+        {DanglingLink, TExportTarget::File, nullptr, false},
+        {ReadOnlyFile, TExportTarget::File, "Cannot save \"%s\": \"%s\" is read-only", false},
     };
     for (const auto& c : cases) {
         for (const TExistingExports answer : {TExistingExports::Replace, TExistingExports::Keep}) {
@@ -363,6 +398,7 @@ TEST(ExportAll, WhatCannotBeReplacedStopsNothingAndIsNamed)
             case File: Put(two, {1, 2, 3}); break;
             case LinkToFile: Put(elsewhere, {1, 2, 3}); fs::create_symlink(elsewhere, two); break;
             case DanglingLink: fs::create_symlink(elsewhere, two); break;
+            case ReadOnlyFile: Put(two, {1, 2, 3}); fs::permissions(two, fs::perms::owner_read); break;
             }
             TForgePack pack;
             for (const char* name : {"one", "two", "three", "four"}) pack.Images.push_back(NamedImage(name, 2, 2));
@@ -374,13 +410,16 @@ TEST(ExportAll, WhatCannotBeReplacedStopsNothingAndIsNamed)
 
             for (const char* written : {"one.png", "three.png", "four.png"})
                 EXPECT_EQ(LoadImageFile(folder / written), pack.Images[0].bitmap) << written;
+            const bool tried = answer == TExistingExports::Replace || c.planned;
             const bool twoWritten = c.reason == nullptr && answer == TExistingExports::Replace;
             EXPECT_EQ(result.written.size(), twoWritten ? 4u : 3u);
-            EXPECT_EQ(result.kept, c.reason == nullptr && !twoWritten ? 1 : 0);
-            if (c.reason != nullptr) {
+            EXPECT_EQ(result.kept, !tried ? 1 : 0);
+            if (c.reason != nullptr && tried) {
                 ASSERT_EQ(result.failures.size(), 1u);
                 EXPECT_EQ(result.failures[0].image, 1);
-                EXPECT_EQ(result.failures[0].reason, "\"" + two.string() + "\" is " + c.reason);
+                std::string reason = c.reason;
+                for (size_t at; (at = reason.find("%s")) != std::string::npos;) reason.replace(at, 2, two.string());
+                EXPECT_EQ(result.failures[0].reason, reason);
             } else {
                 EXPECT_TRUE(result.failures.empty());
             }
@@ -389,27 +428,63 @@ TEST(ExportAll, WhatCannotBeReplacedStopsNothingAndIsNamed)
             if (twoWritten) EXPECT_EQ(LoadImageFile(picture), pack.Images[1].bitmap);
             if (c.lay == Folder) EXPECT_TRUE(fs::is_directory(fs::symlink_status(two)));
             if (c.lay == Fifo) EXPECT_TRUE(fs::is_fifo(fs::symlink_status(two)));
-            if (c.lay == File && !twoWritten) EXPECT_EQ(LoadBytesFromFile(two, AnyFileCap), (std::vector<uint8_t>{1, 2, 3}));
+            if ((c.lay == File || c.lay == ReadOnlyFile) && !twoWritten)
+                EXPECT_EQ(LoadBytesFromFile(two, AnyFileCap), (std::vector<uint8_t>{1, 2, 3}));
         }
     }
 }
 
-// The message names each image that could not be written, with the number written and kept.
-TEST(ExportAll, FailureTextNamesEachImageNotWritten)
+// The message names each image that could not be written, with the number written and kept: a summary, and
+// a line for each image in its details.
+TEST(ExportAll, FailureReportNamesEachImageNotWritten)
 {
     TForgePack pack;
     for (const char* name : {"one", "caf\xe9", "three"}) pack.Images.push_back(NamedImage(name, 2, 2));
     TExportAllResult result;
     result.written = {"/p/one.png"};
-    EXPECT_EQ(ExportAllFailureText(pack, result, "/p"), u"");
+    EXPECT_EQ(ExportAllFailureReport(pack, result, "/p").summary, u"");
     result.failures = {{1, "\"/p/caf\xc3\xa9.png\" is a folder"}};
-    EXPECT_EQ(ExportAllFailureText(pack, result, "/p"),
-              u"1 of the 3 images written to \"/p\"; this one could not be:\r\r1: \"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder");
+    TExportAllReport report = ExportAllFailureReport(pack, result, "/p");
+    EXPECT_EQ(report.summary, u"1 of the 3 images written to \"/p\"; this one could not be:");
+    EXPECT_EQ(report.details, u"1: \"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder");
     result.kept = 1;
     result.failures.push_back({2, "Cannot save \"/p/three.png\": Permission denied"});
-    EXPECT_EQ(ExportAllFailureText(pack, result, "/p"),
-              u"1 of the 3 images written to \"/p\", 1 existing file kept; these could not be:\r"
-              u"\r1: \"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder\r2: \"three\": Cannot save \"/p/three.png\": Permission denied");
+    report = ExportAllFailureReport(pack, result, "/p");
+    EXPECT_EQ(report.summary, u"1 of the 3 images written to \"/p\", 1 existing file kept; these could not be:");
+    EXPECT_EQ(report.details, u"1: \"caf\u00e9\": \"/p/caf\u00e9.png\" is a folder\r"
+                              u"2: \"three\": Cannot save \"/p/three.png\": Permission denied");
+}
+
+// A folder that is missing or cannot be written is refused in one line that names it and says why.
+TEST(ExportAll, AFolderThatCannotBeWrittenIsRefused)
+{
+    TempFolder outer;
+    Put(outer / "file", {1});
+    fs::create_directory(outer / "locked");
+    fs::permissions(outer / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const struct {
+        const char* folder;
+        const char* reason;  // null: taken
+    } cases[] = {
+        {"missing", "No such file or directory"},
+        {"missing/below", "No such file or directory"},
+        {"file", "not a folder"},
+        {"file/below", "Not a directory"},
+        {"locked", "the folder is read-only"},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = (outer / c.folder / "x").parent_path();
+        const auto refusal = ExportAllFolderRefusal(folder);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(refusal, std::nullopt);
+        } else {
+            EXPECT_EQ(refusal, u"Cannot export to \"" + folder.u16string() + u"\": " + UTF8ToUTF16(c.reason));
+        }
+    }
+    fs::permissions(outer / "locked", fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

@@ -18,6 +18,10 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
@@ -29,6 +33,7 @@
 #include <fstream>
 #include <set>
 
+#include "QtDialogs.h"
 #include "alloc_meter.h"
 #include "imageprop.h"
 #include "scripted_dialogs.h"
@@ -532,8 +537,8 @@ TEST(ForgeWindow, ExportAllWritesEveryImageItCanAndNamesTheOneItCannot)
         const ScriptedDialogs::Shown& end = dialogs.History().back();
         EXPECT_EQ(end.kind, DialogKind::Warning);
         const std::u16string kept = c.answer == DialogButton::No ? u", 1 existing file kept" : u"";
-        EXPECT_EQ(end.text, c.written + out.u16string() + u"\"" + kept + u"; this one could not be:\r\r1: \"img1\": \"" +
-                                (out / "img1.png").u16string() + u"\" is a folder");
+        EXPECT_EQ(end.text, c.written + out.u16string() + u"\"" + kept + u"; this one could not be:");
+        EXPECT_EQ(end.details, u"1: \"img1\": \"" + (out / "img1.png").u16string() + u"\" is a folder");
         EXPECT_TRUE(exported(out / "img0.png", 0));
         EXPECT_TRUE(exported(out / "img2.png", 2));
         EXPECT_TRUE(fs::is_directory(out / "img1.png"));
@@ -563,6 +568,192 @@ TEST(ForgeWindow, ExportAllGivesNamesDifferingOnlyInCaseTheirOwnFiles)
     EXPECT_EQ(LoadImageFile(out / "Grass.png"), w.Pack.Images[0].bitmap);
     EXPECT_EQ(LoadImageFile(out / "grass (2).png"), w.Pack.Images[1].bitmap);
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+}
+
+// Export all into a folder that is missing or cannot be written says so once, naming the folder and why,
+// before any image is tried: nothing is asked or written, and an unnamed image is given no name.
+TEST(ForgeWindow, ExportAllRefusesAFolderItCannotWriteBeforeAnyImage)
+{
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    Forge f(WritePack(folder / "p.gl2d", {{4, 4}, {8, 8}, {4, 8}}));
+    Twnd_forge& w = f.w;
+    w.Pack.Images[1].name.clear();
+    const fs::path locked = folder / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto everything = [&] {
+        std::set<fs::path> all;
+        for (const auto& e : fs::recursive_directory_iterator(folder.path())) all.insert(e.path());
+        return all;
+    };
+    const std::set<fs::path> before = everything();
+    const struct {
+        fs::path out;
+        const char16_t* reason;
+    } cases[] = {{folder / "missing", u"No such file or directory"}, {locked, u"the folder is read-only"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out.string());
+        const size_t shown = dialogs.History().size();
+        dialogs.AnswerSaveFile((c.out / "x.png").u16string());
+        dialogs.AnswerMessage(DialogButton::Ok);
+        ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+        ASSERT_EQ(dialogs.History().size(), shown + 2);  // the save dialog, the one line
+        EXPECT_EQ(dialogs.History().back().kind, DialogKind::Warning);
+        EXPECT_EQ(dialogs.History().back().text, u"Cannot export to \"" + c.out.u16string() + u"\": " + c.reason);
+        EXPECT_EQ(w.Pack.Images[1].name, "");
+        EXPECT_EQ(everything(), before);
+    }
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// The program's real boxes for messages and questions; the folder of the save dialog from the test.
+class RealBoxes final : public Dialogs {
+public:
+    explicit RealBoxes(std::u16string saveAs) : saveAs_(std::move(saveAs)), previous_(SetDialogs(this)) {}
+    ~RealBoxes() override { SetDialogs(previous_); }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+
+    DialogButton Message(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                         const std::vector<DialogButton>& buttons, DialogButton defaultButton) override
+    {
+        return real_.Message(kind, caption, text, buttons, defaultButton);
+    }
+    DialogButton Choose(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                        const std::vector<DialogChoice>& choices, DialogButton defaultButton) override
+    {
+        return real_.Choose(kind, caption, text, choices, defaultButton);
+    }
+    DialogButton MessageWithDetails(DialogKind kind, const std::u16string& caption, const std::u16string& text,
+                                    const std::u16string& details, const std::vector<DialogButton>& buttons,
+                                    DialogButton defaultButton) override
+    {
+        return real_.MessageWithDetails(kind, caption, text, details, buttons, defaultButton);
+    }
+    std::optional<std::u16string> OpenFileName(const std::u16string&, const std::u16string&,
+                                               const std::u16string&) override
+    {
+        ADD_FAILURE() << "unexpected open-file dialog";
+        return std::nullopt;
+    }
+    std::optional<std::u16string> SaveFileName(const std::u16string&, const std::u16string&,
+                                               const std::u16string&) override
+    {
+        return saveAs_;
+    }
+    std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
+
+private:
+    QtDialogs real_;
+    std::u16string saveAs_;
+    Dialogs* previous_;
+};
+
+// Acts once on each Qt message box that shows, from inside the box's own loop, as a user would; a box that
+// the act leaves open fails the test and is closed.
+class BoxUser {
+public:
+    explicit BoxUser(std::function<void(QMessageBox&)> act)
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this, act] {
+            if (busy_) return;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(top);
+                if (box == nullptr || !box->isVisible() || box == last_) continue;
+                busy_ = true;
+                last_ = box;
+                box->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+                act(*box);
+                if (!QTest::qWaitFor([&] { return last_.isNull() || !last_->isVisible(); })) {
+                    ADD_FAILURE() << "the box stayed open: " << box->text().toStdString();
+                    box->reject();
+                }
+                busy_ = false;
+                return;
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+    QPointer<QMessageBox> last_;
+    bool busy_ = false;
+};
+
+// 44 images exported where each name is a read-only file: the real question and end message keep to the
+// screen's height, Enter on the question answers its default (Cancel: nothing written), and after
+// Replace every failure is readable in the end message's details, which scroll.
+TEST(ForgeWindow, ExportAllsRealBoxesKeepToTheScreen)
+{
+    constexpr int Count = 44;
+    TempFolder folder;
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    Forge f(WritePack(folder / "p.gl2d", std::vector<std::pair<int, int>>(Count, {4, 4})));
+    Twnd_forge& w = f.w;
+    const fs::path out = folder / "out";
+    fs::create_directory(out);
+    for (int i = 0; i < Count; ++i) {
+        const fs::path file = WritePicture(out / ("img" + std::to_string(i) + ".png"), PatternPicture(2, 2));
+        fs::permissions(file, fs::perms::owner_read);
+    }
+    const std::vector<uint8_t> own = Bytes(out / "img0.png");
+    RealBoxes boxes((out / "x.png").u16string());
+
+    struct Seen {
+        std::string text, details, shownDetails;
+        int height = 0, room = 0;
+    };
+    std::vector<Seen> seen;
+    bool replace = false;  // the question's answer: Enter, or a click on Replace
+    BoxUser user([&](QMessageBox& box) {
+        Seen s{box.text().toStdString(), box.detailedText().toStdString(), {}, box.frameGeometry().height(),
+               box.screen()->availableGeometry().height()};
+        if (const auto* details = box.findChild<QTextEdit*>(); details != nullptr && details->isVisible())
+            s.shownDetails = details->toPlainText().toStdString();
+        seen.push_back(s);
+        QAbstractButton* replaceButton = nullptr;
+        for (QAbstractButton* b : box.buttons())
+            if (b->text() == QStringLiteral("Replace")) replaceButton = b;
+        if (replace && replaceButton != nullptr)
+            x.Click(replaceButton->mapToGlobal(replaceButton->rect().center()));
+        else
+            x.KeyClick(Qt::Key_Return);
+    });
+    const auto unchanged = [&] {
+        for (int i = 0; i < Count; ++i)
+            if (Bytes(out / ("img" + std::to_string(i) + ".png")) != own) return false;
+        return std::distance(fs::directory_iterator(out), fs::directory_iterator()) == Count;
+    };
+
+    ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty() && QApplication::activeModalWidget() == nullptr; }));
+    ASSERT_EQ(seen.size(), 1u);  // the question alone: Enter answered Cancel
+    EXPECT_EQ(seen[0].text.rfind("44 of the 44 files to export already exist in", 0), 0u) << seen[0].text;
+    EXPECT_LE(seen[0].height, seen[0].room);
+    EXPECT_TRUE(unchanged());
+
+    replace = true;
+    ChooseFromMenu(w, *w.Image1, *w.Exportalltexturestotga1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 3 && QApplication::activeModalWidget() == nullptr; }));
+    const Seen& end = seen[2];
+    EXPECT_EQ(end.text, "0 of the 44 images written to \"" + out.string() + "\"; these could not be:");
+    EXPECT_LE(end.height, end.room);
+    EXPECT_EQ(end.shownDetails, end.details);  // open at once, in the part that scrolls
+    std::string expected;
+    for (int i = 0; i < Count; ++i) {
+        const std::string n = std::to_string(i), file = (out / ("img" + n + ".png")).string();
+        expected += (i > 0 ? "\n" : "") + n + ": \"img" + n + "\": Cannot save \"" + file + "\": \"" + file +
+                    "\" is read-only";
+    }
+    EXPECT_EQ(end.details, expected);
+    EXPECT_TRUE(unchanged());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(wnd_progress->isVisible());
 }
 
 // Move down and Move up keep the moved image in sight in either list form, past the list's edge.
@@ -996,7 +1187,7 @@ TEST(ForgeView, ShownCompressedPicturesHoldNoCopyOfEachImage)
 
 // A compressed picture that there is no room to decode shows its bitmap, in the list and in the view,
 // without a message; with room again it shows its stored blocks, the list's thumbnail too, though the
-// image itself did not change.
+// image itself did not change. So in the image view and in the alpha view alike.
 TEST(ForgeView, ACompressedPictureWithoutRoomToDecodeShowsItsBitmap)
 {
     TempFolder folder;
@@ -1008,40 +1199,53 @@ TEST(ForgeView, ACompressedPictureWithoutRoomToDecodeShowsItsBitmap)
     image.bitmap.Fill(0xFF103808);
     image.bitmap.FillRect(0, 0, 1024, 64, 0x20103808);  // see-through: DXT1 stores holes there
     image.StoreBlocks(CompressionDXT1, CompressImageData(CompressionDXT1, image.bitmap));
+    w.ImageChanged(0);
     TTeximagepack bitmapOnly = image;
     bitmapOnly.MarkUncompressed();
-    TImage32 view;
-    bitmapOnly.DrawTo(view, false);
-    const QImage bitmapView = ToQImage(view);
-    const TImage32 bitmapThumb = ListThumbnail(bitmapOnly, false);
-    const QColor hole(255, 255, 255), kept(0x10, 0x38, 0x08);
     auto entryCentre = [&](int i) { return w.ListBox1->visualRect(w.ListModel->index(i)).center(); };
     auto thumbnailAt = [&](const QImage& list) {
         const QRect r = w.ListBox1->visualRect(w.ListModel->index(0));
         const TIntRect place = ListThumbnailPlace({r.left(), r.top(), r.right() + 1, r.bottom() + 1}).picture;
         return ToImage32(list.copy(place.Left, place.Top, place.Width(), place.Height()));
     };
+    const auto shown = [](const TTeximagepack& from, bool alphaView) {
+        TImage32 view;
+        from.DrawTo(view, alphaView);
+        return ToQImage(view);
+    };
 
-    {
-        // A strip of block rows (4 rows of 2048 pixels: 32 KiB) cannot be had; the view's picture (512 KiB)
-        // and a thumbnail (14 KiB) can.
-        AllocMeter::TRefuseBlocks noRoom(24 << 10, 256 << 10);
-        w.ImageChanged(0);
+    for (const bool alphaView : {false, true}) {
+        SCOPED_TRACE(alphaView ? "alpha view" : "image view");
+        QTest::mouseClick(alphaView ? w.btn_view_alpha : w.btn_view_image, Qt::LeftButton);
+        ASSERT_EQ(w.AlphaView(), alphaView);
+        // What the stored blocks show, in the hole (left) and beside it (right).
+        const QImage blocksView = shown(image, alphaView);
+        const TImage32 blocksThumb = ListThumbnail(image, alphaView);
+        ASSERT_NE(blocksView, shown(bitmapOnly, alphaView));
+        ASSERT_NE(blocksThumb, ListThumbnail(bitmapOnly, alphaView));
+        EXPECT_EQ(thumbnailAt(w.ListBox1->viewport()->grab().toImage()), blocksThumb);  // shown, and kept
+        {
+            // A strip of block rows (4 rows of 2048 pixels: 32 KiB) cannot be had; the view's picture
+            // (512 KiB) and a thumbnail (14 KiB) can.
+            AllocMeter::TRefuseBlocks noRoom(24 << 10, 256 << 10);
+            w.ImageChanged(0);
+            QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(1));
+            QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(0));
+            ASSERT_EQ(w.Selected(), 0);
+            EXPECT_EQ(w.Texview->Picture, shown(bitmapOnly, alphaView));
+            EXPECT_EQ(thumbnailAt(w.ListBox1->viewport()->grab().toImage()), ListThumbnail(bitmapOnly, alphaView));
+        }
+        EXPECT_TRUE(dialogs.MessageTexts().empty());
+
         QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(1));
         QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(0));
-        ASSERT_EQ(w.Selected(), 0);
-        EXPECT_EQ(w.Texview->Picture, bitmapView);
-        EXPECT_EQ(thumbnailAt(w.ListBox1->viewport()->grab().toImage()), bitmapThumb);
+        EXPECT_EQ(w.Texview->Picture, blocksView);
+        EXPECT_EQ(thumbnailAt(w.ListBox1->viewport()->grab().toImage()), blocksThumb);
     }
-    EXPECT_TRUE(dialogs.MessageTexts().empty());
-
-    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(1));
-    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, {}, entryCentre(0));
-    EXPECT_EQ(w.Texview->Picture.pixelColor(10, 10), hole);
-    EXPECT_EQ(w.Texview->Picture.pixelColor(2000, 10), kept);
-    const TImage32 thumb = thumbnailAt(w.ListBox1->viewport()->grab().toImage());
-    EXPECT_EQ(thumb.Pixel(5, 30), 0xFFFFFFFFu);
-    EXPECT_EQ(thumb.Pixel(56, 30), 0xFF103808u);
+    // The stored blocks, as the image view shows them: holes in white, the rest as it was.
+    const QImage view = shown(image, false);
+    EXPECT_EQ(view.pixelColor(10, 10), QColor(255, 255, 255));
+    EXPECT_EQ(view.pixelColor(2000, 10), QColor(0x10, 0x38, 0x08));
 }
 
 TEST(ForgeView, AtlasTextOverlayAndWheel)
