@@ -28,10 +28,12 @@
 #include <QFrame>
 #include <QStatusBar>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "GL_Lib.h"
 #include "support/cmped_fixture.h"
@@ -632,6 +634,22 @@ TEST_F(Editing, TheTerrainPanelShowsEdgesOrCornersByKind)
     EXPECT_EQ(Cell(w, 1, 1, 0).Solidity(), 1);  // kept
     EXPECT_EQ(w.UndoHistory.UndoList.size(), 3u);
     EXPECT_TRUE(w.MapModified);
+
+    // No button moves when the kind changes: a click meant for one never lands on another.
+    std::map<QString, std::array<int, 4>> seen;  // where each button was first shown
+    for (QToolButton* kind : {w.AlignSpeedButton5, w.btn_slope, w.AlignSpeedButton4, w.btn_slope2, w.AlignSpeedButton3,
+                              w.btnsidepartial, w.AlignSpeedButton6, w.btn_slope8}) {
+        kind->click();
+        QCoreApplication::processEvents();
+        for (QToolButton* b : w.pnl_terrainsculpturing->findChildren<QToolButton*>()) {
+            if (!b->isVisible()) continue;
+            const QPoint at = b->mapTo(&w, QPoint(0, 0));
+            const std::array<int, 4> place{at.x(), at.y(), b->width(), b->height()};
+            EXPECT_EQ(place, seen.emplace(b->objectName(), place).first->second)
+                << kind->text().toStdString() << ": " << b->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(seen.size(), 19u);  // the kinds, the edges, the corners and the three shapes
 }
 
 TEST_F(Editing, CommandsWithoutADefaultTileSayWhyAndChangeNothing)
