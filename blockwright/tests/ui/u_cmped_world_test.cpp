@@ -555,7 +555,7 @@ TEST_F(World, ModeButtonsSetTheFlagsAndPanels)
 
 // The tool bar shows the mode's tools once the event loop has run (the bar re-shows what was hidden on
 // the buttons themselves), the view settings follow "Show Roads, Objects, Zones", and no mode switch
-// changes the window's size or moves a button of the bar that stays shown.
+// changes the window's size or moves a button that stays shown.
 TEST_F(World, ToolBarFollowsTheModeAndTheWindowKeepsItsSize)
 {
     ScriptedDialogs dialogs;
@@ -567,10 +567,10 @@ TEST_F(World, ToolBarFollowsTheModeAndTheWindowKeepsItsSize)
     };
     settle();
     const QSize size = w.size();
-    // Every button of the bar where it lies in the window, while shown.
+    // Every button of the window (the bar's, the panels') where it lies, while shown.
     const auto places = [&] {
         std::map<QString, std::array<int, 4>> at;
-        for (QToolButton* b : w.CoolBar1->findChildren<QToolButton*>())
+        for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
             if (b->isVisible() && !b->objectName().isEmpty() && !b->objectName().startsWith(QLatin1String("qt_")))
                 at[b->objectName()] = {b->mapTo(&w, QPoint(0, 0)).x(), b->mapTo(&w, QPoint(0, 0)).y(), b->width(),
                                        b->height()};
