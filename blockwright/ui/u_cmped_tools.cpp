@@ -58,12 +58,8 @@ static QToolButton* AddToolButton(QWidget* row, const char* name, const QString&
     b->setProperty("Tag", tag);
     b->setCheckable(checkable);
     b->setAutoRaise(true);
-    if (auto* bar = qobject_cast<QToolBar*>(row)) {
-        bar->addWidget(b);
-    } else {
-        b->setIconSize(qobject_cast<QToolBar*>(row->parentWidget())->iconSize());  // as the bar's own buttons
-        row->layout()->addWidget(b);
-    }
+    if (auto* bar = qobject_cast<QToolBar*>(row)) bar->addWidget(b);
+    else row->layout()->addWidget(b);
     return b;
 }
 
@@ -109,6 +105,7 @@ void Twnd_cmped::CreateCoolBar()
     toolLayout->setSpacing(CoolBar1->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, CoolBar1));
     for (const Tool& t : tools) {
         QToolButton* b = AddToolButton(toolRow, t.name, QString::fromUtf8(t.hint), QLatin1String(t.text), t.tag, true);
+        b->setIconSize(CoolBar1->iconSize());  // off the bar a button would take the style's smaller size
         KeepPlaceWhenHidden(b);
         this->*t.button = b;
         CoolBar1Group->addButton(b);
