@@ -260,6 +260,13 @@ void Twnd_cmped::focusstealingthing()
     if (isActiveWindow() && Panel1 != nullptr) Panel1->setFocus();
 }
 
+void Twnd_cmped::KeepPlaceWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 void Twnd_cmped::MarkMapChanged()
 {
     Map.NotifyMapChanged();

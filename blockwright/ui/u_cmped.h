@@ -118,6 +118,8 @@ public:
     QWidget* ControlUnderCursor() const;
     // The view takes the keyboard focus when this is the active window.
     void focusstealingthing();
+    // The layout keeps the widget's place while it is hidden, so that the controls around it never move.
+    static void KeepPlaceWhenHidden(QWidget* widget);
 
     // ---- status bar (u_cmped_statusbar.cpp)
     void FPSTimerTimer();

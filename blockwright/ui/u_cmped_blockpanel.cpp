@@ -93,7 +93,7 @@ protected:
             return true;
         }
         if (type == QEvent::KeyPress && watched == w_.box_BlockGeometryShape) {
-            // The arrow keys never scroll the shape list: they belong to the view.
+            // The arrow keys never scroll the shape list: they act on the view before they reach it.
             w_.Panel1->setFocus();
             return true;
         }
@@ -198,6 +198,7 @@ void Twnd_cmped::CreateBlockPanel()
     box_BlockGeometryShape->setItemDelegate(new TShapeDelegate(Map, box_BlockGeometryShape));
     box_BlockGeometryShape->setMaxVisibleItems(20);
     box_BlockGeometryShape->installEventFilter(filter);
+    box_BlockGeometryShape->setProperty("usesNoKeys", true);  // the view's keys act over it
     connect(box_BlockGeometryShape, &QComboBox::activated, this, &Twnd_cmped::box_BlockGeometryShapeChange);
     layout->addWidget(box_BlockGeometryShape);
 
@@ -263,7 +264,8 @@ void Twnd_cmped::CreateTerrainPanel()
     }
     btn_slope8->setChecked(true);
 
-    // The edges (slopes and partial sides) and the corners share the places of a 3 x 3 grid.
+    // The edges (slopes and partial sides) and the corners share the places of a 3 x 3 grid; a hidden one
+    // keeps its place, so that no row closes up and no button moves when the kind changes.
     struct Place {
         QToolButton* Twnd_cmped::*button;
         const char* name;
@@ -279,6 +281,7 @@ void Twnd_cmped::CreateTerrainPanel()
     for (const Place& p : edges) {
         QToolButton* b = PanelButton(pnl_terrainsculpturing, p.name, QString::fromUtf8(p.text), p.tag, false);
         this->*p.button = b;
+        KeepPlaceWhenHidden(b);
         grid->addWidget(b, p.row, p.col);
         connect(b, &QToolButton::clicked, this, [this, b] { BuildSlope(TagOf(b)); });
     }
@@ -291,6 +294,7 @@ void Twnd_cmped::CreateTerrainPanel()
     for (const Place& p : corners) {
         QToolButton* b = PanelButton(pnl_terrainsculpturing, p.name, QString::fromUtf8(p.text), p.tag, false);
         this->*p.button = b;
+        KeepPlaceWhenHidden(b);
         grid->addWidget(b, p.row, p.col);
         connect(b, &QToolButton::clicked, this, [this, b] { BuildSlopeSingular(TagOf(b)); });
     }

@@ -212,7 +212,11 @@ bool Twnd_cmped::FocusedControlKeepsKey(const QKeyEvent& key)
 {
     const QWidget* w = QApplication::focusWidget();
     TFocusedControl control = TFocusedControl::None;
-    if (IsTextControlFocused())
+    // A control that throws away every key (property "usesNoKeys") leaves each one to the view, the
+    // first as every later one.
+    if (w != nullptr && w->property("usesNoKeys").toBool())
+        control = TFocusedControl::None;
+    else if (IsTextControlFocused())
         control = TFocusedControl::Text;
     else if (qobject_cast<const QComboBox*>(w) != nullptr || qobject_cast<const QAbstractItemView*>(w) != nullptr)
         control = TFocusedControl::Choice;

@@ -82,8 +82,8 @@ private:
     Twnd_cmped& w_;
 };
 
-// The grid swallows keys and wheel turns (the toolbar takes the focus), and rebuilds its list when its
-// height changes.
+// The grid swallows the keys that reach it (the view's own act on the view first) and wheel turns (the
+// toolbar takes the focus), and rebuilds its list when its height changes.
 class TTileGridFilter final : public QObject {
 public:
     explicit TTileGridFilter(Twnd_cmped& window) : QObject(&window), w_(window) {}
@@ -171,6 +171,7 @@ void Twnd_cmped::CreateTilePanels()
     DrawGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DrawGrid2->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     DrawGrid2->setMinimumHeight(100);
+    DrawGrid2->setProperty("usesNoKeys", true);  // the view's keys act over it
     auto* gridFilter = new TTileGridFilter(*this);
     DrawGrid2->installEventFilter(gridFilter);
     DrawGrid2->viewport()->installEventFilter(gridFilter);

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -43,11 +45,11 @@ void Twnd_cmped::CreateEditing()
     UpdateUndoActions();
 }
 
-// A tool button of the toolbar with its hint, icon and Tag.
-static QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString& hint, const QString& text,
+// A tool button of the toolbar, or of a row on it, with its hint, icon and Tag.
+static QToolButton* AddToolButton(QWidget* row, const char* name, const QString& hint, const QString& text,
                                   int32_t tag = 0, bool checkable = false)
 {
-    auto* b = new QToolButton(bar);
+    auto* b = new QToolButton(row);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
     const QString icon = QStringLiteral(":/icons/") + QLatin1String(name);
@@ -56,7 +58,8 @@ static QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString
     b->setProperty("Tag", tag);
     b->setCheckable(checkable);
     b->setAutoRaise(true);
-    bar->addWidget(b);
+    if (auto* bar = qobject_cast<QToolBar*>(row)) bar->addWidget(b);
+    else row->layout()->addWidget(b);
     return b;
 }
 
@@ -93,11 +96,21 @@ void Twnd_cmped::CreateCoolBar()
         {&Twnd_cmped::btn_rotate, "btn_rotate", "Rotate tool", "Rot", ToolDraw},
         {&Twnd_cmped::btn_moveobject, "btn_moveobject", "Move tool (G)", "G", ToolDraw},
     };
+    // The tools sit in a row of their own: the bar closes up over a widget it hides, the row keeps the
+    // place of a tool that a mode hides, so no button after it moves under the pointer.
+    auto* toolRow = new QWidget(CoolBar1);
+    toolRow->setObjectName(QStringLiteral("pnl_tools"));
+    auto* toolLayout = new QHBoxLayout(toolRow);
+    toolLayout->setContentsMargins(0, 0, 0, 0);
+    toolLayout->setSpacing(CoolBar1->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, CoolBar1));
     for (const Tool& t : tools) {
-        QToolButton* b = AddToolButton(CoolBar1, t.name, QString::fromUtf8(t.hint), QLatin1String(t.text), t.tag, true);
+        QToolButton* b = AddToolButton(toolRow, t.name, QString::fromUtf8(t.hint), QLatin1String(t.text), t.tag, true);
+        b->setIconSize(CoolBar1->iconSize());  // off the bar a button would take the style's smaller size
+        KeepPlaceWhenHidden(b);
         this->*t.button = b;
         CoolBar1Group->addButton(b);
     }
+    CoolBar1->addWidget(toolRow);
     for (QToolButton* b : {btn_select, btn_draw, btn_dropper})
         connect(b, &QToolButton::clicked, this, [this, b] { btn_selectClick(b); });
     connect(btn_mirror, &QToolButton::clicked, this, &Twnd_cmped::btn_mirrorClick);

@@ -167,32 +167,34 @@ TEST(KeyCommands, TableByModeAndModifiers)
     EXPECT_EQ(EditModeOf(e), M::Object);
 }
 
-// The focused control keeps the keys it uses; the view gets the others.
+// The focused control keeps the keys it uses; the view gets the others. Every key the view uses, in
+// each kind of control, plain and with Ctrl or Alt.
 TEST(KeyCommands, AFocusedControlKeepsTheKeysItUses)
 {
     using C = TFocusedControl;
-    struct Case {
+    enum Group { Arrow, Page, Typed, Other };
+    std::vector<std::pair<int32_t, Group>> keys = {{37, Arrow}, {38, Arrow}, {39, Arrow}, {40, Arrow}, {33, Page},
+                                                   {34, Page},  {107, Typed}, {109, Typed}, {27, Other}, {46, Other}};
+    for (int32_t k = '1'; k <= '4'; ++k) keys.emplace_back(k, Typed);
+    for (int32_t k = 'A'; k <= 'Z'; ++k) keys.emplace_back(k, Typed);
+    // Whether the control keeps a key of each group: plain, with Ctrl, with Alt.
+    struct Kind {
         C control;
-        int32_t key;
-        bool ctrl;
-        bool keeps;
-    } cases[] = {
-        {C::None, KeyDown, false, false},        {C::None, KeyD, false, false},
-        {C::Text, KeyDelete, false, true},       {C::Text, KeyS, true, true},
-        {C::Choice, KeyDown, false, true},       {C::Choice, KeyLeft, true, true},
-        {C::Choice, KeyPageDown, false, true},   {C::Choice, KeyD, false, true},  // jumps to an item
-        {C::Choice, KeyA + 25, false, true},     {C::Choice, Key2, false, true},
-        {C::Choice, KeyNumpadPlus, false, true}, {C::Choice, KeyD, true, false},
-        {C::Choice, KeyDelete, false, false},    {C::Choice, KeyEscape, false, false},
-        {C::Button, KeyUp, false, true},         {C::Button, KeyRight, true, true},
-        {C::Button, KeyPageUp, false, false},    {C::Button, KeyD, false, false},
-        {C::Slider, KeyDown, false, true},       {C::Slider, KeyPageUp, false, true},
-        {C::Slider, KeyS, false, false},
+        std::array<std::array<bool, 3>, 4> keeps;  // by group
+    } kinds[] = {
+        {C::None, {{{false, false, false}, {false, false, false}, {false, false, false}, {false, false, false}}}},
+        {C::Text, {{{true, true, true}, {true, true, true}, {true, true, true}, {true, true, true}}}},
+        // A list moves with the arrows and page keys and jumps to an item by a typed character.
+        {C::Choice, {{{true, true, true}, {true, true, true}, {true, false, false}, {false, false, false}}}},
+        {C::Button, {{{true, true, true}, {false, false, false}, {false, false, false}, {false, false, false}}}},
+        {C::Slider, {{{true, true, true}, {true, true, true}, {false, false, false}, {false, false, false}}}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FocusedControlKeepsKey(c.control, c.key, c.ctrl, false), c.keeps)
-            << int(c.control) << " " << c.key << " " << c.ctrl;
-    EXPECT_FALSE(FocusedControlKeepsKey(C::Choice, KeyD, false, true));
+    for (const Kind& kind : kinds)
+        for (const auto& [key, group] : keys)
+            for (int modifier = 0; modifier < 3; ++modifier)
+                EXPECT_EQ(FocusedControlKeepsKey(kind.control, key, modifier == 1, modifier == 2),
+                          kind.keeps[size_t(group)][size_t(modifier)])
+                    << "control " << int(kind.control) << ", key " << key << ", modifier " << modifier;
 }
 
 TEST(Navigation, WheelRadarAndPanelCircle)

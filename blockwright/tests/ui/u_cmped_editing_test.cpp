@@ -28,10 +28,12 @@
 #include <QFrame>
 #include <QStatusBar>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "GL_Lib.h"
 #include "support/cmped_fixture.h"
@@ -210,11 +212,13 @@ TEST_F(Editing, TheWheelZoomsExceptOverAControlThatKeepsIt)
 TEST_F(Editing, TheWheelIsLeftToTheControlUnderThePointerWhateverItDoesWithIt)
 {
     float zoom = w.Editor.View.CameraDistance;
-    // Over widget: whether the camera zooms; the widget must be the one under the pointer.
-    auto turn = [&](QWidget* over, int delta, bool zooms, const char* what) {
+    // Over widget: whether the camera zooms; the widget must be the one under the pointer. The focus is
+    // given before the turn to `focused`, or to a control that the turn would take it to.
+    auto turn = [&](QWidget* over, int delta, bool zooms, const char* what, QWidget* focused = nullptr) {
         ASSERT_TRUE(over->isVisible()) << what;
-        QWidget* focused = over == w.Panel1 ? static_cast<QWidget*>(w.CoolBar1) : w.Panel1;
+        if (focused == nullptr) focused = over == w.Panel1 ? static_cast<QWidget*>(w.CoolBar1) : w.Panel1;
         focused->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focused->hasFocus(); })) << what;
         const float before = w.Editor.View.CameraDistance;
         Wheel(over, delta);
         QWidget* under = w.ControlUnderCursor();
@@ -227,6 +231,9 @@ TEST_F(Editing, TheWheelIsLeftToTheControlUnderThePointerWhateverItDoesWithIt)
             EXPECT_FALSE(w.CoolBar1->hasFocus()) << what;
     };
     turn(w.Panel1, 120, true, "the view");
+    // A text box keeps neither the wheel nor the keys after a turn that zooms.
+    turn(w.Panel1, 120, true, "the view, the filter focused", w.input_searchfilter);
+    turn(w.btn_select, -120, true, "a tool button, the filter focused", w.input_searchfilter);
     // The block panel does not fit the window: the wheel scrolls it.
     QScrollBar* panelBar = w.EditBarScroll->verticalScrollBar();
     ASSERT_GT(panelBar->maximum(), 0) << w.EditBar->height() << " in " << w.EditBarScroll->viewport()->height();
@@ -454,11 +461,16 @@ TEST_F(Editing, TheBlockPanelInspectsWithoutEditingAndEditsTheSelection)
     EXPECT_TRUE(w.Panel1->hasFocus());
     EXPECT_EQ(Cell(w, 1, 2, 0).ShapeIndex(), 1);  // outside the selection
 
-    // Typing into the shape box changes nothing and hands the keys to the view.
+    // Typing into the shape box changes no shape: the view's keys act on the view, the others hand the
+    // keys to the view.
     const TCityMapGrid shaped = w.Map.Grid;
+    const float cameraY = w.Editor.View.CameraY;
     w.box_BlockGeometryShape->setFocus();
     QTest::keyClick(w.box_BlockGeometryShape, Qt::Key_Down);
     EXPECT_EQ(w.Map.Grid, shaped);
+    EXPECT_EQ(w.box_BlockGeometryShape->currentIndex(), 62);
+    EXPECT_NE(w.Editor.View.CameraY, cameraY);
+    QTest::keyClick(w.box_BlockGeometryShape, Qt::Key_End);
     EXPECT_EQ(w.box_BlockGeometryShape->currentIndex(), 62);
     EXPECT_TRUE(w.Panel1->hasFocus());
 
@@ -632,6 +644,22 @@ TEST_F(Editing, TheTerrainPanelShowsEdgesOrCornersByKind)
     EXPECT_EQ(Cell(w, 1, 1, 0).Solidity(), 1);  // kept
     EXPECT_EQ(w.UndoHistory.UndoList.size(), 3u);
     EXPECT_TRUE(w.MapModified);
+
+    // No button moves when the kind changes: a click meant for one never lands on another.
+    std::map<QString, std::array<int, 4>> seen;  // where each button was first shown
+    for (QToolButton* kind : {w.AlignSpeedButton5, w.btn_slope, w.AlignSpeedButton4, w.btn_slope2, w.AlignSpeedButton3,
+                              w.btnsidepartial, w.AlignSpeedButton6, w.btn_slope8}) {
+        kind->click();
+        QCoreApplication::processEvents();
+        for (QToolButton* b : w.pnl_terrainsculpturing->findChildren<QToolButton*>()) {
+            if (!b->isVisible()) continue;
+            const QPoint at = b->mapTo(&w, QPoint(0, 0));
+            const std::array<int, 4> place{at.x(), at.y(), b->width(), b->height()};
+            EXPECT_EQ(place, seen.emplace(b->objectName(), place).first->second)
+                << kind->text().toStdString() << ": " << b->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(seen.size(), 19u);  // the kinds, the edges, the corners and the three shapes
 }
 
 TEST_F(Editing, CommandsWithoutADefaultTileSayWhyAndChangeNothing)

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -144,6 +145,8 @@ TEST(TexturePicker, FilterGridTurnsMirrorAndBig)
     EXPECT_FALSE(w.MapModified);
 }
 
+// The grid uses no key: the view's keys act on the view (with the pointer over it), the others are
+// swallowed and the grid gives the focus away.
 TEST(TexturePicker, TheGridSwallowsKeysAndTheWheel)
 {
     ScriptedDialogs dialogs;
@@ -152,10 +155,14 @@ TEST(TexturePicker, TheGridSwallowsKeysAndTheWheel)
     w.Editor.PaintTile = 1;
     w.createfilteredlist();
     const QModelIndex current = w.DrawGrid2->currentIndex();
+    QCursor::setPos(w.Panel1->mapToGlobal(w.Panel1->rect().center()));
+    QCoreApplication::processEvents();
     w.DrawGrid2->setFocus();
-    QTest::keyClick(w.DrawGrid2, Qt::Key_Down);
+    const float cameraX = w.Editor.View.CameraX;
     QTest::keyClick(w.DrawGrid2, Qt::Key_Right);
-    QTest::keyClick(w.DrawGrid2, Qt::Key_A);
+    EXPECT_EQ(w.Editor.View.CameraX, cameraX + 1);
+    QTest::keyClick(w.DrawGrid2, Qt::Key_Down);
+    QTest::keyClick(w.DrawGrid2, Qt::Key_Home);
     EXPECT_EQ(w.DrawGrid2->currentIndex(), current);
     EXPECT_EQ(w.Editor.PaintTile, 1);
     EXPECT_FALSE(w.DrawGrid2->hasFocus());

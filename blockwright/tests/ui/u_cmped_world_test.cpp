@@ -19,13 +19,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 
@@ -552,7 +555,7 @@ TEST_F(World, ModeButtonsSetTheFlagsAndPanels)
 
 // The tool bar shows the mode's tools once the event loop has run (the bar re-shows what was hidden on
 // the buttons themselves), the view settings follow "Show Roads, Objects, Zones", and no mode switch
-// changes the window's size.
+// changes the window's size or moves a button that stays shown.
 TEST_F(World, ToolBarFollowsTheModeAndTheWindowKeepsItsSize)
 {
     ScriptedDialogs dialogs;
@@ -564,12 +567,28 @@ TEST_F(World, ToolBarFollowsTheModeAndTheWindowKeepsItsSize)
     };
     settle();
     const QSize size = w.size();
+    // Every button of the window (the bar's, the panels') where it lies, while shown.
+    const auto places = [&] {
+        std::map<QString, std::array<int, 4>> at;
+        for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+            if (b->isVisible() && !b->objectName().isEmpty() && !b->objectName().startsWith(QLatin1String("qt_")))
+                at[b->objectName()] = {b->mapTo(&w, QPoint(0, 0)).x(), b->mapTo(&w, QPoint(0, 0)).y(), b->width(),
+                                       b->height()};
+        return at;
+    };
+    std::map<QString, std::array<int, 4>> seen = places();  // where each button was first shown
+    ASSERT_GE(seen.size(), 20u);
     const auto check = [&](const char* step, bool flipAndMirror, bool move) {
         settle();
         EXPECT_EQ(w.btn_flip->isVisible(), flipAndMirror) << step;
         EXPECT_EQ(w.btn_mirror->isVisible(), flipAndMirror) << step;
         EXPECT_EQ(w.btn_moveobject->isVisible(), move) << step;
         EXPECT_EQ(w.size(), size) << step;
+        for (const auto& [name, place] : places())
+            EXPECT_EQ(place, seen.emplace(name, place).first->second) << step << ": " << name.toStdString();
+        for (const QAbstractButton* b :
+             std::initializer_list<const QAbstractButton*>{w.roadmode, w.btn_objectmode, w.btn_areasmode})
+            EXPECT_EQ(places().count(b->objectName()), 1u) << step << ": " << b->objectName().toStdString();
     };
     check("blocks", true, false);
     QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
@@ -1114,12 +1133,18 @@ TEST_F(WorldByHand, WhatAPressGrabsIsWhatThePanelShowsAndEdits)
 }
 
 // A key goes to the focused control when it uses it, else to the view: the arrows turn a control of the
-// left panels and leave the selection and camera; after a click in the view they move those and leave
-// the control.
+// left panels and leave the selection and camera, and a control that uses no keys leaves them to the view
+// from the first press on; after a press in the view they move those and leave the control.
 TEST_F(WorldByHand, AKeyGoesToTheFocusedControlOrToTheViewNeverBoth)
 {
     Twnd_cmped& w = W();
     const QPoint centre = ViewPoint(w, 0, 0);
+    const auto blockMode = [&] {
+        for (QAbstractButton* mode :
+             std::initializer_list<QAbstractButton*>{w.roadmode, w.btn_objectmode, w.btn_areasmode})
+            if (mode->isChecked()) QTest::mouseClick(mode, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
     struct Case {
         const char* what;
         std::function<QWidget*()> prepare;  // enters the mode, returns the control to focus
@@ -1156,10 +1181,35 @@ TEST_F(WorldByHand, AKeyGoesToTheFocusedControlOrToTheViewNeverBoth)
              return w.findChild<QPushButton*>(QStringLiteral("btn_refresh_zones"));
          },
          [&] { return int(w.findChild<QPushButton*>(QStringLiteral("btn_refresh_zones"))->hasFocus()); }, false},
+        // Controls that throw every key away: a tile clicked in the grid, a shape picked from its list.
+        {"tile grid",
+         [&]() -> QWidget* {
+             blockMode();
+             x.Click(w.DrawGrid2->viewport()->mapToGlobal(
+                 w.DrawGrid2->visualRect(w.DrawGrid2->model()->index(0, 0)).center()));
+             EXPECT_TRUE(x.Deliver(w));
+             return w.DrawGrid2;
+         },
+         [&] { return int(w.Editor.PaintTile); }, false},
+        {"shape box",
+         [&]() -> QWidget* {
+             blockMode();
+             QComboBox* box = w.box_BlockGeometryShape;
+             x.Click(box->mapToGlobal(box->rect().center()));
+             EXPECT_TRUE(x.Deliver(w));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }));
+             const QModelIndex item = box->model()->index(box->currentIndex() == 3 ? 4 : 3, 0);
+             x.Click(box->view()->viewport()->mapToGlobal(box->view()->visualRect(item).center()));
+             EXPECT_TRUE(x.Deliver(w));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return box->currentIndex() == item.row(); }));
+             return box;
+         },
+         [&] { return int(w.UndoHistory.UndoList.size()); }, false},  // the box shows the selection's shape
     };
+    // A plain arrow first: a Shift press would go before it and be the key lost.
     const auto arrows = [&] {
-        x.KeyClick(Qt::Key_Down, Qt::ShiftModifier);
         x.KeyClick(Qt::Key_Down);
+        x.KeyClick(Qt::Key_Down, Qt::ShiftModifier);
         ASSERT_TRUE(x.Deliver(w));
     };
     for (const Case& c : cases) {
@@ -1179,10 +1229,19 @@ TEST_F(WorldByHand, AKeyGoesToTheFocusedControlOrToTheViewNeverBoth)
         EXPECT_EQ(SelectionOf(w.Editor.View) == selection, c.keeps) << c.what;
         EXPECT_EQ((std::array{w.Editor.View.CameraX, w.Editor.View.CameraY}) == camera, c.keeps) << c.what;
 
-        // A click in the view gives it the keys.
-        x.Click(w.Panel1->mapToGlobal(centre));
+        // A press in the view gives it the keys, before its release. Qt would give the view the focus at
+        // the press by its focus policy before the press reaches it: that path is closed here, so that what
+        // is seen is the press's own doing.
+        const Qt::FocusPolicy policy = w.Panel1->focusPolicy();
+        w.Panel1->setFocusPolicy(Qt::TabFocus);
+        control->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); })) << c.what;
+        x.Press();
         ASSERT_TRUE(x.Deliver(w));
-        ASSERT_TRUE(w.Panel1->hasFocus()) << c.what;
+        EXPECT_TRUE(w.Panel1->hasFocus()) << c.what;
+        x.Release();
+        ASSERT_TRUE(x.Deliver(w));
+        w.Panel1->setFocusPolicy(policy);
         const int turned = c.value();
         const std::array<int32_t, 6> clicked = SelectionOf(w.Editor.View);
         arrows();
