@@ -144,17 +144,8 @@ void LookAt(Twnd_cmped& w, int32_t x, int32_t y)
 // Where the middle of the top of the ground at (x, y) shows on the screen.
 QPoint GroundPoint(Twnd_cmped& w, int32_t x, int32_t y)
 {
-    const Matrix m = EditorModelviewMatrix(w.Editor.View);
-    const Matrix p = EditorProjectionMatrix(w.Panel1->width(), w.Panel1->height());
-    const double v[4] = {x + 0.5, -(y + 0.5), double(GroundAt(w, x, y) + 1) * w.Map.MapData.CubeZHeight, 1};
-    double eye[4] = {}, clip[4] = {};
-    for (size_t r = 0; r < 4; ++r)
-        for (size_t k = 0; k < 4; ++k) eye[r] += double(m[4 * k + r]) * v[k];
-    for (size_t r = 0; r < 4; ++r)
-        for (size_t k = 0; k < 4; ++k) clip[r] += double(p[4 * k + r]) * eye[k];
-    const double px = (clip[0] / clip[3] * 0.5 + 0.5) * w.Panel1->width();
-    const double py = (0.5 - clip[1] / clip[3] * 0.5) * w.Panel1->height();
-    return w.Panel1->mapToGlobal(QPoint(int(std::lround(px)), int(std::lround(py))));
+    const float top = float(GroundAt(w, x, y) + 1) * w.Map.MapData.CubeZHeight;
+    return w.Panel1->mapToGlobal(ViewPixelOf(w, {float(x) + 0.5f, -(float(y) + 0.5f), top}));
 }
 
 // The pixels of the background colour in the frame where cell (x, y, z) may be drawn.

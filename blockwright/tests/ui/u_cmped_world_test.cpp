@@ -1050,6 +1050,70 @@ TEST_F(WorldByHand, AQuickClickActsWhereThePointerIsAtThePress)
     w.MapModified = false;
 }
 
+// A shown zone lies on the ground of its cells and takes exactly the clicks over them: with the select
+// tool, a click just beyond each edge selects the cell there, one just inside picks the zone. For a flat
+// area and for one as "Add Zone" makes it, its levels from the level above the ground.
+TEST_F(WorldByHand, AShownZoneTakesExactlyTheClicksOverItsCells)
+{
+    Twnd_cmped& w = W();
+    // Flat ground on level 0 under three free levels (room for a zone drawn too high), seen at a slant as
+    // a user looks, the zone over cells 4..7.
+    const fs::path file = opened->tree.tmp.path() / "flat.cmp";
+    {
+        TPlexburyCubeMap map;
+        MakeCheckerMap(map, 11, 3);
+        TMapViewState view;
+        view.CameraX = 6;
+        view.CameraY = -6;
+        view.CameraTilt = -50;
+        view.CameraDistance = -8;
+        view.SetSelectionStart(4, 4, 0);
+        view.SetSelectionEnd(7, 7, 0);
+        TMapZone zone;
+        zone.Setup.Shown = 1;
+        zone.Areas.push_back(ZoneAreaFromSelection(view, 0));
+        map.MapZones.push_back(zone);
+        SaveCheckerMap(map, view, file);
+    }
+    ASSERT_TRUE(w.loadmap(file.u16string()));
+    w.btn_select->click();
+    ASSERT_EQ(w.Map.MapZones.size(), 1u);
+    TMapZoneArea& area = w.Map.MapZones[0].Areas.at(0);
+
+    // Points a quarter cell from the middle of each edge (4.05 and 7.95), on the ground's top, in row or
+    // column 5.
+    struct Click {
+        float x, y;
+        std::optional<std::array<int32_t, 2>> cell;  // the cell selected; none: the zone picked
+    };
+    const Click clicks[] = {
+        {3.8f, 5.5f, std::array{3, 5}}, {4.3f, 5.5f, std::nullopt},   // west
+        {8.2f, 5.5f, std::array{8, 5}}, {7.7f, 5.5f, std::nullopt},   // east
+        {5.5f, 3.8f, std::array{5, 3}}, {5.5f, 4.3f, std::nullopt},   // north
+        {5.5f, 8.2f, std::array{5, 8}}, {5.5f, 7.7f, std::nullopt},   // south
+    };
+    for (const uint16_t levels : {uint16_t(0), uint16_t(w.Map.TopSolidLevel(4, 4))}) {
+        area.MinZ = area.MaxZ = levels;
+        for (const Click& c : clicks) {
+            SCOPED_TRACE(testing::Message() << "levels " << levels << ", at " << c.x << ", " << c.y);
+            w.Editor.Selected.Zone = -1;
+            w.Editor.View.SetSelectionStart(0, 0, 0);
+            w.Editor.View.SetSelectionEnd(0, 0, 0);
+            x.Click(w.Panel1->mapToGlobal(ViewPixelOf(w, {c.x, -c.y, w.Map.MapData.CubeZHeight})));
+            ASSERT_TRUE(x.Deliver(w));
+            const std::array<int32_t, 6> selection = SelectionOf(w.Editor.View);
+            if (c.cell) {
+                EXPECT_EQ(w.Editor.Selected.Zone, -1);
+                EXPECT_EQ(selection, (std::array{(*c.cell)[0], (*c.cell)[1], 0, (*c.cell)[0], (*c.cell)[1], 0}));
+            } else {
+                EXPECT_EQ(w.Editor.Selected.Zone, 0);
+                EXPECT_EQ(selection, (std::array<int32_t, 6>{}));  // no cell under the pointer: (0, 0, 0), as beside the map
+            }
+        }
+    }
+    w.MapModified = false;
+}
+
 // One object or node selected, another grabbed by a press: the panel shows the grabbed one, and a value
 // typed there goes to it.
 TEST_F(WorldByHand, WhatAPressGrabsIsWhatThePanelShowsAndEdits)
