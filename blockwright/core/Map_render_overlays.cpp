@@ -82,6 +82,14 @@ std::vector<std::pair<int32_t, int32_t>> ZoneDrawOrder(const std::vector<TMapZon
     return sorted;
 }
 
+namespace {
+// Where level `level` begins: the top of the level under it.
+float LevelFloorZ(const TPlexburyCubeMap& map, float level) noexcept
+{
+    return LayerTopZ(map, level - 1);
+}
+}  // namespace
+
 float ZoneGroundHeight(const TPlexburyCubeMap& map, const TMapZoneVertex& v)
 {
     // Vertices come from the map file: keep the cell lookup inside int32 whatever the float holds.
@@ -89,8 +97,14 @@ float ZoneGroundHeight(const TPlexburyCubeMap& map, const TMapZoneVertex& v)
         if (std::isnan(f)) return 0;
         return int32_t(std::clamp(std::floor(double(f)), 0.0, double(std::max(hi, 0))));
     };
-    const float g = LayerTopZ(map, float(map.TopSolidLevel(cellOf(v.x, map.MapMaxX), cellOf(v.y, map.MapMaxY))));
-    return g > float(map.MapMaxZ) ? float(map.MapMaxZ) : g;
+    // TopSolidLevel is already the level above the top solid cell, or -1 for a column without one.
+    const int32_t above = map.TopSolidLevel(cellOf(v.x, map.MapMaxX), cellOf(v.y, map.MapMaxY));
+    return LevelFloorZ(map, float(std::max(above, 0)));
+}
+
+std::pair<float, float> ZoneAreaHeights(const TPlexburyCubeMap& map, const TMapZoneArea& area) noexcept
+{
+    return {LevelFloorZ(map, float(area.MinZ)), LevelFloorZ(map, float(area.MaxZ))};
 }
 
 std::array<uint8_t, 4> ZoneAreaColour(int32_t zone, int32_t area, const TMapSelections& sel) noexcept

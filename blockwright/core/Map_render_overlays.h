@@ -46,9 +46,12 @@ Vector StaticObjectMarkerSize(const std::optional<TObjectTypeRef>& type, const T
 // (zone, area) of every area of the zones that are shown, largest area first; equal areas keep their
 // order (zones in order, areas in order).
 std::vector<std::pair<int32_t, int32_t>> ZoneDrawOrder(const std::vector<TMapZone>& zones);
-// Height at which a flat zone area is drawn at vertex v: LayerTopZ(TopSolidLevel of v's cell), lowered
-// to MapMaxZ when above it. Vertices outside the map use the nearest cell.
+// Height at which a flat zone area is drawn, and picked, at vertex v: the top of the ground of v's cell
+// (TopSolidLevel * CubeZHeight; 0 without a solid cell). Vertices outside the map use the nearest cell.
 float ZoneGroundHeight(const TPlexburyCubeMap& map, const TMapZoneVertex& v);
+// Bottom and top of a zone area that has a height: where its levels MinZ and MaxZ begin. "Add Zone" gives
+// both the level above the ground (TopSolidLevel), so the area it makes lies on the ground.
+std::pair<float, float> ZoneAreaHeights(const TPlexburyCubeMap& map, const TMapZoneArea& area) noexcept;
 
 // The colour of a zone area in the visible pass: red, green, blue, alpha.
 std::array<uint8_t, 4> ZoneAreaColour(int32_t zone, int32_t area, const TMapSelections& sel) noexcept;

@@ -186,7 +186,7 @@ void TMapRenderer::DrawZones(const TMapSelections& sel)
             gl.glColor4ub(c[0], c[1], c[2], c[3]);
         }
         if (ZoneAreaHasHeight(area)) {
-            const float bottom = LayerTopZ(map_, float(area.MinZ)), top = LayerTopZ(map_, float(area.MaxZ));
+            const auto [bottom, top] = ZoneAreaHeights(map_, area);
             gl.glPushAttrib(GL_ALL_ATTRIB_BITS);
             gl.glDisable(GL_CULL_FACE);
             gl.glBegin(GL_POLYGON);

@@ -421,6 +421,8 @@ TEST(MapOverlays, ZonesAreDrawnLargestFirstAndEqualAreasKeepTheirOrder)
     EXPECT_TRUE(ZoneDrawOrder({}).empty());
 }
 
+// A zone lies on the top of the ground: the top of the highest solid cell, which TopSolidLevel already
+// names as the level above it.
 TEST(MapOverlays, ZoneGroundHeightFollowsTheSolidCells)
 {
     TPlexburyCubeMap map;
@@ -428,15 +430,24 @@ TEST(MapOverlays, ZoneGroundHeightFollowsTheSolidCells)
     RenderCell(map, 1, 2, 0).Shape = PackFaceWord(1, false, 1);
     RenderCell(map, 1, 2, 1).Shape = PackFaceWord(1, false, 1);
     RenderCell(map, 3, 3, 3).Shape = PackFaceWord(1, false, 1);
-    EXPECT_FLOAT_EQ(ZoneGroundHeight(map, {1.9f, 2.1f}), 1.5f);  // (TopSolidLevel 2 + 1) * 0.5
-    EXPECT_FLOAT_EQ(ZoneGroundHeight(map, {0.5f, 0.5f}), 0.0f);  // no solid cell: level -1
-    EXPECT_FLOAT_EQ(ZoneGroundHeight(map, {1e30f, 1e30f}), 2.5f);  // nearest cell (3, 3): level 4
+    EXPECT_FLOAT_EQ(ZoneGroundHeight(map, {1.9f, 2.1f}), 1.0f);  // the top of level 1: TopSolidLevel 2 * 0.5
+    EXPECT_FLOAT_EQ(ZoneGroundHeight(map, {0.5f, 0.5f}), 0.0f);  // no solid cell: the map's floor
+    EXPECT_FLOAT_EQ(ZoneGroundHeight(map, {1e30f, 1e30f}), 2.0f);  // nearest cell (3, 3), the map's top level
     EXPECT_FLOAT_EQ(ZoneGroundHeight(map, {std::nanf(""), -5}), 0.0f);
 
     TPlexburyCubeMap tall;
     MakeRenderMap(tall, 0, 0, 1, 4.0f);
     RenderCell(tall, 0, 0, 1).Shape = PackFaceWord(1, false, 1);
-    EXPECT_FLOAT_EQ(ZoneGroundHeight(tall, {0, 0}), 1.0f);  // 12 lowered to MapMaxZ
+    EXPECT_FLOAT_EQ(ZoneGroundHeight(tall, {0, 0}), 8.0f);  // on the top level's top, not lowered into it
+
+    // An area with levels reaches from where MinZ begins to where MaxZ begins: one that "Add Zone" made
+    // over the cell (1, 2) lies on its top.
+    TMapZoneArea area;
+    area.MinZ = area.MaxZ = uint16_t(map.TopSolidLevel(1, 2));
+    EXPECT_EQ(ZoneAreaHeights(map, area), (std::pair{1.0f, 1.0f}));
+    area.MinZ = 0;
+    area.MaxZ = 3;
+    EXPECT_EQ(ZoneAreaHeights(map, area), (std::pair{0.0f, 1.5f}));
 }
 
 TEST(MapOverlays, ZoneAreaColours)

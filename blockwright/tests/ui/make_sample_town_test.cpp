@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The sample's tiles this test picks (make_sample_town's tile numbers).
-constexpr int ConcreteWall = 6, RedRoof = 8, Brick = 5;
+constexpr int Grass = 1, ConcreteWall = 6, RedRoof = 8, Brick = 5;
 // The sample's level of ground, on a bed of sand.
 constexpr int32_t GroundLevel = 1;
 
@@ -144,17 +144,8 @@ void LookAt(Twnd_cmped& w, int32_t x, int32_t y)
 // Where the middle of the top of the ground at (x, y) shows on the screen.
 QPoint GroundPoint(Twnd_cmped& w, int32_t x, int32_t y)
 {
-    const Matrix m = EditorModelviewMatrix(w.Editor.View);
-    const Matrix p = EditorProjectionMatrix(w.Panel1->width(), w.Panel1->height());
-    const double v[4] = {x + 0.5, -(y + 0.5), double(GroundAt(w, x, y) + 1) * w.Map.MapData.CubeZHeight, 1};
-    double eye[4] = {}, clip[4] = {};
-    for (size_t r = 0; r < 4; ++r)
-        for (size_t k = 0; k < 4; ++k) eye[r] += double(m[4 * k + r]) * v[k];
-    for (size_t r = 0; r < 4; ++r)
-        for (size_t k = 0; k < 4; ++k) clip[r] += double(p[4 * k + r]) * eye[k];
-    const double px = (clip[0] / clip[3] * 0.5 + 0.5) * w.Panel1->width();
-    const double py = (0.5 - clip[1] / clip[3] * 0.5) * w.Panel1->height();
-    return w.Panel1->mapToGlobal(QPoint(int(std::lround(px)), int(std::lround(py))));
+    const float top = float(GroundAt(w, x, y) + 1) * w.Map.MapData.CubeZHeight;
+    return w.Panel1->mapToGlobal(ViewPixelOf(w, {float(x) + 0.5f, -(float(y) + 0.5f), top}));
 }
 
 // The pixels of the background colour in the frame where cell (x, y, z) may be drawn.
@@ -273,9 +264,9 @@ TEST_F(SampleTown, FieldAndConstructBuildWithTheDefaultTilesPicked)
     w.MapModified = false;
 }
 
-// Every button of the terrain panel on a ground cell: it lays a shape that has geometry and whose name
-// and top say the button's side (the high edge of a slope, the cut of a diagonal or a partial block),
-// and nothing of the cell lets the background through.
+// Every button of the terrain panel on a ground cell: it lays the shape of its own number, which has
+// geometry, whose name gives the button's family and side, and whose top says that side (the high edge
+// of a slope, the cut of a diagonal or a partial block); nothing of the cell lets the background through.
 TEST_F(SampleTown, EveryTerrainButtonBuildsItsShapeOnAGroundCellWithNothingSeeThrough)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -313,45 +304,46 @@ TEST_F(SampleTown, EveryTerrainButtonBuildsItsShapeOnAGroundCellWithNothingSeeTh
     struct Case {
         Button kind;  // null: the button needs none
         Button build;
-        const char* name;  // in the shape's name
+        int32_t shape;  // the number the button lays, and the name of its family and side the shape has
+        std::u16string_view name;
         std::optional<Spot> high, low;  // the top is higher over `high` than over `low`
     };
     const Case cases[] = {
-        {&Twnd_cmped::btn_slope, &Twnd_cmped::build_top, "north", North, South},
-        {&Twnd_cmped::btn_slope, &Twnd_cmped::build_bottom, "south", South, North},
-        {&Twnd_cmped::btn_slope, &Twnd_cmped::build_left, "west", West, East},
-        {&Twnd_cmped::btn_slope, &Twnd_cmped::build_right, "east", East, West},
-        {&Twnd_cmped::btn_slope2, &Twnd_cmped::build_top, "north", North, South},
-        {&Twnd_cmped::btn_slope2, &Twnd_cmped::build_bottom, "south", South, North},
-        {&Twnd_cmped::btn_slope2, &Twnd_cmped::build_left, "west", West, East},
-        {&Twnd_cmped::btn_slope2, &Twnd_cmped::build_right, "east", East, West},
-        {&Twnd_cmped::btn_slope8, &Twnd_cmped::build_top, "north", North, South},
-        {&Twnd_cmped::btn_slope8, &Twnd_cmped::build_bottom, "south", South, North},
-        {&Twnd_cmped::btn_slope8, &Twnd_cmped::build_left, "west", West, East},
-        {&Twnd_cmped::btn_slope8, &Twnd_cmped::build_right, "east", East, West},
-        {&Twnd_cmped::AlignSpeedButton5, &Twnd_cmped::build_topleft, "up left", SouthEast, NorthWest},
-        {&Twnd_cmped::AlignSpeedButton5, &Twnd_cmped::build_topright, "up right", SouthWest, NorthEast},
-        {&Twnd_cmped::AlignSpeedButton5, &Twnd_cmped::build_bottomleft, "down left", NorthEast, SouthWest},
-        {&Twnd_cmped::AlignSpeedButton5, &Twnd_cmped::build_bottomright, "down right", NorthWest, SouthEast},
-        {&Twnd_cmped::AlignSpeedButton4, &Twnd_cmped::build_topleft, "up left", SouthEast, NorthWest},
-        {&Twnd_cmped::AlignSpeedButton4, &Twnd_cmped::build_topright, "up right", SouthWest, NorthEast},
-        {&Twnd_cmped::AlignSpeedButton4, &Twnd_cmped::build_bottomleft, "down left", NorthEast, SouthWest},
-        {&Twnd_cmped::AlignSpeedButton4, &Twnd_cmped::build_bottomright, "down right", NorthWest, SouthEast},
-        {&Twnd_cmped::AlignSpeedButton3, &Twnd_cmped::build_topleft, "north-west", SouthEast, NorthWest},
-        {&Twnd_cmped::AlignSpeedButton3, &Twnd_cmped::build_topright, "north-east", SouthWest, NorthEast},
-        {&Twnd_cmped::AlignSpeedButton3, &Twnd_cmped::build_bottomleft, "south-west", NorthEast, SouthWest},
-        {&Twnd_cmped::AlignSpeedButton3, &Twnd_cmped::build_bottomright, "south-east", NorthWest, SouthEast},
-        {&Twnd_cmped::btnsidepartial, &Twnd_cmped::build_top, "top", North, South},
-        {&Twnd_cmped::btnsidepartial, &Twnd_cmped::build_bottom, "bottom", South, North},
-        {&Twnd_cmped::btnsidepartial, &Twnd_cmped::build_left, "left", West, East},
-        {&Twnd_cmped::btnsidepartial, &Twnd_cmped::build_right, "right", East, West},
-        {&Twnd_cmped::AlignSpeedButton6, &Twnd_cmped::build_topleft, "top left", NorthWest, SouthEast},
-        {&Twnd_cmped::AlignSpeedButton6, &Twnd_cmped::build_topright, "top right", NorthEast, SouthWest},
-        {&Twnd_cmped::AlignSpeedButton6, &Twnd_cmped::build_bottomleft, "bottom left", SouthWest, NorthEast},
-        {&Twnd_cmped::AlignSpeedButton6, &Twnd_cmped::build_bottomright, "bottom right", SouthEast, NorthWest},
-        {nullptr, &Twnd_cmped::AlignSpeedButton2, "centre", Middle, NorthWest},
-        {nullptr, &Twnd_cmped::AlignSpeedButton7, "half", std::nullopt, std::nullopt},
-        {nullptr, &Twnd_cmped::AlignSpeedButton11, "cube", std::nullopt, std::nullopt},
+        {&Twnd_cmped::btn_slope, &Twnd_cmped::build_top, 41, u"slope north", North, South},
+        {&Twnd_cmped::btn_slope, &Twnd_cmped::build_bottom, 42, u"slope south", South, North},
+        {&Twnd_cmped::btn_slope, &Twnd_cmped::build_left, 43, u"slope west", West, East},
+        {&Twnd_cmped::btn_slope, &Twnd_cmped::build_right, 44, u"slope east", East, West},
+        {&Twnd_cmped::btn_slope2, &Twnd_cmped::build_top, 1, u"slope north 1/2", North, South},
+        {&Twnd_cmped::btn_slope2, &Twnd_cmped::build_bottom, 3, u"slope south 1/2", South, North},
+        {&Twnd_cmped::btn_slope2, &Twnd_cmped::build_left, 5, u"slope west 1/2", West, East},
+        {&Twnd_cmped::btn_slope2, &Twnd_cmped::build_right, 7, u"slope east 1/2", East, West},
+        {&Twnd_cmped::btn_slope8, &Twnd_cmped::build_top, 9, u"slope north 1/8", North, South},
+        {&Twnd_cmped::btn_slope8, &Twnd_cmped::build_bottom, 17, u"slope south 1/8", South, North},
+        {&Twnd_cmped::btn_slope8, &Twnd_cmped::build_left, 25, u"slope west 1/8", West, East},
+        {&Twnd_cmped::btn_slope8, &Twnd_cmped::build_right, 33, u"slope east 1/8", East, West},
+        {&Twnd_cmped::AlignSpeedButton5, &Twnd_cmped::build_topleft, 45, u"diagonal facing up left", SouthEast, NorthWest},
+        {&Twnd_cmped::AlignSpeedButton5, &Twnd_cmped::build_topright, 46, u"diagonal facing up right", SouthWest, NorthEast},
+        {&Twnd_cmped::AlignSpeedButton5, &Twnd_cmped::build_bottomleft, 47, u"diagonal facing down left", NorthEast, SouthWest},
+        {&Twnd_cmped::AlignSpeedButton5, &Twnd_cmped::build_bottomright, 48, u"diagonal facing down right", NorthWest, SouthEast},
+        {&Twnd_cmped::AlignSpeedButton4, &Twnd_cmped::build_topleft, 64, u"3-sided diagonal up left", SouthEast, NorthWest},
+        {&Twnd_cmped::AlignSpeedButton4, &Twnd_cmped::build_topright, 65, u"3-sided diagonal up right", SouthWest, NorthEast},
+        {&Twnd_cmped::AlignSpeedButton4, &Twnd_cmped::build_bottomleft, 66, u"3-sided diagonal down left", NorthEast, SouthWest},
+        {&Twnd_cmped::AlignSpeedButton4, &Twnd_cmped::build_bottomright, 67, u"3-sided diagonal down right", NorthWest, SouthEast},
+        {&Twnd_cmped::AlignSpeedButton3, &Twnd_cmped::build_topleft, 68, u"triangular roof north-west", SouthEast, NorthWest},
+        {&Twnd_cmped::AlignSpeedButton3, &Twnd_cmped::build_topright, 69, u"triangular roof north-east", SouthWest, NorthEast},
+        {&Twnd_cmped::AlignSpeedButton3, &Twnd_cmped::build_bottomleft, 70, u"triangular roof south-west", NorthEast, SouthWest},
+        {&Twnd_cmped::AlignSpeedButton3, &Twnd_cmped::build_bottomright, 71, u"triangular roof south-east", NorthWest, SouthEast},
+        {&Twnd_cmped::btnsidepartial, &Twnd_cmped::build_top, 55, u"partial top", North, South},
+        {&Twnd_cmped::btnsidepartial, &Twnd_cmped::build_bottom, 56, u"partial bottom", South, North},
+        {&Twnd_cmped::btnsidepartial, &Twnd_cmped::build_left, 53, u"partial left", West, East},
+        {&Twnd_cmped::btnsidepartial, &Twnd_cmped::build_right, 54, u"partial right", East, West},
+        {&Twnd_cmped::AlignSpeedButton6, &Twnd_cmped::build_topleft, 57, u"partial top left corner", NorthWest, SouthEast},
+        {&Twnd_cmped::AlignSpeedButton6, &Twnd_cmped::build_topright, 58, u"partial top right corner", NorthEast, SouthWest},
+        {&Twnd_cmped::AlignSpeedButton6, &Twnd_cmped::build_bottomleft, 60, u"partial bottom left corner", SouthWest, NorthEast},
+        {&Twnd_cmped::AlignSpeedButton6, &Twnd_cmped::build_bottomright, 59, u"partial bottom right corner", SouthEast, NorthWest},
+        {nullptr, &Twnd_cmped::AlignSpeedButton2, 61, u"partial centre block", Middle, NorthWest},
+        {nullptr, &Twnd_cmped::AlignSpeedButton7, 62, u"half-block", std::nullopt, std::nullopt},
+        {nullptr, &Twnd_cmped::AlignSpeedButton11, 0, u"cube", std::nullopt, std::nullopt},
     };
     const auto press = [&](QToolButton* b) {
         w.EditBarScroll->ensureWidgetVisible(b);
@@ -370,10 +362,11 @@ TEST_F(SampleTown, EveryTerrainButtonBuildsItsShapeOnAGroundCellWithNothingSeeTh
         const size_t steps = w.UndoHistory.UndoList.size();
         press(w.*c.build);
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.UndoHistory.UndoList.size() == steps + 1; }));
+        EXPECT_EQ(cell.ShapeIndex(), c.shape);
         const TBlockGeometryTemplate& shape = w.Map.GeometryTemplates[size_t(cell.ShapeIndex())];
         EXPECT_TRUE(HasGeometry(shape)) << "shape " << cell.ShapeIndex();
         const QString name = QString::fromStdU16String(shape.Name);
-        EXPECT_TRUE(name.contains(QLatin1String(c.name))) << name.toStdString();
+        EXPECT_TRUE(shape.Name == c.name) << name.toStdString();
         if (c.high)
             EXPECT_GT(TopHeight(shape, c.high->x, c.high->y), TopHeight(shape, c.low->x, c.low->y))
                 << "shape " << cell.ShapeIndex() << ", " << name.toStdString();
@@ -414,6 +407,46 @@ TEST(SampleTownShapes, EverySlopeRisesStepByStepToTheSideItsNameGives)
                             1e-4);
             }
         }
+}
+
+// The zone, shown as the town opens, takes the clicks over its cells: every one of them is open grass,
+// and no object or road node stands on it or within a cell of it (their markers reach half a cell and
+// more from their place).
+TEST(SampleTownZone, EveryCellOfTheZoneIsGrassClearOfStreetsBuildingsObjectsAndNodes)
+{
+    TPlexburyCubeMap map;
+    TMapViewState view;
+    map.LoadFromFile((fs::path(PXB_SAMPLE_DIR) / "town.cmp").u16string(), view);
+    ASSERT_FALSE(map.MapZones.empty());
+    for (const TMapZone& zone : map.MapZones) {
+        EXPECT_NE(zone.Setup.Shown, 0);
+        for (const TMapZoneArea& area : zone.Areas) {
+            ASSERT_FALSE(area.Vertices.empty());
+            float x0 = HUGE_VALF, x1 = -HUGE_VALF, y0 = HUGE_VALF, y1 = -HUGE_VALF;
+            for (const TMapZoneVertex& v : area.Vertices) {
+                x0 = std::min(x0, v.x);
+                x1 = std::max(x1, v.x);
+                y0 = std::min(y0, v.y);
+                y1 = std::max(y1, v.y);
+            }
+            const int32_t cx0 = int32_t(std::floor(x0)), cx1 = int32_t(std::floor(x1));
+            const int32_t cy0 = int32_t(std::floor(y0)), cy1 = int32_t(std::floor(y1));
+            for (int32_t y = cy0; y <= cy1; ++y)
+                for (int32_t x = cx0; x <= cx1; ++x) {
+                    SCOPED_TRACE(testing::Message() << "cell " << x << ", " << y);
+                    ASSERT_TRUE(map.IsInsideMap(x, y, GroundLevel));
+                    EXPECT_EQ(map.TopSolidLevel(x, y), GroundLevel + 1);  // nothing built on it
+                    EXPECT_EQ(FaceTile(map.Grid[size_t(map.CellIndex(x, y, GroundLevel))].Faces[FaceLid]), Grass);
+                }
+            const auto near = [&](const Vector& p) {
+                return p.x >= float(cx0 - 1) && p.x < float(cx1 + 2) && p.y >= float(cy0 - 1) && p.y < float(cy1 + 2);
+            };
+            for (const TMapStaticObject& o : map.StaticObjects)
+                EXPECT_FALSE(near(o.Position)) << "object at " << o.Position.x << ", " << o.Position.y;
+            for (const TRoadVertex& n : map.RoadNetwork)
+                EXPECT_FALSE(near(n.Position)) << "road node at " << n.Position.x << ", " << n.Position.y;
+        }
+    }
 }
 
 // With the zone shown, as the town opens, a click of the draw tool in the middle of the town paints the

@@ -989,25 +989,31 @@ bool Near(const Vector& a, const Vector& b)
     return std::fabs(a.x - b.x) < 0.05f && std::fabs(a.y - b.y) < 0.05f;
 }
 
-// The pointer moved and pressed with no frame drawn in between (both reach the program in one batch), then
-// released, after a drag to `release` when given.
+// The pointer moved and pressed, then released after a drag to `release` when given, with no frame drawn
+// from the move to the release, as when the move and the press reach the program together: the view's
+// updates are held meanwhile, so that only the press's own frame can find what lies under the pointer.
 void QuickClick(TXInput& x, Twnd_cmped& w, QPoint at, std::optional<QPoint> release = std::nullopt)
 {
+    const int32_t frames = w.Editor.FrameCount;  // counted by the view's paints; the frame-rate tick is off
+    w.Panel1->setUpdatesEnabled(false);
     x.MoveTo(w.Panel1->mapToGlobal(at));
     x.Press();
     if (release) x.MoveTo(w.Panel1->mapToGlobal(*release));
     x.Release();
-    x.Flush();
-    ASSERT_TRUE(x.Deliver(w));
+    const bool delivered = x.Deliver(w);
+    w.Panel1->setUpdatesEnabled(true);
+    ASSERT_TRUE(delivered);
+    ASSERT_EQ(w.Editor.FrameCount, frames) << "a frame came between the move and the press";
 }
 
-// The pointer rests where the frames find no cell: the marker of a node or object.
-void RestOnMarker(TXInput& x, Twnd_cmped& w, QPoint at)
+// The pointer rests at a view point and a frame picks there: on a marker of a node or object, where the
+// frame finds no cell, or on bare ground, where it finds one.
+void RestOn(TXInput& x, Twnd_cmped& w, QPoint at, bool cell)
 {
     x.MoveTo(w.Panel1->mapToGlobal(at));
     ASSERT_TRUE(x.Deliver(w));
     w.Panel1->grabFramebuffer();
-    ASSERT_FALSE(w.Editor.HoverValid) << "no marker under the pointer";
+    ASSERT_EQ(w.Editor.HoverValid, cell) << (cell ? "a marker under the pointer" : "no marker under the pointer");
 }
 
 // The tree's town opened in the active window; input is made through the X server.
@@ -1030,11 +1036,14 @@ protected:
     std::optional<TreeOpened> opened;
 };
 
-// Quick clicks of the draw tool make a road node, or an object, under the pointer at each press, even
-// when the frame before it found a marker at the pointer's last place.
+// Quick clicks of the draw tool act on what lies under the pointer at each press, whatever the frame before
+// found at the pointer's last place: a press on the ground makes a road node, or an object, there though
+// that frame found a marker; a press on a marker makes none and grabs what it marks though that frame
+// found a cell.
 TEST_F(WorldByHand, AQuickClickActsWhereThePointerIsAtThePress)
 {
     Twnd_cmped& w = W();
+    const QPoint ground = ViewPoint(w, -3, -1);  // clear of every marker and link below
 
     // A first node where a click left the pointer (X makes it there), then the draw tool.
     QTest::mouseClick(w.roadmode, Qt::LeftButton);
@@ -1044,28 +1053,106 @@ TEST_F(WorldByHand, AQuickClickActsWhereThePointerIsAtThePress)
     w.btn_draw->click();
     ASSERT_EQ(w.Map.RoadNetwork.size(), 1u);
     ASSERT_EQ(w.Editor.EditTool, ToolDraw);
-    RestOnMarker(x, w, ViewPoint(w, 0, 0));
+    RestOn(x, w, ViewPoint(w, 0, 0), false);
     const QPoint clicks[] = {ViewPoint(w, 2, 0), ViewPoint(w, 2, 2), ViewPoint(w, -2, 2)};
     std::vector<Vector> wanted;
     for (const QPoint& p : clicks) wanted.push_back(MapPointAt(w, p));
-    for (const QPoint& p : clicks) QuickClick(x, w, p);
+    for (const QPoint& p : clicks) ASSERT_NO_FATAL_FAILURE(QuickClick(x, w, p));
     EXPECT_EQ(w.Map.RoadNetwork.size(), 4u);
     for (size_t i = 0; i < 3 && w.Map.RoadNetwork.size() == 4u; ++i) {
         const TRoadVertex& node = w.Map.RoadNetwork[i + 1];
         EXPECT_TRUE(Near(node.Position, wanted[i])) << i << ": " << node.Position.x << "," << node.Position.y;
         EXPECT_EQ(w.Map.RoadNetwork[i].Links[0], int32_t(i + 1)) << i;  // a chain, each from the one before
     }
+    // The first node's marker pressed from a rest on the ground: grabbed, and no node made.
+    RestOn(x, w, ground, true);
+    ASSERT_NO_FATAL_FAILURE(QuickClick(x, w, ViewPoint(w, 0, 0)));
+    EXPECT_EQ(w.Map.RoadNetwork.size(), 4u);
+    EXPECT_EQ(w.Editor.Selected.RoadNode, 0);
 
     // Objects: the press makes it, where the pointer is at the press, not where the drag ends.
     QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
     w.list_staticobjects->setCurrentRow(0);
     w.btn_draw->click();
-    RestOnMarker(x, w, ViewPoint(w, 0, 0));
+    RestOn(x, w, ViewPoint(w, 0, 0), false);
     const Vector pressed = MapPointAt(w, ViewPoint(w, -2, -2));
-    QuickClick(x, w, ViewPoint(w, -2, -2), ViewPoint(w, 2, -2));
+    ASSERT_NO_FATAL_FAILURE(QuickClick(x, w, ViewPoint(w, -2, -2), ViewPoint(w, 2, -2)));
     ASSERT_EQ(w.Map.StaticObjects.size(), 1u);
     EXPECT_TRUE(Near(w.Map.StaticObjects[0].Position, pressed))
         << w.Map.StaticObjects[0].Position.x << "," << w.Map.StaticObjects[0].Position.y;
+    // With none selected, an object's marker pressed from a rest on the ground: grabbed, and none made. (A
+    // type the list lacks: a marker a cell wide.)
+    const int32_t crate = w.Map.CreateStaticMapObject(u"crate", MapPointAt(w, ViewPoint(w, 1, -2)), 0, u"", 0);
+    w.Editor.Selected.StaticObject = -1;
+    w.selectedMapObjectChanged();
+    RestOn(x, w, ground, true);
+    ASSERT_NO_FATAL_FAILURE(QuickClick(x, w, ViewPoint(w, 1, -2)));
+    EXPECT_EQ(w.Map.StaticObjects.size(), 2u);
+    EXPECT_EQ(w.Editor.Selected.StaticObject, crate);
+    w.MapModified = false;
+}
+
+// A shown zone lies on the ground of its cells and takes exactly the clicks over them: with the select
+// tool, a click just beyond each edge selects the cell there, one just inside picks the zone. For a flat
+// area and for one as "Add Zone" makes it, its levels from the level above the ground.
+TEST_F(WorldByHand, AShownZoneTakesExactlyTheClicksOverItsCells)
+{
+    Twnd_cmped& w = W();
+    // Flat ground on level 0 under three free levels (room for a zone drawn too high), seen at a slant as
+    // a user looks, the zone over cells 4..7.
+    const fs::path file = opened->tree.tmp.path() / "flat.cmp";
+    {
+        TPlexburyCubeMap map;
+        MakeCheckerMap(map, 11, 3);
+        TMapViewState view;
+        view.CameraX = 6;
+        view.CameraY = -6;
+        view.CameraTilt = -50;
+        view.CameraDistance = -8;
+        view.SetSelectionStart(4, 4, 0);
+        view.SetSelectionEnd(7, 7, 0);
+        TMapZone zone;
+        zone.Setup.Shown = 1;
+        zone.Areas.push_back(ZoneAreaFromSelection(view, 0));
+        map.MapZones.push_back(zone);
+        SaveCheckerMap(map, view, file);
+    }
+    ASSERT_TRUE(w.loadmap(file.u16string()));
+    w.btn_select->click();
+    ASSERT_EQ(w.Map.MapZones.size(), 1u);
+    TMapZoneArea& area = w.Map.MapZones[0].Areas.at(0);
+
+    // Points a quarter cell from the middle of each edge (4.05 and 7.95), on the ground's top, in row or
+    // column 5.
+    struct Click {
+        float x, y;
+        std::optional<std::array<int32_t, 2>> cell;  // the cell selected; none: the zone picked
+    };
+    const Click clicks[] = {
+        {3.8f, 5.5f, std::array{3, 5}}, {4.3f, 5.5f, std::nullopt},   // west
+        {8.2f, 5.5f, std::array{8, 5}}, {7.7f, 5.5f, std::nullopt},   // east
+        {5.5f, 3.8f, std::array{5, 3}}, {5.5f, 4.3f, std::nullopt},   // north
+        {5.5f, 8.2f, std::array{5, 8}}, {5.5f, 7.7f, std::nullopt},   // south
+    };
+    for (const uint16_t levels : {uint16_t(0), uint16_t(w.Map.TopSolidLevel(4, 4))}) {
+        area.MinZ = area.MaxZ = levels;
+        for (const Click& c : clicks) {
+            SCOPED_TRACE(testing::Message() << "levels " << levels << ", at " << c.x << ", " << c.y);
+            w.Editor.Selected.Zone = -1;
+            w.Editor.View.SetSelectionStart(0, 0, 0);
+            w.Editor.View.SetSelectionEnd(0, 0, 0);
+            x.Click(w.Panel1->mapToGlobal(ViewPixelOf(w, {c.x, -c.y, w.Map.MapData.CubeZHeight})));
+            ASSERT_TRUE(x.Deliver(w));
+            const std::array<int32_t, 6> selection = SelectionOf(w.Editor.View);
+            if (c.cell) {
+                EXPECT_EQ(w.Editor.Selected.Zone, -1);
+                EXPECT_EQ(selection, (std::array{(*c.cell)[0], (*c.cell)[1], 0, (*c.cell)[0], (*c.cell)[1], 0}));
+            } else {
+                EXPECT_EQ(w.Editor.Selected.Zone, 0);
+                EXPECT_EQ(selection, (std::array<int32_t, 6>{}));  // no cell under the pointer: (0, 0, 0), as beside the map
+            }
+        }
+    }
     w.MapModified = false;
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,22 +32,34 @@
 inline constexpr std::array<uint8_t, 3> RedTile{200, 40, 40};
 inline constexpr std::array<uint8_t, 3> BlueTile{40, 40, 200};
 
-// A 9 x 9 x 2 map of lids in a red and blue checker on level 0, with its texture pack, saved as
-// town.cmp with the camera looking down at cell (4, 4).
+// A map of cubes on level 0, side + 1 cells a side and levels + 1 levels high, their lids in a red and
+// blue checker, without shadows.
+inline void MakeCheckerMap(TPlexburyCubeMap& map, int32_t side, int32_t levels)
+{
+    MakeRenderMap(map, side, side, levels);
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x) SetCubeCell(map, x, y, 0, uint16_t((x + y) % 2 == 0 ? 1 : 2));
+    map.MapData.ShadowIntensity = 0;
+}
+
+// The checker map saved as `file`, with its texture pack beside it.
+inline void SaveCheckerMap(TPlexburyCubeMap& map, const TMapViewState& view, const std::filesystem::path& file)
+{
+    map.SaveToFile(file.u16string(), view);
+    std::filesystem::path pack = file;
+    SaveBytesToFile(pack.replace_extension(".gl2d"), SolidColourPack({{0, 0, 0}, RedTile, BlueTile}));
+}
+
+// A 9 x 9 x 2 checker map saved as town.cmp, with the camera looking down at cell (4, 4).
 inline void WriteTown(const std::filesystem::path& folder)
 {
     TPlexburyCubeMap map;
-    MakeRenderMap(map, 8, 8, 1);
-    for (int y = 0; y <= 8; ++y)
-        for (int x = 0; x <= 8; ++x) SetCubeCell(map, x, y, 0, uint16_t((x + y) % 2 == 0 ? 1 : 2));
-    map.MapData.ShadowIntensity = 0;
+    MakeCheckerMap(map, 8, 1);
     TMapViewState view;
     view.CameraX = 4.5f;
     view.CameraY = -4.5f;
     view.CameraDistance = -6;
-    map.SaveToFile((folder / "town.cmp").u16string(), view);
-
-    SaveBytesToFile(folder / "town.gl2d", SolidColourPack({{0, 0, 0}, RedTile, BlueTile}));
+    SaveCheckerMap(map, view, folder / "town.cmp");
 }
 
 // The program's start-up with the generated map on its command line, once for the whole run.
@@ -113,3 +126,19 @@ struct Program {
     }
 };
 
+
+// Where a world point shows in the view (the view's own pixels), as the frames draw it.
+inline QPoint ViewPixelOf(Twnd_cmped& w, const Vector& p)
+{
+    const Matrix m = EditorModelviewMatrix(w.Editor.View);
+    const Matrix pr = EditorProjectionMatrix(w.Panel1->width(), w.Panel1->height());
+    const double v[4] = {p.x, p.y, p.z, 1};
+    double eye[4] = {}, clip[4] = {};
+    for (size_t r = 0; r < 4; ++r)
+        for (size_t k = 0; k < 4; ++k) eye[r] += double(m[4 * k + r]) * v[k];
+    for (size_t r = 0; r < 4; ++r)
+        for (size_t k = 0; k < 4; ++k) clip[r] += double(pr[4 * k + r]) * eye[k];
+    const double px = (clip[0] / clip[3] * 0.5 + 0.5) * w.Panel1->width();
+    const double py = (0.5 - clip[1] / clip[3] * 0.5) * w.Panel1->height();
+    return {int(std::lround(px)), int(std::lround(py))};
+}
