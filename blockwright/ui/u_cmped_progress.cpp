@@ -20,7 +20,23 @@ int64_t NowMs()
     return clock.elapsed();
 }
 
+std::function<void(TProgressPass)>& PassHook()
+{
+    static std::function<void(TProgressPass)> hook;
+    return hook;
+}
+
+void BeforePass(TProgressPass pass)
+{
+    if (PassHook()) PassHook()(pass);
+}
+
 }  // namespace
+
+void SetProgressPassHook(std::function<void(TProgressPass)> hook)
+{
+    PassHook() = std::move(hook);
+}
 
 TEditorProgress::TEditorProgress(QWidget* owner, const QString& caption)
     : dialog_(std::make_unique<QProgressDialog>(caption, QString(), 0, 1000, owner)),
@@ -35,6 +51,7 @@ TEditorProgress::TEditorProgress(QWidget* owner, const QString& caption)
 
 TEditorProgress::~TEditorProgress()
 {
+    BeforePass(TProgressPass::End);
     ProcessEventsDroppingInput();  // what arrived since the last step
     // A shown progress window takes the keyboard, though its activation may still be on its way. Without a
     // window manager nothing hands the keyboard back to the window the work belongs to, and the user's
@@ -53,7 +70,9 @@ void TEditorProgress::Step(int64_t done, int64_t total)
     // The modality keeps input from the owner only once the window shows (and a shown progress dialog
     // processes events in setValue itself): the user's input is dropped here in every case.
     const TInputDrop drop;
+    BeforePass(TProgressPass::Window);
     dialog_->setValue(value);
+    BeforePass(TProgressPass::Step);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -12,6 +12,13 @@
 class QProgressDialog;
 class QWidget;
 
+// The passes of the event loop that long work makes: in each step the progress window's own (inside
+// setting its value, once the window shows) and then the step's, and a last one as the work ends.
+enum class TProgressPass { Window, Step, End };
+// Runs right before each of those passes (nothing by default): tests make the user's input there, to be
+// taken by that pass.
+void SetProgressPassHook(std::function<void(TProgressPass)> hook);
+
 class TEditorProgress {
 public:
     TEditorProgress(QWidget* owner, const QString& caption);

@@ -165,6 +165,14 @@ bool TXInput::Sync(QWidget& window)
     return AwaitMark(window, QEventLoop::ExcludeUserInputEvents);
 }
 
+bool TXInput::Queue(QWidget& window)
+{
+    if (!Sync(window)) return false;
+    // Held-back input is taken only when the window system's source of the event loop wakes.
+    QAbstractEventDispatcher::instance()->wakeUp();
+    return true;
+}
+
 bool TXInput::Deliver(QWidget& window)
 {
     if (!AwaitMark(window, QEventLoop::AllEvents)) return false;

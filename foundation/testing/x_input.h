@@ -50,6 +50,9 @@ public:
     // input waits in the program's queue). False after 10 s. Qt takes input held back this way only
     // when a later X event arrives.
     bool Sync(QWidget& window);
+    // Sync, and the program's next pass of the event loop then takes what is held back: the input sent so
+    // far reaches the program's objects in that pass, whenever it comes.
+    bool Queue(QWidget& window);
     // Waits the same way processing every event, so that the input sent so far, and any held back
     // before, has been handled by the program.
     bool Deliver(QWidget& window);

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
@@ -225,14 +226,32 @@ TEST(Minimap, RedrawAndFactor)
     EXPECT_EQ(w.radar->size(), QSize(2, 2));
 }
 
+// The width a label draws its text in, as QLabel lays it out: its contents less the margins, and less the
+// indent on each side its text is aligned to (a framed label without an indent of its own indents by half
+// an "x", less the margin). A text wider than this is clipped, its end (an ellipsis too) cut off.
+int DrawingRoom(const QLabel* panel)
+{
+    int indent = panel->indent();
+    if (indent < 0 && panel->frameWidth() > 0)
+        indent = panel->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - panel->margin();
+    const Qt::Alignment align = QStyle::visualAlignment(panel->layoutDirection(), panel->alignment());
+    const int sides = (align & Qt::AlignLeft ? 1 : 0) + (align & Qt::AlignRight ? 1 : 0);
+    return panel->contentsRect().width() - 2 * panel->margin() - std::max(indent, 0) * sides;
+}
+
+bool Fits(const QLabel* panel, const QString& text)
+{
+    return panel->fontMetrics().horizontalAdvance(text) <= DrawingRoom(panel);
+}
+
 // The panel shows text whole, within its room.
 bool ShowsWhole(const QLabel* panel, const QString& text)
 {
-    return panel->text() == text &&
-           panel->fontMetrics().horizontalAdvance(text) <= panel->contentsRect().width() - 2 * panel->margin();
+    return panel->text() == text && Fits(panel, text);
 }
 
-// Every panel lies in the bar, the bar in the window, and no panel over another.
+// Every panel lies in the bar, the bar in the window, no panel over another, and what each shows (a cut
+// text with its ellipsis) is drawn whole within its room.
 void ExpectPanelsSideBySide(const Twnd_cmped& w)
 {
     EXPECT_TRUE(w.rect().contains(w.statusBar()->geometry()));
@@ -240,6 +259,8 @@ void ExpectPanelsSideBySide(const Twnd_cmped& w)
     for (size_t i = 0; i < w.editor_status_bar.size(); ++i) {
         const QRect panel = w.editor_status_bar[i]->geometry();
         EXPECT_TRUE(bar.contains(panel)) << i;
+        EXPECT_TRUE(Fits(w.editor_status_bar[i], w.editor_status_bar[i]->text()))
+            << i << ": " << w.editor_status_bar[i]->text().toStdString() << " in " << DrawingRoom(w.editor_status_bar[i]);
         for (size_t j = i + 1; j < w.editor_status_bar.size(); ++j)
             EXPECT_FALSE(panel.intersects(w.editor_status_bar[j]->geometry())) << i << " and " << j;
     }
@@ -265,9 +286,6 @@ TEST(StatusBar, MouseClipboardAndCachePanels)
     Twnd_cmped& w = p.main;
     // Each panel is wide enough for every text it shows at the window's font, whatever the value: each
     // unit of the clipboard's size at its widest, a camera far out over a large map.
-    const auto fits = [](const QLabel* panel, const QString& text) {
-        return panel->fontMetrics().horizontalAdvance(text) <= panel->contentsRect().width() - 2 * panel->margin();
-    };
     const std::pair<int, QString> texts[] = {
         {0, QStringLiteral("Camera: 4095.50 -4095.50 -1000.00")}, {1, QStringLiteral("4095 4095 8")},
         {2, QStringLiteral("4095 4095 8")}, {3, QStringLiteral("1000 FPS")}, {4, QStringLiteral("Clipboard: empty")},
@@ -275,7 +293,7 @@ TEST(StatusBar, MouseClipboardAndCachePanels)
         {4, QStringLiteral("clipb. size: 888.88 Mb")}, {4, QStringLiteral("clipb. size: 9.22 Eb")},
         {5, QStringLiteral("-4095.500, -4095.500, -8.500")}, {5, QStringLiteral("Out of world")}};
     for (const auto& [panel, text] : texts)
-        EXPECT_TRUE(fits(w.editor_status_bar[size_t(panel)], text)) << panel << ": " << text.toStdString();
+        EXPECT_TRUE(Fits(w.editor_status_bar[size_t(panel)], text)) << panel << ": " << text.toStdString();
     // Side by side in the window as it starts, none over another.
     w.updatestatusbar();
     QCoreApplication::processEvents();
@@ -304,6 +322,7 @@ TEST(StatusBar, MouseClipboardAndCachePanels)
     const QString shown = w.editor_status_bar[6]->text();
     EXPECT_TRUE(shown == text || (shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1))))
         << shown.toStdString();
+    EXPECT_TRUE(Fits(w.editor_status_bar[6], shown)) << shown.toStdString();
     EXPECT_EQ(w.editor_status_bar[6]->toolTip(), QString::fromStdU16String(a + u"\n" + b));
 }
 
@@ -327,7 +346,6 @@ TEST(StatusBar, CacheFilesPushNoPanelOverAnother)
 
     ExpectPanelsSideBySide(w);
     const QLabel* panel = w.editor_status_bar[6];
-    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
     for (const std::u16string& name : names) {
         const QString file = QString::fromStdU16String(name);
         EXPECT_TRUE(panel->toolTip().contains(file)) << file.toStdString();
@@ -382,10 +400,22 @@ TEST(StatusBar, AtEveryWidthTheWindowAllowsNoPanelOverlapsAnother)
     w.resize(1, w.height());
     QCoreApplication::processEvents();
     EXPECT_EQ(w.width(), narrowest);
-    ExpectPanelsSideBySide(w);
-    for (const auto& [panel, whole] : {std::pair{w.editor_status_bar[0], camera}, std::pair{w.editor_status_bar[1], start}}) {
-        EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << panel->text().toStdString();
-        EXPECT_EQ(panel->toolTip().toStdString(), whole.toStdString());
+    const std::pair<QLabel*, QString> wide[] = {{w.editor_status_bar[0], camera}, {w.editor_status_bar[1], start}};
+    for (const auto& [panel, whole] : wide) EXPECT_TRUE(panel->text().endsWith(QChar(0x2026))) << panel->text().toStdString();
+    // Widened 5 pixels at a time until both show whole: at each width on the way, each shows the start of
+    // its text that its room holds and the ellipsis, drawn whole, or its whole text.
+    for (int width = narrowest; !ShowsWhole(wide[0].first, camera) || !ShowsWhole(wide[1].first, start); width += 5) {
+        SCOPED_TRACE(width);
+        ASSERT_LE(width, 1280);
+        w.resize(width, w.height());
+        QCoreApplication::processEvents();
+        ExpectPanelsSideBySide(w);
+        for (const auto& [panel, whole] : wide) {
+            const QString shown = panel->text();
+            EXPECT_TRUE(shown == whole || (shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1))))
+                << shown.toStdString();
+            EXPECT_EQ(panel->toolTip().toStdString(), shown == whole ? std::string() : whole.toStdString());
+        }
     }
     w.resize(1280, w.height());
     QCoreApplication::processEvents();

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "../../../foundation/tests/core/support/cd32_fixtures.h"
 #include "GL_Lib.h"
@@ -1355,36 +1357,53 @@ std::array<int32_t, 6> SelectionOf(const TMapViewState& view)
     return {view.SelStartX, view.SelStartY, view.SelStartZ, view.SelEndX, view.SelEndY, view.SelEndZ};
 }
 
-// Makes the user's input as soon as the progress window of a slow open shows: Delete, and a click on
-// the view beside the progress window.
-struct InputWhileProgressShows : QObject {
+// Makes the user's input right before the passes of the event loop of long work that `make` chooses (it
+// returns whether it made any), queued so that the pass takes it, and notes the passes in which the
+// program took a key or button press from the window system: a test then knows that each input met the
+// pass it was made for, whatever the machine's load.
+struct InputAtPasses : QAbstractNativeEventFilter {
     TXInput& x;
-    Twnd_cmped& w;
-    bool inputQueued = false;
-    InputWhileProgressShows(TXInput& input, Twnd_cmped& window) : x(input), w(window) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
+    QWidget& window;
+    std::function<bool(TProgressPass)> make;
+    int pass = 0;  // passes begun; -1 once the work has ended
+    std::set<int> made, taken;
+    std::vector<TProgressPass> madeBefore;  // the kinds of pass input was made for, in order
+
+    InputAtPasses(TXInput& input, QWidget& w, std::function<bool(TProgressPass)> chooser)
+        : x(input), window(w), make(std::move(chooser))
     {
-        auto* progress = qobject_cast<QProgressDialog*>(watched);
-        if (event->type() != QEvent::Show || progress == nullptr || inputQueued) return false;
-        const QRect covered = progress->frameGeometry().adjusted(-10, -10, 10, 10);
-        const int width = w.Panel1->width(), height = w.Panel1->height();
-        for (const QPoint at : {QPoint(width / 4, height / 4), QPoint(3 * width / 4, height / 4),
-                                QPoint(width / 4, 3 * height / 4), QPoint(3 * width / 4, 3 * height / 4)}) {
-            const QPoint global = w.Panel1->mapToGlobal(at);
-            if (covered.contains(global)) continue;
-            x.KeyClick(Qt::Key_Delete);
-            x.Click(global);
-            inputQueued = x.Sync(w);
-            // The work goes on a while, as a slow one does: the window's own X events come meanwhile,
-            // after which Qt hands on the input held back by the wait above.
-            QTimer::singleShot(0, [] { QTest::qSleep(200); });
-            break;
-        }
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        SetProgressPassHook([this](TProgressPass kind) {
+            ++pass;
+            if (!make(kind)) return;
+            made.insert(pass);
+            madeBefore.push_back(kind);
+            EXPECT_TRUE(x.Queue(window));
+        });
+    }
+    ~InputAtPasses() override
+    {
+        SetProgressPassHook({});
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    // A press taken from here on met no pass of the work.
+    void Ended() { pass = -1; }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (x.InputOf(type, message) != TXInput::Input::Other) taken.insert(pass);
         return false;
     }
 };
 
-// Keys and clicks made while a slow open runs are dropped: none of them acts once the open has ended.
+// The shown progress window of long work, if any.
+const QProgressDialog* ShownProgress(const QWidget& w)
+{
+    const auto* progress = w.findChild<QProgressDialog*>();
+    return progress != nullptr && progress->isVisible() ? progress : nullptr;
+}
+
+// Keys and clicks made while a slow open runs, at each step's pass of the event loop once its progress
+// window shows and as the work ends, are dropped: none of them acts once the open has ended.
 TEST_F(World, InputDuringASlowOpenIsDroppedNotReplayed)
 {
     TXInput x;
@@ -1397,8 +1416,28 @@ TEST_F(World, InputDuringASlowOpenIsDroppedNotReplayed)
     Program p;
     Twnd_cmped& w = p.main;
     Activate(w);
-    InputWhileProgressShows watch(x, w);
-    qApp->installEventFilter(&watch);
+    TPlexburyCubeMap file;
+    TMapViewState fileView;
+    file.LoadFromFile((tmp.path() / "town.cmp").u16string(), fileView);
+    // A click on the view beside the progress window, which would select a cell, and Delete, which would
+    // empty it.
+    InputAtPasses input(x, w, [&](TProgressPass pass) {
+        const QProgressDialog* progress = ShownProgress(w);
+        // (The window's own pass runs only when the value it shows changes.)
+        if (progress == nullptr || pass == TProgressPass::Window) return false;
+        const QRect covered = progress->frameGeometry().adjusted(-10, -10, 10, 10);
+        const int width = w.Panel1->width(), height = w.Panel1->height();
+        for (const QPoint at : {QPoint(width / 4, height / 4), QPoint(3 * width / 4, height / 4),
+                                QPoint(width / 4, 3 * height / 4), QPoint(3 * width / 4, 3 * height / 4)}) {
+            const QPoint global = w.Panel1->mapToGlobal(at);
+            if (covered.contains(global)) continue;
+            x.Click(global);
+            x.KeyClick(Qt::Key_Delete);
+            return true;
+        }
+        ADD_FAILURE() << "the progress window covers the view";
+        return false;
+    });
     // The work stalls at its first step, long enough for its progress window to show at the next.
     bool stalledInTheWork = false;
     QTimer::singleShot(0, [&] {
@@ -1407,22 +1446,22 @@ TEST_F(World, InputDuringASlowOpenIsDroppedNotReplayed)
     });
     dialogs.AnswerOpenFile((tmp.path() / "town.cmp").u16string());
     ActionOf(w.File1, "Open")->trigger();
-    qApp->removeEventFilter(&watch);
+    input.Ended();
     ASSERT_EQ(fs::path(w.Map.FileName), tmp.path() / "town.cmp");
     ASSERT_TRUE(stalledInTheWork);
-    ASSERT_TRUE(watch.inputQueued);
     ASSERT_EQ(w.ObjectTypeList.size(), 2u);
+    // Input was made, each taken in the pass it was made for.
+    ASSERT_FALSE(input.made.empty());
+    EXPECT_EQ(input.taken, input.made);
 
-    const TCityMapGrid grid = w.Map.Grid;
-    const TMapViewState view = w.Editor.View;
     // A key pressed after the open is handled after everything held back from before it.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     ASSERT_EQ(w.Editor.Flags.OverlayMode, 0);
     x.KeyClick(Qt::Key_2);
     ASSERT_TRUE(x.Deliver(w));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Editor.Flags.OverlayMode == 1; }));
-    EXPECT_EQ(w.Map.Grid, grid);
-    EXPECT_EQ(SelectionOf(w.Editor.View), SelectionOf(view));
+    EXPECT_TRUE(w.Map.Grid == file.Grid);  // (not EXPECT_EQ: it would print every cell)
+    EXPECT_EQ(SelectionOf(w.Editor.View), SelectionOf(fileView));
     EXPECT_FALSE(w.MapModified);
     EXPECT_FALSE(w.Undo1->isEnabled());
 }
@@ -1543,14 +1582,18 @@ TEST_F(World, InputAfterTheLastStepOfLongWorkIsDroppedAsItEnds)
     const TCityMapGrid grid = w.Map.Grid;
     const TMapViewState view = w.Editor.View;
     {
-        const PressesTaken taken(x, w);
+        InputAtPasses input(x, w, [&](TProgressPass pass) {
+            if (pass != TProgressPass::End) return false;
+            DeleteAndClickTheView(x, w);
+            return true;
+        });
         {
             TEditorProgress progress(&w, QStringLiteral("Working"));
             progress.Step(1, 2);
-            DeleteAndClickTheView(x, w);
-            x.Flush();
         }
-        EXPECT_TRUE(taken.key && taken.button);
+        input.Ended();
+        ASSERT_EQ(input.madeBefore, std::vector{TProgressPass::End});
+        EXPECT_EQ(input.taken, input.made);
     }
     ASSERT_TRUE(x.Deliver(w));  // anything still waiting is handled now
     ExpectNoEdit(w, grid, view);
@@ -1558,8 +1601,9 @@ TEST_F(World, InputAfterTheLastStepOfLongWorkIsDroppedAsItEnds)
 
 // The settings and animation windows are top-level windows of their own, which the window-modal progress
 // window of long work (an open) does not block: a click on one of them after the progress window showed,
-// which the progress window's own pass of the event loop takes at the work's next step, is dropped too.
-// Here the animation window's "New Anim", which would add an animation to the map being opened.
+// at each pass of the event loop (the window's own inside a step, the step's after it, and as the work
+// ends), is dropped too. Here the animation window's "New Anim", which would add an animation to the map
+// being opened.
 TEST_F(World, InputToASideWindowDuringLongWorkIsDropped)
 {
     LongWork work;
@@ -1574,19 +1618,26 @@ TEST_F(World, InputToASideWindowDuringLongWorkIsDropped)
     Activate(w);
     QCoreApplication::processEvents();
     const size_t animations = w.Map.TileAnimations.size();
+    const QPoint add = p.anim.btn_addanim->mapToGlobal(p.anim.btn_addanim->rect().center());
     {
-        const PressesTaken taken(x, w);
-        TEditorProgress progress(&w, QStringLiteral("Reading game data"));
-        QTest::qSleep(400);  // past the time after which the progress window shows
-        progress.Step(1, 3);
-        const auto* shown = w.findChild<QProgressDialog*>();
-        ASSERT_TRUE(shown != nullptr && shown->isVisible());
-        const QPoint add = p.anim.btn_addanim->mapToGlobal(p.anim.btn_addanim->rect().center());
-        ASSERT_FALSE(shown->frameGeometry().adjusted(-10, -10, 10, 10).contains(add));
-        x.Click(add);
-        x.Flush();  // the click waits for the work's next step
-        progress.Step(2, 3);
-        EXPECT_TRUE(taken.button && taken.withProgressShown);
+        InputAtPasses input(x, w, [&](TProgressPass) {
+            const QProgressDialog* progress = ShownProgress(w);
+            if (progress == nullptr) return false;
+            EXPECT_FALSE(progress->frameGeometry().adjusted(-10, -10, 10, 10).contains(add));
+            x.Click(add);
+            return true;
+        });
+        {
+            TEditorProgress progress(&w, QStringLiteral("Reading game data"));
+            QTest::qSleep(400);  // past the time after which the progress window shows
+            progress.Step(1, 3);  // it shows: a click at the step's pass after it
+            QTest::qSleep(40);    // past the least time between two steps' repaints
+            progress.Step(2, 3);  // a click at the window's pass, one at the step's
+        }  // and one as the work ends
+        input.Ended();
+        ASSERT_EQ(input.madeBefore, (std::vector{TProgressPass::Step, TProgressPass::Window, TProgressPass::Step,
+                                                 TProgressPass::End}));
+        EXPECT_EQ(input.taken, input.made);
     }
     ASSERT_TRUE(x.Deliver(w));  // anything still waiting is handled now
     EXPECT_EQ(w.Map.TileAnimations.size(), animations);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "sys_file.h"
@@ -117,6 +118,22 @@ TEST(Preview, OverlayPlan)
     EXPECT_TRUE(OverlayPlan(m, {1, 0, 0, 0}).empty());
 }
 
+// A figure as text, its coordinates to three decimals: "Marker red 1 (0.500 -0.250)".
+std::string Described(const TFigure& f)
+{
+    static const char* kinds[] = {"Marker", "WheelMarker", "Line", "LineLoop"};
+    const char* colour = f.Colour == FigureRed ? "red" : f.Colour == FigureWhite ? "white" : f.Colour == FigureBlue ? "blue" : "?";
+    std::string text = std::string(kinds[int(f.Kind)]) + " " + colour + " " + std::to_string(int(f.LineWidth));
+    char point[64];
+    for (const Vector2& p : f.Points) {
+        std::snprintf(point, sizeof point, " (%.3f %.3f)", double(p.x), double(p.y));
+        text += point;
+    }
+    return text;
+}
+
+// Every dummy is drawn once, in list order, the selected one last and red over the others (white); a
+// selection outside the list selects none. The last dummy draws something, so that its selection shows.
 TEST(Preview, DummyFigures)
 {
     std::vector<Tdummy> d(6);
@@ -131,33 +148,41 @@ TEST(Preview, DummyFigures)
     d[3].Type = DummyRearWheel;
     d[3].X = -0.75f;
     d[3].Y = 1;
-    d[4].Type = DummyPhysicsShape;
-    d[4].X = 9;
-    d[4].Points = {{1, 2}, {-1, 2}, {0, -3}};
-    d[5].Type = DummyPhysicsShape;  // no points: nothing
-
-    const std::vector<TFigure> f = DummyFigures(d, 3);
-    ASSERT_EQ(f.size(), 11u);
-    const auto at = [](const TFigure& fig, size_t k) { return fig.Points.at(k); };
-    EXPECT_EQ(f[0].Kind, TFigureKind::Marker);
-    EXPECT_EQ(at(f[0], 0), (Vector2{0.5f, -0.25f}));
-    EXPECT_EQ(f[0].Colour, FigureWhite);
-    EXPECT_EQ(f[1].Colour, FigureBlue);
-    EXPECT_FLOAT_EQ(at(f[1], 0).x, 0.3f);
-    EXPECT_EQ(f[2].Kind, TFigureKind::Line);
-    EXPECT_FLOAT_EQ(at(f[4], 0).x, -0.2f);  // seat of dummy 1
-    EXPECT_EQ(f[6].Kind, TFigureKind::Marker);  // dummy 2
-    EXPECT_EQ(at(f[6], 0), (Vector2{-0.5f, 0}));
-    EXPECT_EQ(f[7].Kind, TFigureKind::LineLoop);
-    EXPECT_EQ(f[7].Points, (std::vector<Vector2>{{1, -2}, {-1, -2}, {0, 3}}));
-    // The selected dummy comes last, over the others.
-    EXPECT_EQ(f[8].Kind, TFigureKind::WheelMarker);
-    EXPECT_EQ(f[8].Colour, FigureRed);
-    EXPECT_EQ(at(f[8], 0), (Vector2{0.75f, -1}));
-    EXPECT_EQ(at(f[9], 0), (Vector2{-0.75f, -1}));
-    EXPECT_EQ(f[10].LineWidth, 2);
-    EXPECT_EQ(f[10].Colour, FigureBlue);
-    EXPECT_EQ(DummyFigures(d, 99).size(), 11u);  // a selection past the list: every dummy, once
+    d[4].Type = DummyPhysicsShape;  // no points: nothing
+    d[5].Type = DummyPhysicsShape;
+    d[5].X = 9;  // not used
+    d[5].Points = {{1, 2}, {-1, 2}, {0, -3}};
+    // Each dummy's figures, its own colour given.
+    const auto figures = [](size_t i, const std::string& c) -> std::vector<std::string> {
+        switch (i) {
+        case 0: return {"Marker " + c + " 1 (0.500 -0.250)", "Marker blue 1 (0.300 -0.250)",
+                        "Line blue 1 (0.500 -0.250) (0.300 -0.250)"};
+        case 1: return {"Marker " + c + " 1 (0.000 -0.000)", "Marker blue 1 (-0.200 -0.000)",
+                        "Line blue 1 (0.000 -0.000) (-0.200 -0.000)"};
+        case 2: return {"Marker " + c + " 1 (-0.500 -0.000)"};
+        case 3: return {"WheelMarker " + c + " 1 (0.750 -1.000)", "WheelMarker " + c + " 1 (-0.750 -1.000)",
+                        "Line blue 2 (0.750 -1.000) (-0.750 -1.000)"};
+        case 4: return {};
+        default: return {"LineLoop " + c + " 1 (1.000 -2.000) (-1.000 -2.000) (0.000 3.000)"};
+        }
+    };
+    struct Case {
+        const char* name;
+        int selected;
+    };
+    for (const Case& c : {Case{"first", 0}, Case{"middle", 3}, Case{"last", 5}, Case{"none", -1},
+                          Case{"just past the list", 6}, Case{"far past the list", 99}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < d.size(); ++i)
+            if (int(i) != c.selected)
+                for (const std::string& f : figures(i, "white")) expected.push_back(f);
+        if (c.selected >= 0 && size_t(c.selected) < d.size())
+            for (const std::string& f : figures(size_t(c.selected), "red")) expected.push_back(f);
+        std::vector<std::string> drawn;
+        for (const TFigure& f : DummyFigures(d, c.selected)) drawn.push_back(Described(f));
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 TEST(Preview, StartFileKind)

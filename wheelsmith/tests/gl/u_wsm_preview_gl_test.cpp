@@ -130,10 +130,21 @@ TEST_F(PreviewGLTest, FrameShowsSpriteBackgroundAndDummies)
     EXPECT_EQ((std::array<uint8_t, 3>{sprite[0], sprite[1], sprite[2]}), (std::array<uint8_t, 3>{0x20, 0xC0, 0x40}));
     const auto floor = AtWorld(0.45, 0.45);
     EXPECT_EQ((std::array<uint8_t, 3>{floor[0], floor[1], floor[2]}), (std::array<uint8_t, 3>{0x30, 0x50, 0xA0}));
-    EXPECT_TRUE(ColourNear(0.40, 0.25, {255, 0, 0}));
-    EXPECT_FALSE(ColourNear(0.40, 0.25, {255, 255, 255}));
-    EXPECT_TRUE(ColourNear(0.10, 0.15, {255, 255, 255}));
+    // The selected dummy red, the other white: the first or the last selected, or none.
+    const std::pair<double, double> places[] = {{0.40, 0.25}, {0.10, 0.15}};
+    for (const int selected : {0, 1, -1}) {
+        SCOPED_TRACE(selected);
+        in.Selected = selected;
+        ctx.MakeCurrent();
+        preview.DrawScene(state, model, in);
+        for (int i = 0; i < 2; ++i) {
+            const auto [x, y] = places[i];
+            EXPECT_EQ(ColourNear(x, y, {255, 0, 0}), i == selected) << i;
+            EXPECT_EQ(ColourNear(x, y, {255, 255, 255}), i != selected) << i;
+        }
+    }
 
+    in.Selected = 0;
     in.ShowDummies = false;
     ctx.MakeCurrent();
     preview.DrawScene(state, model, in);
