@@ -78,6 +78,8 @@ void Twnd_cmped::RebuildMRUList()
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         MRU1->addAction(caption, this, [this, name] { MRUItemClick(name); });
     }
+    // An empty submenu pops up as nothing, and one hovered while empty may not open again in the run.
+    if (RecentFiles.empty()) MRU1->addAction(QStringLiteral("(none)"))->setEnabled(false);
 }
 
 void Twnd_cmped::MRUItemClick(const std::u16string& name)

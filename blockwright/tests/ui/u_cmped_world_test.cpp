@@ -284,6 +284,68 @@ TEST_F(World, RecentFilesOpenAndAFailedOpenChangesNothing)
     EXPECT_EQ(fs::path(w.RecentFiles.front()), folder / "town.cmp");
 }
 
+// A first start without a map: File > Recent files says it holds nothing and cannot be opened, and the
+// maps opened later show in it in the same run, reached by the pointer as a user reaches them.
+TEST_F(World, AnEmptyRecentFilesMenuSaysSoAndShowsTheMapsOpenedLater)
+{
+    ScriptedDialogs dialogs;
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    const fs::path commandLine = EditorEnvironment::Folder() / "town.cmp";
+    fs::rename(commandLine, EditorEnvironment::Folder() / "away.cmp");  // nothing to open at start
+    std::optional<Program> p;
+    p.emplace();
+    fs::rename(EditorEnvironment::Folder() / "away.cmp", commandLine);
+    Twnd_cmped& w = p->main;
+    ASSERT_TRUE(w.RecentFiles.empty());
+    Activate(w);
+
+    // The pointer on File, then resting on Recent files.
+    const auto hoverRecentFiles = [&] {
+        x.Click(w.menuBar()->mapToGlobal(w.menuBar()->actionGeometry(w.File1->menuAction()).center()));
+        EXPECT_TRUE(x.Deliver(w));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.File1->isVisible(); }));
+        x.MoveTo(w.File1->mapToGlobal(w.File1->actionGeometry(w.MRU1->menuAction()).center()));
+        EXPECT_TRUE(x.Deliver(w));
+    };
+    const auto closeMenus = [&] {
+        while (QApplication::activePopupWidget() != nullptr) {
+            x.KeyClick(Qt::Key_Escape);
+            EXPECT_TRUE(x.Deliver(w));
+        }
+    };
+    const auto shown = [&] {
+        QStringList items;
+        for (QAction* item : w.MRU1->actions()) items.push_back(item->text() + (item->isEnabled() ? "" : " (disabled)"));
+        return items;
+    };
+    hoverRecentFiles();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MRU1->isVisible(); }));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("(none) (disabled)")});
+    if (QAction* none = w.MRU1->actions().value(0)) {  // what it shows cannot be chosen
+        x.Click(w.MRU1->mapToGlobal(w.MRU1->actionGeometry(none).center()));
+        EXPECT_TRUE(x.Deliver(w));
+    }
+    closeMenus();
+    EXPECT_FALSE(w.Map.Loaded);
+
+    TempFolder maps;
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(maps / folder);
+        WriteTown(maps / folder);
+        ASSERT_TRUE(w.loadmap((maps / folder / "town.cmp").u16string()));
+    }
+    Activate(w);
+    hoverRecentFiles();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MRU1->isVisible(); }));
+    EXPECT_EQ(shown(), (QStringList{QString::fromStdU16String((maps / "b" / "town.cmp").u16string()),
+                                    QString::fromStdU16String((maps / "a" / "town.cmp").u16string())}));
+    x.Click(w.MRU1->mapToGlobal(w.MRU1->actionGeometry(w.MRU1->actions().value(1)).center()));
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::path(w.Map.FileName) == maps / "a" / "town.cmp"; }));
+    closeMenus();
+}
+
 // A first start in the user's own configuration folder: the windows' creation reads the recent files
 // and the default tiles and makes nothing; the first map opened stores the list and so makes the file.
 TEST_F(World, AFirstStartMakesNoConfigurationUntilAMapIsOpened)
