@@ -5,6 +5,7 @@
 #include "SQLite3Wrap.h"
 #include "sys_dialogs.h"
 #include "sys_format.h"
+#include "sysedit.h"
 #include "u_cmped.h"
 
 std::filesystem::path ConfigurationFile()
@@ -46,7 +47,10 @@ void Twnd_cmped::SaveMRUList()
         ::SaveMRUList(ConfigurationFile(), RecentFiles);
     } catch (const std::exception& e) {
         ReportConfigurationError(e);
+        return;
     }
+    // The file could be written: default tiles picked while it could not go with the names.
+    if (wnd_options != nullptr) wnd_options->StorePickedTiles();
 }
 
 void Twnd_cmped::AddToMruList(const std::u16string& name)

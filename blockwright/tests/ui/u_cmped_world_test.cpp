@@ -445,13 +445,18 @@ TEST_F(World, AStoreCutOffByACrashIsRecoveredAtStart)
 }
 
 // One that cannot be written is said once, with when the list comes back, and left alone; every map
-// opened meanwhile is kept, above the stored list, by the first store that can write it.
+// opened meanwhile is kept, above the stored list, by the first store that can write it. Default tiles
+// picked meanwhile are kept for the run over the stored ones, said once to be not yet stored, and stored
+// with that same store, or at the end of the run.
 TEST_F(World, ACutOffConfigurationThatCannotBeWrittenComesBackWithEveryNameOfTheRun)
 {
     ScriptedDialogs dialogs;
     const fs::path file = config.path() / "configuration.sqlite3";
     WriteConfigurationCutOffInAStore(file);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto writable = [&](bool can) {
+        fs::permissions(file, fs::perms::owner_write, can ? fs::perm_options::add : fs::perm_options::remove);
+    };
+    writable(false);
     const std::vector<uint8_t> before = LoadBytesFromFile(file, AnyFileCap);
     TempFolder maps;
     for (const char* folder : {"a", "b", "c"}) {
@@ -463,28 +468,62 @@ TEST_F(World, ACutOffConfigurationThatCannotBeWrittenComesBackWithEveryNameOfThe
     dialogs.AnswerMessage(DialogButton::Ok);
     Program p;
     Twnd_cmped& w = p.main;
+    // The settings window as the program reaches it.
+    struct Reached {
+        explicit Reached(Program& p) { wnd_cmped = &p.main, wnd_options = &p.options; }
+        ~Reached() { wnd_cmped = nullptr, wnd_options = nullptr; }
+    } reached(p);
     ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
     const std::u16string said = dialogs.MessageTexts()[0];
     EXPECT_NE(said.find(file.u16string()), std::u16string::npos);
     EXPECT_NE(said.find(u"They come back once the file can be written."), std::u16string::npos);
+
+    // Tiles picked in the settings window, by the keyboard as a user picks them, and the window closed.
+    const auto pickNext = [&](QComboBox* box) {
+        p.options.show();
+        p.options.PageControl1->setCurrentIndex(0);  // "Default tiles"
+        p.options.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p.options));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_TRUE(p.options.close());
+    };
+    dialogs.AnswerMessage(DialogButton::Ok);
+    pickNext(p.options.box_road);
+    ASSERT_EQ(dialogs.MessageTexts().size(), 2u);  // said when picked, once
+    EXPECT_NE(dialogs.MessageTexts()[1].find(u"not yet stored"), std::u16string::npos);
+    pickNext(p.options.box_field);
+    EXPECT_EQ(p.options.RememberedTiles, (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));
+
     ASSERT_TRUE(w.loadmap(town("a")));
     ASSERT_TRUE(w.loadmap(town("b")));
-    EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_EQ(dialogs.MessageTexts().size(), 2u);
     EXPECT_TRUE(LoadBytesFromFile(file, AnyFileCap) == before);
     EXPECT_TRUE(fs::exists(file.string() + "-journal"));
 
-    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    writable(true);
     ASSERT_TRUE(w.loadmap(town("c")));
     const TRecentFiles expected{town("c"), town("b"), town("a"), (EditorEnvironment::Folder() / "town.cmp").u16string(),
                                 u"/kept.cmp"};
     EXPECT_EQ(w.RecentFiles, expected);
     EXPECT_EQ(RecentFilesMenu(w), expected);
     EXPECT_EQ(LoadMRUList(file), expected);
-    p.options.show();
-    EXPECT_EQ(p.options.RememberedTiles[0], 7);
+    EXPECT_EQ(LoadDefaultTiles(file), (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));  // with the names' store
+    p.options.show();  // the stored tiles are not read over the picks
+    EXPECT_EQ(p.options.RememberedTiles, (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(p.options.box_road->currentIndex(), 1);
     p.options.close();
-    EXPECT_EQ(LoadDefaultTiles(file)[0], 7);
-    EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_EQ(LoadDefaultTiles(file), (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));
+
+    // Read-only again: a pick is kept, closing the window cannot store it, the end of the run does once
+    // the file can be written. Nothing more is said.
+    writable(false);
+    pickNext(p.options.box_wall);
+    EXPECT_EQ(LoadDefaultTiles(file), (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));
+    writable(true);
+    p.options.ProgramEnds();
+    EXPECT_EQ(LoadDefaultTiles(file), (TDefaultTileNumbers{1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(dialogs.MessageTexts().size(), 2u);
 }
 
 TEST_F(World, ReloadGL2DChangesThePicturesOnly)
