@@ -200,18 +200,31 @@ void TTemplateMappings::Seen(int32_t index, const TBlockGeometryTemplate& t)
     for (size_t side = 0; side < faces.size(); ++side) Note(faces[side], t.Faces[side]);
 }
 
-void TTemplateMappings::VertexLinesTyped(int32_t index, int32_t side, T3DFace& face,
-                                         const std::vector<std::u16string_view>& lines)
+template <class Resize>
+void TTemplateMappings::Resized(int32_t index, int32_t side, T3DFace& face, Resize resize)
 {
     TFaceMemory& memory = templates_[index][size_t(side)];
     Note(memory, face);
-    ApplyVertexLines(face, lines);
+    resize(face);
     Note(memory, face);  // indices never held before keep the zeros they came with
     for (size_t j = 0; j < face.Vertices.size(); ++j) {
         face.Vertices[j].s = memory[j].s;
         face.Vertices[j].t = memory[j].t;
         face.Vertices[j].r = memory[j].r;
     }
+}
+
+void TTemplateMappings::VertexLinesTyped(int32_t index, int32_t side, T3DFace& face,
+                                         const std::vector<std::u16string_view>& lines)
+{
+    Resized(index, side, face, [&](T3DFace& f) { ApplyVertexLines(f, lines); });
+}
+
+bool TTemplateMappings::QuadTextTyped(int32_t index, int32_t side, T3DFace& face, std::u16string_view text)
+{
+    bool changed = false;
+    Resized(index, side, face, [&](T3DFace& f) { changed = ApplyQuadText(f, text); });
+    return changed;
 }
 
 void TTemplateMappings::TexCoordLinesTyped(int32_t index, int32_t side, T3DFace& face,

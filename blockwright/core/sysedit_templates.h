@@ -65,8 +65,9 @@ struct TRememberedTexCoord {
 // Templates have no undo, and every keystroke in the vertex memo resizes the face, so a retyping passes
 // through shorter faces. For as long as a map is open this remembers, for every face of every template,
 // the texture coordinates of each vertex index the face has held and of each line typed into its UV memo;
-// a vertex that typed or pasted vertex lines bring back takes those of its index. Only typed texture
-// lines and the commands that set a mapping change them: showing faces, focus and windows do not.
+// a vertex that typed or pasted vertex lines or the quad field bring back takes those of its index. Only
+// typed texture lines and the commands that set a mapping change them: showing faces, focus and windows
+// do not.
 class TTemplateMappings {
 public:
     // Another map was opened: nothing of the one before applies.
@@ -77,6 +78,9 @@ public:
     // The vertex memo's lines into the face (ApplyVertexLines); every vertex takes the remembered s, t and
     // r of its index.
     void VertexLinesTyped(int32_t index, int32_t side, T3DFace& face, const std::vector<std::u16string_view>& lines);
+    // The quad field into the face (ApplyQuadText): the vertices it adds lie at 0, 0, 0 and take the
+    // remembered s, t and r of their index, as typed vertex lines do. True when the count changed.
+    bool QuadTextTyped(int32_t index, int32_t side, T3DFace& face, std::u16string_view text);
     // The UV memo's lines into the face (ApplyTexCoordLines), and each line remembered for its index, also
     // the lines beyond the face's vertices (up to 4 * MaxTemplateQuads of them).
     void TexCoordLinesTyped(int32_t index, int32_t side, T3DFace& face, const std::vector<std::u16string_view>& lines);
@@ -89,6 +93,9 @@ public:
 private:
     using TFaceMemory = std::vector<TRememberedTexCoord>;
     static void Note(TFaceMemory& memory, const T3DFace& face);
+    // Resizes the face through resize, then gives every vertex the remembered mapping of its index.
+    template <class Resize>
+    void Resized(int32_t index, int32_t side, T3DFace& face, Resize resize);
     std::map<int32_t, std::array<TFaceMemory, 5>> templates_;  // only the templates the editor touched
 };
 

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -54,10 +55,17 @@ Twnd_options::Twnd_options(QWidget* parent) : QWidget(parent, Qt::Window)
 
 void Twnd_options::FormCreate()
 {
+    ReadStoredTiles();
+}
+
+void Twnd_options::ReadStoredTiles()
+{
     // Reading creates nothing: a fresh installation keeps zeros.
     tilesUnread_ = true;
     try {
-        RememberedTiles = LoadDefaultTiles(ConfigurationFile());
+        const TDefaultTileNumbers stored = LoadDefaultTiles(ConfigurationFile());
+        for (int32_t box = 0; box < DefaultTileBoxCount; ++box)
+            if (!tilesPicked_[box]) RememberedTiles[box] = stored[box];
         tilesUnread_ = false;
     } catch (const std::exception& e) {
         if (wnd_cmped != nullptr) wnd_cmped->ReportConfigurationError(e);
@@ -101,7 +109,7 @@ void Twnd_options::FormShow()
 {
     // A read refused at start (a store cut off by a crash leaves a journal that only a read-write opening
     // rolls back, as the map open's store of the recent files does) is made again before the boxes show.
-    if (tilesUnread_) FormCreate();
+    if (tilesUnread_) ReadStoredTiles();
     ParametersUpdating = true;
     refreshblocklist();
 
@@ -132,18 +140,37 @@ void Twnd_options::closeEvent(QCloseEvent* event)
 
 void Twnd_options::FormClose()
 {
-    if (tilesUnread_) return;  // the stored tiles, never read, are not replaced by the zeros shown instead
+    StoreTiles();
+}
+
+void Twnd_options::StoreTiles()
+{
+    // The stored tiles, never read, are not replaced by the zeros shown instead: they are read first,
+    // under the picks, as the recent files are.
+    if (tilesUnread_) ReadStoredTiles();
+    if (tilesUnread_) return;
     try {
         TSQLite3Database db;
         OpenConfigurationDatabase(db, ConfigurationFile());
         StoreDefaultTiles(db, RememberedTiles);
+        tilesPicked_ = {};
+        tilesStoreFailed_ = false;
     } catch (const std::exception& e) {
+        tilesStoreFailed_ = true;
         // Said once a run, with the recent files' troubles, not at every close.
         if (wnd_cmped != nullptr) wnd_cmped->ReportConfigurationError(e);
     }
 }
 
+void Twnd_options::StorePickedTiles()
+{
+    if (std::find(tilesPicked_.begin(), tilesPicked_.end(), true) != tilesPicked_.end()) StoreTiles();
+}
+
 void Twnd_options::ProgramEnds()
 {
-    if (isVisible()) FormClose();
+    if (isVisible())
+        FormClose();
+    else
+        StorePickedTiles();
 }

@@ -47,8 +47,11 @@ public:
     void FormShow();
     // The user's close: stores the six remembered default tiles.
     void FormClose();
-    // The program ends through the main window: picks made while this window is open are kept too.
+    // The program ends through the main window: picks made while this window is open, and picks not
+    // stored yet, are kept too.
     void ProgramEnds();
+    // Another store of the configuration could write it: picks not stored yet go with it.
+    void StorePickedTiles();
 
     // ---- tile boxes and environment parameters (sysedit_tiles.cpp)
     // The user picked an entry of a tile box.
@@ -148,6 +151,13 @@ private:
     TTileListModel* tilesetTiles_ = nullptr;  // tiles 0 to 127
     TTemplateListModel* templateList_ = nullptr;
     bool shownOnce_ = false;
+    // Reads the stored default tiles; the boxes picked in this run keep their picks.
+    void ReadStoredTiles();
+    // Stores the remembered tiles, the stored ones read first when they could not be read before.
+    void StoreTiles();
+    std::array<bool, DefaultTileBoxCount> tilesPicked_{};  // picked in this run and not stored yet
+    bool tilesStoreFailed_ = false;                         // the last store of the tiles could not write
+    bool tilesUnstoredSaid_ = false;                        // the user was told that picks wait for a store
     QString quadsShown_;                      // the quad count as the face was last shown
     std::vector<QWidget*> templateControls_;  // disabled while no template is shown
     TTemplateMappings mappings_;  // what the faces' texture mappings were, for vertex lines typed back

@@ -361,7 +361,7 @@ void Twnd_options::inp_quadsChange()
     // or a face with a short last group would lose it.
     if (TemplateUpdating || CurrentTemplate() < 0 || inp_quads->text().trimmed() == quadsShown_) return;
     ChangeTemplate([this](TBlockGeometryTemplate& t, int32_t side) {
-        ApplyQuadText(t.Faces[size_t(side)], inp_quads->text().toStdU16String());
+        mappings_.QuadTextTyped(CurrentTemplate(), side, t.Faces[size_t(side)], inp_quads->text().toStdU16String());
     });
     ShowTheBlockFace();
 }

@@ -10,6 +10,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
+#include "sys_dialogs.h"
+#include "sys_file.h"
+#include "sys_format.h"
 #include "sysedit.h"
 #include "sysedit_models.h"
 #include "u_cmped.h"
@@ -120,8 +125,21 @@ void Twnd_options::CreateTilesetPage()
 
 void Twnd_options::box_roadChange(QComboBox* box, int index)
 {
+    bool picked = false;
     for (int32_t k = 0; k < DefaultTileBoxCount; ++k)
-        if (DefaultBoxes[k] == box) RememberedTiles[k] = index;
+        if (DefaultBoxes[k] == box) {
+            RememberedTiles[k] = index;
+            picked = tilesPicked_[k] = true;
+        }
+    // Kept for the run and stored with the first store that can write: the user is told so once.
+    const std::filesystem::path file = ConfigurationFile();
+    if (!picked || tilesUnstoredSaid_ || !(tilesUnread_ || tilesStoreFailed_ || IsReadOnlyFile(file))) return;
+    tilesUnstoredSaid_ = true;
+    CurrentDialogs().Message(DialogKind::Warning, u"",
+                             FormatW(u"The default tiles picked are kept for this run but not yet stored: %s cannot "
+                                     u"be written now. They are stored once it can be.",
+                                     file.u16string()),
+                             {DialogButton::Ok}, DialogButton::Ok);
 }
 
 // ---- environment parameters

@@ -5,6 +5,7 @@
 #include "SQLite3Wrap.h"
 #include "sys_dialogs.h"
 #include "sys_format.h"
+#include "sysedit.h"
 #include "u_cmped.h"
 
 std::filesystem::path ConfigurationFile()
@@ -46,7 +47,10 @@ void Twnd_cmped::SaveMRUList()
         ::SaveMRUList(ConfigurationFile(), RecentFiles);
     } catch (const std::exception& e) {
         ReportConfigurationError(e);
+        return;
     }
+    // The file could be written: default tiles picked while it could not go with the names.
+    if (wnd_options != nullptr) wnd_options->StorePickedTiles();
 }
 
 void Twnd_cmped::AddToMruList(const std::u16string& name)
@@ -78,6 +82,8 @@ void Twnd_cmped::RebuildMRUList()
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         MRU1->addAction(caption, this, [this, name] { MRUItemClick(name); });
     }
+    // An empty submenu pops up as nothing, and one hovered while empty may not open again in the run.
+    if (RecentFiles.empty()) MRU1->addAction(QStringLiteral("(none)"))->setEnabled(false);
 }
 
 void Twnd_cmped::MRUItemClick(const std::u16string& name)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -21,6 +22,15 @@ protected:
     TempFolder tmp;
     fs::path db = tmp.path() / "configuration.sqlite3";
 };
+
+// Everything in the folder, in name order.
+std::vector<fs::path> Listed(const fs::path& folder)
+{
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) entries.push_back(e.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
 
 std::u16string Abs(const std::u16string& name)
 {
@@ -115,7 +125,7 @@ TEST_F(RecentFiles, ReadingMakesNothingAndTheFirstStoreMakesTheFileAndItsFolder)
 
     SaveMRUList(file, {u"/a.cmp"});
     EXPECT_EQ(LoadMRUList(file), TRecentFiles{u"/a.cmp"});
-    EXPECT_EQ(fs::directory_iterator(folder)->path(), file);  // and no journal left beside it
+    EXPECT_EQ(Listed(folder), std::vector<fs::path>{file});  // and no journal left beside it
 }
 
 // A store cut off by a crash leaves its journal, which only a connection that may write rolls back. A
@@ -135,7 +145,7 @@ TEST_F(RecentFiles, ReadingAFileWhoseStoreWasCutOffRollsItBack)
         WriteConfigurationCutOffInAStore(db);
         read();
         EXPECT_FALSE(fs::exists(journal));
-        EXPECT_EQ(fs::directory_iterator(tmp.path())->path(), db);  // nothing made beside it
+        EXPECT_EQ(Listed(tmp.path()), std::vector<fs::path>{db});  // nothing made beside it
         EXPECT_EQ(LoadMRUList(db), TRecentFiles{u"/kept.cmp"});
         EXPECT_EQ(LoadDefaultTiles(db)[BoxRoad], 7);
     }

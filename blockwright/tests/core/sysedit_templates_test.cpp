@@ -299,7 +299,8 @@ TBlockGeometryTemplate MappedCube(float base)
 }
 
 // What the editor remembers of the faces' mappings, driven as the window drives it: the template shown,
-// the memos' texts as they change keystroke by keystroke, the commands.
+// the memos' texts as they change keystroke by keystroke, the quad field, the commands. Every case runs
+// on each of the five sides.
 TEST(TemplateMappings, NoRetypingOfTheVertexLinesLosesAFacesMapping)
 {
     struct Editor {
@@ -329,6 +330,11 @@ TEST(TemplateMappings, NoRetypingOfTheVertexLinesLosesAFacesMapping)
             m.Seen(index, t[size_t(index)]);
             m.TexCoordLinesTyped(index, side, t[size_t(index)].Faces[size_t(side)], SplitLines(text));
         }
+        bool Quads(int32_t index, int32_t side, const std::u16string& text)
+        {
+            m.Seen(index, t[size_t(index)]);
+            return m.QuadTextTyped(index, side, t[size_t(index)].Faces[size_t(side)], text);
+        }
         // A command through a copy, as the window runs one.
         void Command(int32_t index, const std::function<void(TBlockGeometryTemplate&)>& command)
         {
@@ -347,107 +353,144 @@ TEST(TemplateMappings, NoRetypingOfTheVertexLinesLosesAFacesMapping)
         }
         return face;
     };
+    const auto atZero = [](T3DFace face) {
+        for (TGL_T2F_V3F& v : face.Vertices) v.x = v.y = v.z = 0;
+        return face;
+    };
     struct Case {
         const char* name;
-        std::function<void(Editor&)> steps;
-        int32_t side;                                          // of template 1, checked
-        std::function<T3DFace(const Editor&)> expected;        // from the untouched templates
+        std::function<void(Editor&, int32_t side)> steps;
+        // The face of template 1 on the side checked, from the untouched templates.
+        std::function<T3DFace(const Editor&, int32_t side)> expected;
     };
-    const auto east = [](const Editor& e) { return e.original[1].Faces[FaceEast]; };
+    const auto own = [](const Editor& e, int32_t side) { return e.original[1].Faces[size_t(side)]; };
+    // The face's own four lines and four more.
+    const auto eightLines = [](const Editor& e, int32_t side) {
+        return FaceTexCoordsText(e.original[1].Faces[size_t(side)]) + u"\n0.5 , 0.5\n0.625 , 0.25\n0.75, 0\n1 , 0.125";
+    };
     const Case cases[] = {
-        {"keystroke by keystroke", [](Editor& e) { e.Retype(1, FaceEast); }, FaceEast, east},
+        {"keystroke by keystroke", [](Editor& e, int32_t side) { e.Retype(1, side); }, own},
         {"another side and another template shown between",
-         [](Editor& e) {
+         [](Editor& e, int32_t side) {
              e.Show(1);
-             e.Retype(1, FaceEast, [&] {
+             e.Retype(1, side, [&] {
                  e.Show(2);
                  e.Show(1);
              });
          },
-         FaceEast, east},
+         own},
         {"another template retyped between: each keeps its own",
-         [](Editor& e) {
-             e.Retype(1, FaceEast, [&] { e.Retype(2, FaceEast); });
+         [](Editor& e, int32_t side) {
+             e.Retype(1, side, [&] { e.Retype(2, side); });
              EXPECT_EQ(e.t[2], e.original[2]);
          },
-         FaceEast, east},
-        {"Quads adds zero vertices between",
-         [](Editor& e) {
-             e.Retype(1, FaceEast, [&] {
-                 ASSERT_TRUE(ApplyQuadText(e.t[1].Faces[FaceEast], u"1"));
-                 EXPECT_EQ(e.t[1].Faces[FaceEast].Vertices[3], V(0, 0, 0));
+         own},
+        {"Quads adds vertices between: at zero, with the remembered mapping",
+         [&](Editor& e, int32_t side) {
+             e.Retype(1, side, [&] {
+                 ASSERT_TRUE(e.Quads(1, side, u"1"));
+                 EXPECT_EQ(e.t[1].Faces[size_t(side)].Vertices[3], atZero(e.original[1].Faces[size_t(side)]).Vertices[3]);
                  e.Show(1);
              });
          },
-         FaceEast, east},
+         own},
         {"Quads takes every vertex away between",
-         [](Editor& e) {
+         [](Editor& e, int32_t side) {
              e.Show(1);
-             ASSERT_TRUE(ApplyQuadText(e.t[1].Faces[FaceEast], u"0"));
+             ASSERT_TRUE(e.Quads(1, side, u"0"));
              e.Show(1);
-             e.Retype(1, FaceEast);
+             e.Retype(1, side);
          },
-         FaceEast, east},
+         own},
+        {"Quads down and up: the face holds the remembered mapping at once",
+         [](Editor& e, int32_t side) {
+             ASSERT_TRUE(e.Quads(1, side, u"0"));
+             ASSERT_TRUE(e.Quads(1, side, u"1"));
+         },
+         [&](const Editor& e, int32_t side) { return atZero(own(e, side)); }},
+        {"eight texture lines typed, then Quads 2: the four new vertices take lines 5 to 8",
+         [&](Editor& e, int32_t side) {
+             e.TypeTexCoords(1, side, eightLines(e, side));
+             ASSERT_TRUE(e.Quads(1, side, u"2"));
+         },
+         [&](const Editor& e, int32_t side) {
+             T3DFace f = own(e, side);
+             f.SetVertexCount(8);
+             const std::u16string typed = eightLines(e, side);
+             ApplyTexCoordLines(f, SplitLines(typed));
+             EXPECT_EQ(f.Vertices[7].s, 1.0f);
+             return f;
+         }},
         {"texture lines typed ahead of the vertex lines",
-         [](Editor& e) {
-             e.Retype(1, FaceEast, [&] { e.TypeTexCoords(1, FaceEast, u"0.5 , 0.5\n0.625 , 0.25\n0.75, 0\n1 , 0.125"); });
+         [](Editor& e, int32_t side) {
+             e.Retype(1, side, [&] { e.TypeTexCoords(1, side, u"0.5 , 0.5\n0.625 , 0.25\n0.75, 0\n1 , 0.125"); });
          },
-         FaceEast,
-         [&](const Editor& e) { return withTexCoords(east(e), {{0.5f, 0.5f}, {0.625f, 0.25f}, {0.75f, 0}, {1, 0.125f}}); }},
+         [&](const Editor& e, int32_t side) {
+             return withTexCoords(own(e, side), {{0.5f, 0.5f}, {0.625f, 0.25f}, {0.75f, 0}, {1, 0.125f}});
+         }},
         {"a texture line typed earlier",
-         [](Editor& e) {
-             e.TypeTexCoords(1, FaceEast, u"0.5 , 0.5\n0.625 , 0.25");
-             e.TypeTexCoords(1, FaceEast, u"0.5 , 0.5");  // a shorter text forgets nothing
-             e.Retype(1, FaceEast);
+         [](Editor& e, int32_t side) {
+             e.TypeTexCoords(1, side, u"0.5 , 0.5\n0.625 , 0.25");
+             e.TypeTexCoords(1, side, u"0.5 , 0.5");  // a shorter text forgets nothing
+             e.Retype(1, side);
          },
-         FaceEast, [&](const Editor& e) { return withTexCoords(east(e), {{0.5f, 0.5f}, {0.625f, 0.25f}}); }},
+         [&](const Editor& e, int32_t side) { return withTexCoords(own(e, side), {{0.5f, 0.5f}, {0.625f, 0.25f}}); }},
         {"a command sets the mapping",
-         [](Editor& e) {
-             e.Command(1, [](TBlockGeometryTemplate& t) { MoveUV(t.Faces[FaceEast], 1, 2); });
-             e.Retype(1, FaceEast);
+         [](Editor& e, int32_t side) {
+             e.Command(1, [&](TBlockGeometryTemplate& t) { MoveUV(t.Faces[size_t(side)], 1, 2); });
+             e.Retype(1, side);
          },
-         FaceEast,
-         [](const Editor& e) {
-             T3DFace f = e.original[1].Faces[FaceEast];
+         [&](const Editor& e, int32_t side) {
+             T3DFace f = own(e, side);
              MoveUV(f, 1, 2);
              return f;
          }},
-        {"a pasted face of one vertex: the indices beyond it stay remembered",
-         [](Editor& e) {
-             e.Retype(1, FaceEast, [&] {
-                 e.Command(1, [](TBlockGeometryTemplate& t) { ImportObjectFromText(t, u"East\n1\n1, -1, 1\n0.875 , 0.75\n"); });
+        {"a face of one vertex pasted before the retyping: the indices beyond it stay remembered",
+         [](Editor& e, int32_t side) {
+             e.Show(1);
+             e.Command(1, [&](TBlockGeometryTemplate& t) {
+                 ImportObjectFromText(t, std::u16string(TileSideNames[size_t(side)]) + u"\n1\n1, -1, 1\n0.875 , 0.75\n");
              });
+             e.Retype(1, side);
          },
-         FaceEast, [&](const Editor& e) { return withTexCoords(east(e), {{0.875f, 0.75f}}); }},
+         [&](const Editor& e, int32_t side) { return withTexCoords(own(e, side), {{0.875f, 0.75f}}); }},
         {"Rotate & Swap between: the sides' memories move with their faces",
-         [](Editor& e) {
-             const std::u16string north = FacePositionsText(e.original[1].Faces[FaceNorth]);
-             e.Type(1, FaceNorth, north.substr(0, north.find(u'\n')));
+         [](Editor& e, int32_t side) {
+             // The face that the turn brings to this side, cut to its first line before the turn.
+             static constexpr int32_t kFrom[5] = {FaceLid, FaceNorth, FaceSouth, FaceEast, FaceWest};
+             const std::u16string from = FacePositionsText(e.original[1].Faces[size_t(kFrom[side])]);
+             e.Type(1, kFrom[side], from.substr(0, from.find(u'\n')));
              e.Command(1, [&](TBlockGeometryTemplate& t) {
                  RotateAndSwapFaces(t);
                  e.m.SidesTurned(1);
              });
-             e.Type(1, FaceWest, north);
+             e.Type(1, side, from);
          },
-         FaceWest, [](const Editor& e) { return e.original[1].Faces[FaceNorth]; }},
+         [](const Editor& e, int32_t side) {
+             TBlockGeometryTemplate turned = e.original[1];
+             RotateAndSwapFaces(turned);
+             return turned.Faces[size_t(side)];
+         }},
         {"another map opened",
-         [](Editor& e) {
-             e.TypeTexCoords(1, FaceEast, FaceTexCoordsText(e.t[1].Faces[FaceEast]) + u"\n0.5 , 0.5");
+         [](Editor& e, int32_t side) {
+             e.TypeTexCoords(1, side, FaceTexCoordsText(e.t[1].Faces[size_t(side)]) + u"\n0.5 , 0.5");
              e.m.Forget();
              e.t = e.original;
-             e.original[1].Faces[FaceEast].Vertices.push_back(V(0, 0, 0));
-             e.Retype(1, FaceEast);
+             e.original[1].Faces[size_t(side)].Vertices.push_back(V(0, 0, 0));
+             e.Retype(1, side);
          },
-         FaceEast, [](const Editor& e) { return e.original[1].Faces[FaceEast]; }},
+         own},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Editor e;
-        c.steps(e);
-        const T3DFace expected = c.expected(e);
-        EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(e.t[1].Faces[size_t(c.side)])), UTF16ToUTF8(FaceTexCoordsText(expected)));
-        EXPECT_EQ(e.t[1].Faces[size_t(c.side)], expected);  // r and the positions too
-    }
+    for (const Case& c : cases)
+        for (int32_t side = 0; side < 5; ++side) {
+            SCOPED_TRACE(std::string(c.name) + ", side " + UTF16ToUTF8(std::u16string(TileSideNames[size_t(side)])));
+            Editor e;
+            c.steps(e, side);
+            const T3DFace expected = c.expected(e, side);
+            const T3DFace& face = e.t[1].Faces[size_t(side)];
+            EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(face)), UTF16ToUTF8(FaceTexCoordsText(expected)));
+            EXPECT_EQ(face, expected);  // r and the positions too
+        }
 
     // Lines typed ahead are kept only as far as a face can reach.
     TTemplateMappings m;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <bit>
 #include <cstring>
@@ -558,7 +559,8 @@ std::filesystem::path WriteMappedTown(const std::filesystem::path& folder)
 // Templates have no undo: a retyping of a face's vertex lines that is interrupted midway (the face then
 // holding one vertex) loses none of its texture mapping, whatever comes between, and texture lines typed
 // ahead of the vertex lines are taken by the vertices as they come. The UV memo and the quad count show
-// the face as it is throughout.
+// the face as it is throughout. The rows take the five sides in turn. A retyping after each command that
+// changes faces keeps the mapping the command left.
 TEST(SettingsWindow, NoInterruptionOfARetypingLosesTheFacesMapping)
 {
     ScriptedDialogs dialogs;
@@ -569,11 +571,12 @@ TEST(SettingsWindow, NoInterruptionOfARetypingLosesTheFacesMapping)
     Twnd_options& w = s.w();
     TXInput x;
     ASSERT_TRUE(x.Ok()) << x.Error();
-    const auto east = [&]() -> T3DFace& { return s.main().Map.GeometryTemplates.at(1).Faces[FaceEast]; };
+    int32_t side = FaceEast;
+    const auto face = [&]() -> T3DFace& { return s.main().Map.GeometryTemplates.at(1).Faces[size_t(side)]; };
 
-    const auto showsOnly = [&](const T3DFace& face) {
-        EXPECT_EQ(w.facetexcoords->toPlainText().toStdString(), UTF16ToUTF8(FaceTexCoordsText(face)));
-        EXPECT_EQ(w.inp_quads->text().toStdString(), std::to_string(face.VertexCount() / 4));
+    const auto showsOnly = [&](const T3DFace& shown) {
+        EXPECT_EQ(w.facetexcoords->toPlainText().toStdString(), UTF16ToUTF8(FaceTexCoordsText(shown)));
+        EXPECT_EQ(w.inp_quads->text().toStdString(), std::to_string(shown.VertexCount() / 4));
     };
     const auto clickInto = [&](QPlainTextEdit* memo) { QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(5, 5)); };
     // The face's own lines: all replaced by the first, the others typed after the last.
@@ -594,34 +597,58 @@ TEST(SettingsWindow, NoInterruptionOfARetypingLosesTheFacesMapping)
         QTest::keyClick(w.facevertices, Qt::Key_End, Qt::ControlModifier);
         typeOtherLines();
     };
-    const QString typedAhead = QStringLiteral("0.5 , 0.25\n0.75 , 0.125\n0.875 , 0\n1 , 1");
-
-    enum class Interruption { AnotherField, AnotherWindow, AnotherSide, AnotherTemplate, WindowShownAgain,
-                              ContextMenuPaste, Quads, TexCoordsTypedAhead };
-    for (const auto& [how, name] : {std::pair{Interruption::AnotherField, "(a) another field"},
-                                    std::pair{Interruption::AnotherWindow, "(b) another window"},
-                                    std::pair{Interruption::AnotherSide, "(c) another side"},
-                                    std::pair{Interruption::AnotherTemplate, "(d) another template"},
-                                    std::pair{Interruption::WindowShownAgain, "(e) the window closed and shown again"},
-                                    std::pair{Interruption::ContextMenuPaste, "(f) context menu paste"},
-                                    std::pair{Interruption::Quads, "(g) Quads"},
-                                    std::pair{Interruption::TexCoordsTypedAhead, "(h) texture lines typed ahead"}}) {
-        SCOPED_TRACE(name);
-        // Each case on the map as its file holds it: what an earlier case typed is forgotten.
+    const auto typeQuads = [&](const char* count) {
+        TypeInto(w.inp_quads, QString::fromLatin1(count));
+        QTest::keyClick(w.inp_quads, Qt::Key_Return);
+    };
+    const auto atZero = [](T3DFace f) {
+        for (TGL_T2F_V3F& v : f.Vertices) v.x = v.y = v.z = 0;
+        return f;
+    };
+    // Each case on the map as its file holds it: what an earlier case typed is forgotten.
+    const auto openTheTown = [&] {
         if (s.main().MapModified) dialogs.AnswerMessage(DialogButton::No);  // "File has changed, save?"
         ASSERT_TRUE(s.main().loadmap(town.u16string()));
         s.Show(QStringLiteral("Block Geometry data"));
-        const T3DFace shown = east();
+        ClickRow(w.box_blocktype, 1);
+        ClickRow(w.tileside, side);
+    };
+    // The rows take the five sides in turn; the trace names the row and its side.
+    const auto openTheTownOnSide = [&](int32_t rowSide, const char* name) {
+        side = rowSide;
+        openTheTown();
+        return std::string(name) + ", side " + UTF16ToUTF8(std::u16string(TileSideNames[size_t(side)]));
+    };
+    const QString typedAhead = QStringLiteral("0.5 , 0.25\n0.75 , 0.125\n0.875 , 0\n1 , 1");
+
+    enum class Interruption { AnotherField, AnotherWindow, AnotherSide, AnotherTemplate, WindowShownAgain,
+                              ContextMenuPaste, Quads, TexCoordsTypedAhead, QuadsDownAndUp, RotateAndSwap,
+                              OpenCancelled };
+    const std::pair<Interruption, const char*> interruptions[] = {
+        {Interruption::AnotherField, "(a) another field"},
+        {Interruption::AnotherWindow, "(b) another window"},
+        {Interruption::AnotherSide, "(c) another side"},
+        {Interruption::AnotherTemplate, "(d) another template"},
+        {Interruption::WindowShownAgain, "(e) the window closed and shown again"},
+        {Interruption::ContextMenuPaste, "(f) context menu paste"},
+        {Interruption::Quads, "(g) Quads"},
+        {Interruption::TexCoordsTypedAhead, "(h) texture lines typed ahead"},
+        {Interruption::QuadsDownAndUp, "(i) Quads down and up, and a save"},
+        {Interruption::RotateAndSwap, "(j) Rotate & Swap Faces around"},
+        {Interruption::OpenCancelled, "(k) another map opened, the save question answered Cancel"},
+    };
+    for (size_t row = 0; row < std::size(interruptions); ++row) {
+        const auto& [how, name] = interruptions[row];
+        SCOPED_TRACE(openTheTownOnSide(int32_t(row % 5), name));
+        const T3DFace shown = face();
         ASSERT_EQ(shown.VertexCount(), 4);
         lines = QString::fromStdU16String(FacePositionsText(shown)).split(QLatin1Char('\n'));
-        ClickRow(w.box_blocktype, 1);
-        ClickRow(w.tileside, FaceEast);
         T3DFace expected = shown;
         T3DFace firstOnly = shown;
         firstOnly.SetVertexCount(1);
 
         typeFirstLine();
-        ASSERT_EQ(east(), firstOnly);
+        ASSERT_EQ(face(), firstOnly);
         switch (how) {
         case Interruption::AnotherField:
             QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
@@ -636,14 +663,14 @@ TEST(SettingsWindow, NoInterruptionOfARetypingLosesTheFacesMapping)
             typeOtherLines();
             break;
         case Interruption::AnotherSide:
-            ClickRow(w.tileside, FaceWest);
-            ClickRow(w.tileside, FaceEast);
+            ClickRow(w.tileside, (side + 1) % 5);
+            ClickRow(w.tileside, side);
             showsOnly(firstOnly);
             typeOtherLinesAtTheEnd();
             break;
         case Interruption::AnotherTemplate:
             ClickRow(w.box_blocktype, 2);
-            showsOnly(s.main().Map.GeometryTemplates[2].Faces[FaceEast]);
+            showsOnly(s.main().Map.GeometryTemplates[2].Faces[size_t(side)]);
             ClickRow(w.box_blocktype, 1);
             showsOnly(firstOnly);
             typeOtherLinesAtTheEnd();
@@ -675,13 +702,13 @@ TEST(SettingsWindow, NoInterruptionOfARetypingLosesTheFacesMapping)
             break;
         }
         case Interruption::Quads: {
-            // One quad again: three vertices at zero, shown as lines after the one typed, then typed over.
-            TypeInto(w.inp_quads, QStringLiteral("1"));
-            QTest::keyClick(w.inp_quads, Qt::Key_Return);
-            T3DFace zeros = firstOnly;
-            zeros.SetVertexCount(4);
-            ASSERT_EQ(east(), zeros);
-            showsOnly(zeros);
+            // One quad again: three vertices at zero with the mapping of their indices, shown as lines
+            // after the one typed, then typed over.
+            typeQuads("1");
+            T3DFace grown = atZero(shown);
+            grown.Vertices[0] = shown.Vertices[0];
+            ASSERT_EQ(face(), grown);
+            showsOnly(grown);
             clickInto(w.facevertices);
             QTest::keyClick(w.facevertices, Qt::Key_Home, Qt::ControlModifier);
             QTest::keyClick(w.facevertices, Qt::Key_End);
@@ -698,7 +725,7 @@ TEST(SettingsWindow, NoInterruptionOfARetypingLosesTheFacesMapping)
                 QTest::keyClick(w.facetexcoords, Qt::Key_Return);
                 QTest::keyClicks(w.facetexcoords, st[k]);
             }
-            ASSERT_EQ(east().VertexCount(), 1);
+            ASSERT_EQ(face().VertexCount(), 1);
             const float typed[4][2] = {{0.5f, 0.25f}, {0.75f, 0.125f}, {0.875f, 0}, {1, 1}};
             for (size_t j = 0; j < 4; ++j) {
                 expected.Vertices[j].s = typed[j][0];
@@ -707,29 +734,114 @@ TEST(SettingsWindow, NoInterruptionOfARetypingLosesTheFacesMapping)
             typeOtherLinesAtTheEnd();
             break;
         }
+        case Interruption::QuadsDownAndUp: {
+            // Up, every vertex away and one quad back: four at zero, each with the mapping of its index
+            // at once, in the face, in the UV memo and in the file a save right after writes.
+            typeQuads("2");
+            ASSERT_EQ(face().VertexCount(), 8);
+            typeQuads("0");
+            ASSERT_EQ(face().VertexCount(), 0);
+            typeQuads("1");
+            EXPECT_EQ(face(), atZero(shown));
+            showsOnly(atZero(shown));
+            QTest::mouseClick(s.main().btn_savemap, Qt::LeftButton);
+            TPlexburyCubeMap saved;
+            TMapViewState view;
+            saved.LoadFromFile(town.u16string(), view);
+            EXPECT_EQ(saved.GeometryTemplates.at(1).Faces[size_t(side)], atZero(shown));
+            WriteMappedTown(maps.path());  // the file as the other cases open it
+            typeFirstLine();
+            typeOtherLines();
+            break;
+        }
+        case Interruption::RotateAndSwap: {
+            // The face turns on to the next side, where its retyping goes on.
+            static constexpr int32_t kTo[5] = {FaceLid, FaceSouth, FaceNorth, FaceWest, FaceEast};
+            QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("BitBtn6")), Qt::LeftButton);
+            side = kTo[side];
+            ClickRow(w.tileside, side);
+            ASSERT_EQ(face(), firstOnly);
+            showsOnly(firstOnly);
+            typeOtherLinesAtTheEnd();
+            break;
+        }
+        case Interruption::OpenCancelled: {
+            ASSERT_TRUE(s.main().MapModified);
+            dialogs.AnswerOpenFile(town.u16string());
+            dialogs.AnswerMessage(DialogButton::Cancel);  // "File has changed, save?"
+            QTest::mouseClick(s.main().btn_loadmap, Qt::LeftButton);
+            EXPECT_TRUE(s.main().MapModified);
+            ASSERT_EQ(face(), firstOnly);
+            Activate(w);
+            typeOtherLinesAtTheEnd();
+            break;
+        }
         }
         QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
-        EXPECT_EQ(UTF16ToUTF8(FacePositionsText(east())), UTF16ToUTF8(FacePositionsText(expected)));
-        EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(east())), UTF16ToUTF8(FaceTexCoordsText(expected)));
-        EXPECT_EQ(east(), expected);  // r and the full precision too
+        EXPECT_EQ(UTF16ToUTF8(FacePositionsText(face())), UTF16ToUTF8(FacePositionsText(expected)));
+        EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(face())), UTF16ToUTF8(FaceTexCoordsText(expected)));
+        EXPECT_EQ(face(), expected);  // r and the full precision too
         showsOnly(expected);
 
-        ClickRow(w.tileside, FaceNorth);
-        ClickRow(w.tileside, FaceEast);
+        ClickRow(w.tileside, (side + 3) % 5);
+        ClickRow(w.tileside, side);
         showsOnly(expected);
     }
 
-    // The map opened again: the texture lines typed for the one before are not what the face takes.
-    ASSERT_TRUE(s.main().MapModified);
-    dialogs.AnswerMessage(DialogButton::No);
-    ASSERT_TRUE(s.main().loadmap(town.u16string()));
-    const T3DFace reopened = east();
-    ClickRow(w.box_blocktype, 1);
-    ClickRow(w.tileside, FaceEast);
+    // A retyping right after each command that changes faces keeps the mapping the command left.
+    const std::filesystem::path obj = maps.path() / "two.obj";
+    {
+        const std::string text = TemplateToObj(s.main().Map.GeometryTemplates.at(2));
+        SaveBytesToFile(obj, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    }
+    const std::pair<const char*, const char*> commands[] = {
+        {"BitBtn4", "Rotate Shape"},      {"BitBtn14", "Move UV"},   {"BitBtn6", "Rotate && Swap Faces around"},
+        {"BitBtn7", "Change Quad Vertex orientation"}, {"BitBtn13", "Trim shape"},
+        {"BitBtn12", "Project UV from correct side"},  {"BitBtn15", "Project ALL UV"},
+        {"BitBtn9", "Rotate UV"},         {"BitBtn10", "Mirror UV"}, {"BitBtn11", "Flip UV"},
+        {"BitBtn5", "Paste Block/Face"},  {"btn_ImportObj", "Import blender .obj"},
+    };
+    for (size_t row = 0; row < std::size(commands); ++row) {
+        const auto& [button, caption] = commands[row];
+        SCOPED_TRACE(openTheTownOnSide(int32_t(row % 5), caption));
+        const T3DFace before = face();
+        TypeInto(w.inp_uvmovex, QStringLiteral("0.25"));
+        TypeInto(w.inp_uvmovey, QStringLiteral("0.5"));
+        QGuiApplication::clipboard()->setText(QString::fromStdU16String(TemplateFaceText(s.main().Map.GeometryTemplates.at(2))));
+        if (std::string_view(button) == "btn_ImportObj") dialogs.AnswerOpenFile(obj.u16string());
+        QPushButton* b = w.findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->text(), QString::fromLatin1(caption));
+        QTest::mouseClick(b, Qt::LeftButton);
+        ClickRow(w.tileside, side);
+        const T3DFace after = face();
+        ASSERT_NE(after, before);
+        lines = QString::fromStdU16String(FacePositionsText(after)).split(QLatin1Char('\n'));
+        typeFirstLine();
+        typeOtherLines();
+        QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(UTF16ToUTF8(FaceTexCoordsText(face())), UTF16ToUTF8(FaceTexCoordsText(after)));
+        EXPECT_EQ(face(), after);
+        showsOnly(after);
+    }
+
+    // The map opened again: a texture line typed ahead for the one before is not what a new vertex takes.
+    side = FaceEast;
+    openTheTown();
+    const T3DFace reopened = face();
+    clickInto(w.facetexcoords);
+    QTest::keyClick(w.facetexcoords, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w.facetexcoords, Qt::Key_Return);
+    QTest::keyClicks(w.facetexcoords, QStringLiteral("0.5 , 0.5"));
+    openTheTown();
+    lines = QString::fromStdU16String(FacePositionsText(reopened)).split(QLatin1Char('\n'));
     typeFirstLine();
     typeOtherLines();
+    typeQuads("2");
     QTest::mouseClick(w.blocktextname, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(east(), reopened);
+    T3DFace grown = reopened;
+    grown.SetVertexCount(8);
+    EXPECT_EQ(face(), grown);
     s.main().MapModified = false;
 }
 

@@ -289,6 +289,68 @@ TEST_F(World, RecentFilesOpenAndAFailedOpenChangesNothing)
     EXPECT_EQ(fs::path(w.RecentFiles.front()), folder / "town.cmp");
 }
 
+// A first start without a map: File > Recent files says it holds nothing and cannot be opened, and the
+// maps opened later show in it in the same run, reached by the pointer as a user reaches them.
+TEST_F(World, AnEmptyRecentFilesMenuSaysSoAndShowsTheMapsOpenedLater)
+{
+    ScriptedDialogs dialogs;
+    TXInput x;
+    ASSERT_TRUE(x.Ok()) << x.Error();
+    const fs::path commandLine = EditorEnvironment::Folder() / "town.cmp";
+    fs::rename(commandLine, EditorEnvironment::Folder() / "away.cmp");  // nothing to open at start
+    std::optional<Program> p;
+    p.emplace();
+    fs::rename(EditorEnvironment::Folder() / "away.cmp", commandLine);
+    Twnd_cmped& w = p->main;
+    ASSERT_TRUE(w.RecentFiles.empty());
+    Activate(w);
+
+    // The pointer on File, then resting on Recent files.
+    const auto hoverRecentFiles = [&] {
+        x.Click(w.menuBar()->mapToGlobal(w.menuBar()->actionGeometry(w.File1->menuAction()).center()));
+        EXPECT_TRUE(x.Deliver(w));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.File1->isVisible(); }));
+        x.MoveTo(w.File1->mapToGlobal(w.File1->actionGeometry(w.MRU1->menuAction()).center()));
+        EXPECT_TRUE(x.Deliver(w));
+    };
+    const auto closeMenus = [&] {
+        while (QApplication::activePopupWidget() != nullptr) {
+            x.KeyClick(Qt::Key_Escape);
+            EXPECT_TRUE(x.Deliver(w));
+        }
+    };
+    const auto shown = [&] {
+        QStringList items;
+        for (QAction* item : w.MRU1->actions()) items.push_back(item->text() + (item->isEnabled() ? "" : " (disabled)"));
+        return items;
+    };
+    hoverRecentFiles();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.MRU1->isVisible(); }));
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("(none) (disabled)")});
+    if (QAction* none = w.MRU1->actions().value(0)) {  // what it shows cannot be chosen
+        x.Click(w.MRU1->mapToGlobal(w.MRU1->actionGeometry(none).center()));
+        EXPECT_TRUE(x.Deliver(w));
+    }
+    closeMenus();
+    EXPECT_FALSE(w.Map.Loaded);
+
+    TempFolder maps;
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directory(maps / folder);
+        WriteTown(maps / folder);
+        ASSERT_TRUE(w.loadmap((maps / folder / "town.cmp").u16string()));
+    }
+    Activate(w);
+    hoverRecentFiles();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.MRU1->isVisible(); }));
+    EXPECT_EQ(shown(), (QStringList{QString::fromStdU16String((maps / "b" / "town.cmp").u16string()),
+                                    QString::fromStdU16String((maps / "a" / "town.cmp").u16string())}));
+    x.Click(w.MRU1->mapToGlobal(w.MRU1->actionGeometry(w.MRU1->actions().value(1)).center()));
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::path(w.Map.FileName) == maps / "a" / "town.cmp"; }));
+    closeMenus();
+}
+
 // A first start in the user's own configuration folder: the windows' creation reads the recent files
 // and the default tiles and makes nothing; the first map opened stores the list and so makes the file.
 TEST_F(World, AFirstStartMakesNoConfigurationUntilAMapIsOpened)
@@ -388,13 +450,18 @@ TEST_F(World, AStoreCutOffByACrashIsRecoveredAtStart)
 }
 
 // One that cannot be written is said once, with when the list comes back, and left alone; every map
-// opened meanwhile is kept, above the stored list, by the first store that can write it.
+// opened meanwhile is kept, above the stored list, by the first store that can write it. Default tiles
+// picked meanwhile are kept for the run over the stored ones, said once to be not yet stored, and stored
+// with that same store, or at the end of the run.
 TEST_F(World, ACutOffConfigurationThatCannotBeWrittenComesBackWithEveryNameOfTheRun)
 {
     ScriptedDialogs dialogs;
     const fs::path file = config.path() / "configuration.sqlite3";
     WriteConfigurationCutOffInAStore(file);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto writable = [&](bool can) {
+        fs::permissions(file, fs::perms::owner_write, can ? fs::perm_options::add : fs::perm_options::remove);
+    };
+    writable(false);
     const std::vector<uint8_t> before = LoadBytesFromFile(file, AnyFileCap);
     TempFolder maps;
     for (const char* folder : {"a", "b", "c"}) {
@@ -406,28 +473,62 @@ TEST_F(World, ACutOffConfigurationThatCannotBeWrittenComesBackWithEveryNameOfThe
     dialogs.AnswerMessage(DialogButton::Ok);
     Program p;
     Twnd_cmped& w = p.main;
+    // The settings window as the program reaches it.
+    struct Reached {
+        explicit Reached(Program& p) { wnd_cmped = &p.main, wnd_options = &p.options; }
+        ~Reached() { wnd_cmped = nullptr, wnd_options = nullptr; }
+    } reached(p);
     ASSERT_EQ(dialogs.MessageTexts().size(), 1u);
     const std::u16string said = dialogs.MessageTexts()[0];
     EXPECT_NE(said.find(file.u16string()), std::u16string::npos);
     EXPECT_NE(said.find(u"They come back once the file can be written."), std::u16string::npos);
+
+    // Tiles picked in the settings window, by the keyboard as a user picks them, and the window closed.
+    const auto pickNext = [&](QComboBox* box) {
+        p.options.show();
+        p.options.PageControl1->setCurrentIndex(0);  // "Default tiles"
+        p.options.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p.options));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_TRUE(p.options.close());
+    };
+    dialogs.AnswerMessage(DialogButton::Ok);
+    pickNext(p.options.box_road);
+    ASSERT_EQ(dialogs.MessageTexts().size(), 2u);  // said when picked, once
+    EXPECT_NE(dialogs.MessageTexts()[1].find(u"not yet stored"), std::u16string::npos);
+    pickNext(p.options.box_field);
+    EXPECT_EQ(p.options.RememberedTiles, (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));
+
     ASSERT_TRUE(w.loadmap(town("a")));
     ASSERT_TRUE(w.loadmap(town("b")));
-    EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_EQ(dialogs.MessageTexts().size(), 2u);
     EXPECT_TRUE(LoadBytesFromFile(file, AnyFileCap) == before);
     EXPECT_TRUE(fs::exists(file.string() + "-journal"));
 
-    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    writable(true);
     ASSERT_TRUE(w.loadmap(town("c")));
     const TRecentFiles expected{town("c"), town("b"), town("a"), (EditorEnvironment::Folder() / "town.cmp").u16string(),
                                 u"/kept.cmp"};
     EXPECT_EQ(w.RecentFiles, expected);
     EXPECT_EQ(RecentFilesMenu(w), expected);
     EXPECT_EQ(LoadMRUList(file), expected);
-    p.options.show();
-    EXPECT_EQ(p.options.RememberedTiles[0], 7);
+    EXPECT_EQ(LoadDefaultTiles(file), (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));  // with the names' store
+    p.options.show();  // the stored tiles are not read over the picks
+    EXPECT_EQ(p.options.RememberedTiles, (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(p.options.box_road->currentIndex(), 1);
     p.options.close();
-    EXPECT_EQ(LoadDefaultTiles(file)[0], 7);
-    EXPECT_EQ(dialogs.MessageTexts().size(), 1u);
+    EXPECT_EQ(LoadDefaultTiles(file), (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));
+
+    // Read-only again: a pick is kept, closing the window cannot store it, the end of the run does once
+    // the file can be written. Nothing more is said.
+    writable(false);
+    pickNext(p.options.box_wall);
+    EXPECT_EQ(LoadDefaultTiles(file), (TDefaultTileNumbers{1, 1, 0, 0, 0, 0}));
+    writable(true);
+    p.options.ProgramEnds();
+    EXPECT_EQ(LoadDefaultTiles(file), (TDefaultTileNumbers{1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(dialogs.MessageTexts().size(), 2u);
 }
 
 TEST_F(World, ReloadGL2DChangesThePicturesOnly)
