@@ -40,7 +40,6 @@ void Twnd_cmped::CreateEditing()
     CreateBlockPanel();
     CreateTerrainPanel();
     InstallInputFilters();
-    UpdateUndoActions();
 }
 
 // A tool button of the toolbar with its hint, icon and Tag.
