@@ -177,6 +177,9 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
     // Nothing of the new map is selected: no list row of the old one stays highlighted.
     FillZoneList();
     ShowSelections();
+    // The new map's first frame now (as a click in the zone list draws one), in the view's context
+    // whatever a message shown during the open left current.
+    RenderEditorFrame();
     MapModified = false;
     AppIdle();
     return true;
