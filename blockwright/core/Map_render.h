@@ -44,6 +44,7 @@ struct TMapSelections {
     int32_t Zone = -1;
     int32_t ZoneArea = -1;
     int32_t ZoneVertex = -1;
+    friend bool operator==(const TMapSelections&, const TMapSelections&) = default;
 };
 
 // An object type of the game databases as the drawing needs it.

@@ -136,6 +136,8 @@ void Twnd_cmped::FormCreate()
     CreateTilePanels();
     CreateWorldEditing();
     CreateTextMapCommands(File1);
+    // No item is selected yet: the panels start empty and closed, the commands as the empty map allows.
+    ShowSelections();
     PlaceBarsAtOnce();
     // The side panel's full width, with room for its scroll bar.
     EditBarScroll->setMinimumWidth(EditBar->sizeHint().width() + EditBarScroll->verticalScrollBar()->sizeHint().width());

@@ -253,7 +253,13 @@ public:
     void btn_pasteClick();
     // Cells changed and were recorded: the map is marked changed and the commands follow the history.
     void CellsChanged(bool redrawMinimap);
-    void UpdateUndoActions();
+    // The one place that enables every command (buttons, menu items and the keys that run them) from
+    // the map, the mode, the selections, the history and the clipboard (u_cmped_commands.cpp); every
+    // change of one of those calls it.
+    void UpdateCommands();
+    // Every list and panel shows the editor's selections: the selected item's values, or empty and
+    // disabled when none is selected (u_cmped_commands.cpp).
+    void ShowSelections();
 
     TUndoHistory UndoHistory;
     TBlockClipboard Clipboard;
@@ -431,11 +437,14 @@ public:
     QButtonGroup* group_sside = nullptr;
     QLineEdit* inp_interval = nullptr;
     QMenu* Popup_RoadMenu = nullptr;
+    QAction *CreatePoint1 = nullptr, *ConnectTo1 = nullptr, *Connectwiththisnode1 = nullptr, *Deletepoint1 = nullptr,
+            *Alignnode1 = nullptr;
     QGroupBox* pnl_objectparams = nullptr;
     QComboBox* dd_cratepickup = nullptr;
     QLineEdit* inp_objectamout = nullptr;
     QListWidget* list_staticobjects = nullptr;
     QMenu* popup_object_editing = nullptr;
+    QAction *Addobject1 = nullptr, *Deleteobject1 = nullptr;
     QWidget* panel_zones_editor = nullptr;
     QListWidget* list_map_zones = nullptr;
     QComboBox* cbox_zonetype = nullptr;
@@ -524,6 +533,10 @@ private:
     void ReadGameData();
     void FreeSpriteTextures();
     void FillZoneEditors(int32_t zone);
+    // The zone list holds the map's zones (none highlighted; ShowSelectedZone highlights the selected one).
+    void FillZoneList();
+    // The zone list highlights the selected zone and its editors show it, or are empty and disabled.
+    void ShowSelectedZone();
     void FillZoneAreaEditors();
     // The zone lists show a zone area or vertex that a press picked, then it is selected.
     void ZonePicked(const TPickOutcome& pick);
@@ -531,6 +544,7 @@ private:
 
     TEditorRenderContext renderContext_{Editor, ObjectTypeList};
     TModeButtons modeButtons_;
+    TModeLayout modeLayout_;  // what the last mode switch enables
     bool configReported_ = false;  // a damaged configuration database is reported once per run
     bool mruUnread_ = false;       // the stored recent files could not be read: no store may replace them unread
     // Guards: set while code fills a panel's editors, so their change handlers write nothing.

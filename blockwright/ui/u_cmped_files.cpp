@@ -168,20 +168,19 @@ bool Twnd_cmped::loadmap(const std::u16string& name)
         RefreshShapeBox();
         MapModified = false;
         Editor.Selected = TMapSelections{};
-        for (QAction* a : {Save1, Saveas1, ReloadGL2D1}) a->setEnabled(true);
-        btn_savemap->setEnabled(true);
-        Map1->setEnabled(true);
         AddToMruList(name);
         // The tiles of the new pack before the game data: its warning lets the picker paint.
         RefreshTilePanels();
         ReadGameData();
     }
     focusstealingthing();
-    btn_refresh_zonesClick();
-    selectedroadnodechange();
-    selectedMapObjectChanged();
+    // Nothing of the new map is selected: no list row of the old one stays highlighted.
+    FillZoneList();
+    ShowSelections();
+    // The new map's first frame now (as a click in the zone list draws one), in the view's context
+    // whatever a message shown during the open left current.
+    RenderEditorFrame();
     MapModified = false;
-    Map1->setEnabled(true);
     AppIdle();
     return true;
 }

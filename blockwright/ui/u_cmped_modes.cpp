@@ -44,11 +44,6 @@ void SetVisible(const QObject* root, const char* name, bool visible)
     if (auto* w = root->findChild<QWidget*>(QString::fromLatin1(name))) ShowWidget(w, visible);
 }
 
-void SetEnabled(const QObject* root, const char* name, bool enabled)
-{
-    if (auto* w = root->findChild<QWidget*>(QString::fromLatin1(name))) w->setEnabled(enabled);
-}
-
 }  // namespace
 
 void Twnd_cmped::CreateModeButtons()
@@ -142,18 +137,20 @@ void Twnd_cmped::ApplyModeSwitches()
     roadmode->setChecked(modeButtons_.Roads);
     btn_objectmode->setChecked(modeButtons_.Objects);
     btn_areasmode->setChecked(modeButtons_.Areas);
-    const TModeLayout layout = ::ApplyModeSwitches(modeButtons_, Editor);
+    const TMapSelections selected = Editor.Selected;
+    modeLayout_ = ::ApplyModeSwitches(modeButtons_, Editor);
+    const TModeLayout& layout = modeLayout_;
 
     // The block tools' buttons belong to the editing module: they are set when they exist.
     if (layout.SelectPutDown)
         if (auto* select = findChild<QAbstractButton*>(QStringLiteral("btn_select"))) select->setChecked(true);
-    SetEnabled(this, "btn_dropper", layout.DropperEnabled);
-    SetEnabled(this, "btn_rotate", layout.RotateEnabled);
     SetVisible(this, "btn_flip", layout.FlipMirrorVisible);
     SetVisible(this, "btn_mirror", layout.FlipMirrorVisible);
     SetVisible(this, "btn_moveobject", layout.MoveObjectVisible);
-    for (const char* name : {"btn_field", "btn_construct", "btn_air", "btn_fence", "btn_pavement", "btn_road", "btn_water"})
-        SetEnabled(this, name, layout.BlockCommandsEnabled);
+    // The panels follow each selection as it changes (a press in any mode fills its panel); a switch
+    // that cleared one empties its panel and list.
+    if (Editor.Selected != selected) ShowSelections();
+    UpdateCommands();
 
     // Panels that go are hidden before the others show, so the left column never holds both at once
     // and the window keeps its size.

@@ -253,26 +253,31 @@ bool Twnd_cmped::FormKeyDown(const QKeyEvent& key)
     const Qt::KeyboardModifiers m = key.modifiers();
     const TKeyCommand command =
         KeyCommand(VirtualKey(key), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier), EditModeOf(Editor));
+    const auto tool = [this](QToolButton* button) {
+        if (button->isEnabled()) ChooseTool(button);
+    };
     switch (command) {
     case TKeyCommand::None: return false;
     case TKeyCommand::ClearSelection:
         ClearSelections(Editor);
         newselection();
+        ShowSelections();
         break;
-    case TKeyCommand::DeleteObject: Deleteobject1Click(); break;
-    case TKeyCommand::DeleteNode: Deletepoint1Click(); break;
+    // The keys run the menu items and buttons: a disabled one does nothing.
+    case TKeyCommand::DeleteObject: Deleteobject1->trigger(); break;
+    case TKeyCommand::DeleteNode: Deletepoint1->trigger(); break;
     case TKeyCommand::ClearCells: btn_airClick(); break;
     case TKeyCommand::ViewTextured: SetViewButton(0); break;
     case TKeyCommand::ViewMaterial: SetViewButton(1); break;
     case TKeyCommand::ViewTileMaterials: SetViewButton(2); break;
     case TKeyCommand::ToggleOverlays: ToggleRenderOverlays(); break;
-    case TKeyCommand::AlignNode: Alignnode1Click(); break;
-    case TKeyCommand::ConnectTo: ConnectTo1Click(); break;
-    case TKeyCommand::DrawTool: ChooseTool(btn_draw); break;
-    case TKeyCommand::MoveTool: ChooseTool(btn_moveobject); break;
-    case TKeyCommand::RotateTool: ChooseTool(btn_rotate); break;
-    case TKeyCommand::SelectTool: ChooseTool(btn_select); break;
-    case TKeyCommand::CreateNode: CreatePoint1Click(); break;
+    case TKeyCommand::AlignNode: Alignnode1->trigger(); break;
+    case TKeyCommand::ConnectTo: ConnectTo1->trigger(); break;
+    case TKeyCommand::DrawTool: tool(btn_draw); break;
+    case TKeyCommand::MoveTool: tool(btn_moveobject); break;
+    case TKeyCommand::RotateTool: tool(btn_rotate); break;
+    case TKeyCommand::SelectTool: tool(btn_select); break;
+    case TKeyCommand::CreateNode: CreatePoint1->trigger(); break;
     }
     AppIdle();
     return true;

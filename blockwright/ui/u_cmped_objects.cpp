@@ -96,8 +96,11 @@ void Twnd_cmped::CreateObjectPanel()
 
     popup_object_editing = new QMenu(this);
     popup_object_editing->setObjectName(QStringLiteral("popup_object_editing"));
-    popup_object_editing->addAction(QStringLiteral("Add object"), this, [this] { Addobject1Click(); });
-    popup_object_editing->addAction(QStringLiteral("Delete object"), this, [this] { Deleteobject1Click(); });
+    Addobject1 = popup_object_editing->addAction(QStringLiteral("Add object"), this, [this] { Addobject1Click(); });
+    Addobject1->setObjectName(QStringLiteral("Addobject1"));
+    Deleteobject1 =
+        popup_object_editing->addAction(QStringLiteral("Delete object"), this, [this] { Deleteobject1Click(); });
+    Deleteobject1->setObjectName(QStringLiteral("Deleteobject1"));
 }
 
 void Twnd_cmped::PopupObjectMenu(const QPoint& viewPoint)
@@ -137,16 +140,19 @@ void Twnd_cmped::Deleteobject1Click()
 void Twnd_cmped::selectedMapObjectChanged()
 {
     const int32_t index = Editor.Selected.StaticObject;
-    if (!IsStaticObject(Map, index)) {
-        pnl_objectparams->hide();
-        return;
+    const bool selected = IsStaticObject(Map, index);
+    {
+        // A press in another mode can select an object too: filled now, shown once its mode is entered.
+        // Without an object the fields are empty and closed: what was typed there would go nowhere.
+        TPanelGuard guard(objectGuard_);
+        pnl_objectparams->setEnabled(selected);
+        const TMapStaticObject* object = selected ? &Map.StaticObjects[size_t(index)] : nullptr;
+        dd_cratepickup->setCurrentIndex(object != nullptr ? CratePickupIndex(CratePickupList, object->Pickup) : -1);
+        inp_objectamout->setText(object != nullptr ? QString::number(object->Amount) : QString());
     }
-    // A press in another mode can select an object too: filled now, shown once its mode is entered.
-    if (Editor.ObjectEditMode) pnl_objectparams->show();
-    TPanelGuard guard(objectGuard_);
-    const TMapStaticObject& object = Map.StaticObjects[size_t(index)];
-    dd_cratepickup->setCurrentIndex(CratePickupIndex(CratePickupList, object.Pickup));
-    inp_objectamout->setText(QString::number(object.Amount));
+    if (!selected) pnl_objectparams->hide();
+    else if (Editor.ObjectEditMode) pnl_objectparams->show();
+    UpdateCommands();
 }
 
 void Twnd_cmped::dd_cratepickupChange()

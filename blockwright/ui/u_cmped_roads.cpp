@@ -66,11 +66,25 @@ void Twnd_cmped::CreateRoadPanel()
 
     Popup_RoadMenu = new QMenu(this);
     Popup_RoadMenu->setObjectName(QStringLiteral("Popup_RoadMenu"));
-    Popup_RoadMenu->addAction(QStringLiteral("Create Node (X)"), this, [this] { CreatePoint1Click(); });
-    Popup_RoadMenu->addAction(QStringLiteral("Create new connection here"), this, [this] { ConnectTo1Click(); });
-    Popup_RoadMenu->addAction(QStringLiteral("Connect with this node (C)"), this, [this] { Connectwiththisnode1Click(); });
-    Popup_RoadMenu->addAction(QStringLiteral("Delete Node"), this, [this] { Deletepoint1Click(); });
-    Popup_RoadMenu->addAction(QStringLiteral("Align node (A)"), this, [this] { Alignnode1Click(); });
+    struct Entry {
+        QAction* Twnd_cmped::*action;
+        const char* name;
+        const char* caption;
+        void (Twnd_cmped::*handler)();
+    };
+    const Entry entries[] = {
+        {&Twnd_cmped::CreatePoint1, "CreatePoint1", "Create Node (X)", &Twnd_cmped::CreatePoint1Click},
+        {&Twnd_cmped::ConnectTo1, "ConnectTo1", "Create new connection here", &Twnd_cmped::ConnectTo1Click},
+        {&Twnd_cmped::Connectwiththisnode1, "Connectwiththisnode1", "Connect with this node (C)",
+         &Twnd_cmped::Connectwiththisnode1Click},
+        {&Twnd_cmped::Deletepoint1, "Deletepoint1", "Delete Node", &Twnd_cmped::Deletepoint1Click},
+        {&Twnd_cmped::Alignnode1, "Alignnode1", "Align node (A)", &Twnd_cmped::Alignnode1Click},
+    };
+    for (const Entry& e : entries) {
+        QAction* a = Popup_RoadMenu->addAction(QString::fromUtf8(e.caption), this, e.handler);
+        a->setObjectName(QLatin1String(e.name));
+        this->*e.action = a;
+    }
 }
 
 void Twnd_cmped::PopupRoadMenu(const QPoint& viewPoint)
@@ -130,20 +144,24 @@ void Twnd_cmped::Alignnode1Click()
 void Twnd_cmped::selectedroadnodechange()
 {
     const int32_t index = Editor.Selected.RoadNode;
-    if (!IsRoadNode(Map, index)) {
-        pnl_roadparameters->hide();
-        return;
+    const bool selected = IsRoadNode(Map, index);
+    {
+        // A press in another mode can select a node too: filled now, shown once its mode is entered.
+        // Without a node the fields are empty and closed: what was typed there would go nowhere.
+        TPanelGuard guard(roadGuard_);
+        pnl_roadparameters->setEnabled(selected);
+        const TRoadVertex* node = selected ? &Map.RoadNetwork[size_t(index)] : nullptr;
+        inp_interval->setText(node != nullptr ? QString::number(node->LightInterval) : QString());
+        SelectRadio(grp_nettype, node != nullptr ? node->NetworkType : -1);
+        SelectRadio(group_sside, node != nullptr ? node->SemaphoreSide : -1);
     }
-    // A press in another mode can select a node too: filled now, shown once its mode is entered.
-    if (Editor.RoadEditMode) {
+    if (!selected) {
+        pnl_roadparameters->hide();
+    } else if (Editor.RoadEditMode) {
         pnl_roadparameters->show();
         pnl_objectparams->hide();
     }
-    TPanelGuard guard(roadGuard_);
-    const TRoadVertex& node = Map.RoadNetwork[size_t(index)];
-    inp_interval->setText(QString::number(node.LightInterval));
-    SelectRadio(grp_nettype, node.NetworkType);
-    SelectRadio(group_sside, node.SemaphoreSide);
+    UpdateCommands();
 }
 
 void Twnd_cmped::rgen_change_params()

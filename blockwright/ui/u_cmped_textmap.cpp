@@ -41,13 +41,8 @@ void Twnd_cmped::CreateTextMapCommands(QMenu* file)
     MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
     Import = file->addAction(QStringLiteral("Import"));
     Import->setObjectName(QStringLiteral("Import"));
-    // On the empty grid before a map is opened there is nothing to write and nowhere to read cells to.
-    const auto follow = [this] {
-        MenuItem3->setEnabled(Map.Loaded);
-        Import->setEnabled(Map.Loaded);
-    };
-    follow();
-    connect(file, &QMenu::aboutToShow, this, follow);
+    // On the empty grid before a map is opened there is nothing to write and nowhere to read cells to
+    // (UpdateCommands).
     connect(MenuItem3, &QAction::triggered, this, [this] { MenuItem3Click(); });
     connect(Import, &QAction::triggered, this, [this] { ImportClick(); });
 }

@@ -42,7 +42,6 @@ void Twnd_cmped::CreateEditing()
     CreateBlockPanel();
     CreateTerrainPanel();
     InstallInputFilters();
-    UpdateUndoActions();
 }
 
 // A tool button of the toolbar, or of a row on it, with its hint, icon and Tag.

@@ -76,25 +76,12 @@ void Twnd_cmped::CreateEditMenu()
     Selectalltext1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(Selectalltext1, &QAction::triggered, this, [] { ToTextControl("selectAll"); });
     addAction(Selectalltext1);
-    UpdateUndoActions();
-}
-
-void Twnd_cmped::UpdateUndoActions()
-{
-    Undo1->setEnabled(Map.Loaded && UndoHistory.CanUndo());
-    Redo1->setEnabled(Map.Loaded && UndoHistory.CanRedo());
-    Paste1->setEnabled(Map.Loaded && Clipboard.BlockClipboard.has_value());
-    // The cell commands act only on a loaded map; Cut and Copy stay for text boxes.
-    for (QWidget* w : std::initializer_list<QWidget*>{btn_air, btn_construct, btn_fence, btn_field, btn_pavement, btn_road,
-                                                      btn_water, pnl_terrainsculpturing,
-                                                      EditBar != nullptr ? EditBar->findChild<QWidget*>(QStringLiteral("BlockPanel")) : nullptr})
-        if (w != nullptr) w->setEnabled(Map.Loaded);
 }
 
 void Twnd_cmped::CellsChanged(bool minimap)
 {
     MarkMapChanged();
-    UpdateUndoActions();
+    UpdateCommands();
     if (minimap) redrawMinimap();
     // The slice caches may have changed with the cells: the status bar looks for them again.
     RefreshStatusCacheProbe();
@@ -105,7 +92,7 @@ void Twnd_cmped::CellsChanged(bool minimap)
 void Twnd_cmped::ResetUndoHistory()
 {
     UndoHistory.Reset();
-    if (Undo1 != nullptr) UpdateUndoActions();
+    if (Undo1 != nullptr) UpdateCommands();
 }
 
 std::optional<uint64_t> Twnd_cmped::BlockClipboardBytes() const
@@ -116,13 +103,13 @@ std::optional<uint64_t> Twnd_cmped::BlockClipboardBytes() const
 void Twnd_cmped::MakeUndo(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2)
 {
     UndoHistory.MakeUndo(Map, x1, y1, z1, x2, y2, z2);
-    UpdateUndoActions();
+    UpdateCommands();
 }
 
 void Twnd_cmped::MakeRedo(int32_t x1, int32_t y1, int32_t z1, int32_t x2, int32_t y2, int32_t z2)
 {
     UndoHistory.MakeRedo(Map, x1, y1, z1, x2, y2, z2);
-    UpdateUndoActions();
+    UpdateCommands();
 }
 
 void Twnd_cmped::btn_undoClick()
@@ -146,7 +133,7 @@ void Twnd_cmped::btn_copyClick()
 {
     if (ToTextControl("copy")) return;  // the text box's own copy; the cells are left alone
     if (!Clipboard.Copy(Editor.View, Map)) return;
-    UpdateUndoActions();
+    UpdateCommands();
     updatestatusbar();
 }
 

@@ -54,6 +54,10 @@ void Twnd_cmped::CreateZonePanel()
     connect(list_map_zones, &QListWidget::currentRowChanged, this, [this] {
         if (!zoneListGuard_) list_map_zonesClick();
     });
+    // A click on a row selects its zone also when the row is highlighted already.
+    connect(list_map_zones, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (!zoneListGuard_ && list_map_zones->row(item) != Editor.Selected.Zone) list_map_zonesClick();
+    });
     connect(list_map_zones, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!zoneListGuard_) list_map_zonesClickCheck(item);
     });
@@ -109,18 +113,24 @@ void Twnd_cmped::CreateZonePanel()
     panel_zones_editor->hide();
 }
 
+void Twnd_cmped::FillZoneList()
+{
+    TPanelGuard guard(zoneListGuard_);
+    list_map_zones->clear();
+    for (const TMapZone& zone : Map.MapZones) {
+        auto* item = new QListWidgetItem(Q(ZoneListItemText(zone)), list_map_zones);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(zone.Setup.Shown != 0 ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
 void Twnd_cmped::btn_refresh_zonesClick()
 {
     int row = list_map_zones->currentRow();
+    FillZoneList();
+    if (row >= list_map_zones->count()) row = list_map_zones->count() - 1;
     {
         TPanelGuard guard(zoneListGuard_);
-        list_map_zones->clear();
-        for (const TMapZone& zone : Map.MapZones) {
-            auto* item = new QListWidgetItem(Q(ZoneListItemText(zone)), list_map_zones);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(zone.Setup.Shown != 0 ? Qt::Checked : Qt::Unchecked);
-        }
-        if (row >= list_map_zones->count()) row = list_map_zones->count() - 1;
         list_map_zones->setCurrentRow(row);
     }
     list_map_zonesClick();
@@ -161,40 +171,49 @@ void Twnd_cmped::FillZoneEditors(int32_t zone)
 
 void Twnd_cmped::list_map_zonesClick()
 {
-    TPanelGuard guard(zoneListGuard_);
-    inp_zonechunkZs->clear();
-    inp_zonechunkZe->clear();
     Editor.Selected.Zone = list_map_zones->currentRow();
     Editor.Selected.ZoneArea = 0;
     Editor.Selected.ZoneVertex = 0;
-    {
-        TPanelGuard areaGuard(zoneAreaGuard_);
-        zonecb_subzone->clear();
-    }
-    // Without a zone the editors are empty and closed: what was typed there would go nowhere.
-    const bool zone = IsZone(Map, Editor.Selected.Zone);
-    for (QWidget* field : std::initializer_list<QWidget*>{cbox_zonetype, inp_name, inp_text, inp_audio,
-                                                          inp_transparencyzone, inp_pushervector, inp_trafficdensity,
-                                                          inp_vehqbias, zonecb_subzone, inp_zonechunkZs, inp_zonechunkZe})
-        field->setEnabled(zone);
-    if (!zone) {
-        cbox_zonetype->setCurrentIndex(-1);
-        for (QLineEdit* field : {inp_name, inp_text, inp_audio, inp_transparencyzone, inp_pushervector,
-                                 inp_trafficdensity, inp_vehqbias})
-            field->clear();
-    }
-    if (zone) {
-        FillZoneEditors(Editor.Selected.Zone);
-        {
-            TPanelGuard areaGuard(zoneAreaGuard_);
-            const auto& areas = Map.MapZones[size_t(Editor.Selected.Zone)].Areas;
-            for (size_t i = 0; i < areas.size(); ++i) zonecb_subzone->addItem(Q(ZoneAreaItemText(int32_t(i))));
-            zonecb_subzone->setCurrentIndex(areas.empty() ? -1 : 0);
-        }
-        zonecb_subzoneChange();
-    }
+    ShowSelectedZone();
     // The picking pass can get here while a frame is drawn.
     if (!Editor.RenderingFrame) RenderEditorFrame();
+}
+
+void Twnd_cmped::ShowSelectedZone()
+{
+    const int32_t selected = Editor.Selected.Zone;
+    const bool zone = IsZone(Map, selected);
+    {
+        TPanelGuard guard(zoneListGuard_);
+        TPanelGuard areaGuard(zoneAreaGuard_);
+        list_map_zones->setCurrentRow(zone ? selected : -1);
+        if (!zone) list_map_zones->clearSelection();
+        inp_zonechunkZs->clear();
+        inp_zonechunkZe->clear();
+        zonecb_subzone->clear();
+        // Without a zone the editors are empty and closed: what was typed there would go nowhere.
+        for (QWidget* field : std::initializer_list<QWidget*>{cbox_zonetype, inp_name, inp_text, inp_audio,
+                                                              inp_transparencyzone, inp_pushervector,
+                                                              inp_trafficdensity, inp_vehqbias, zonecb_subzone,
+                                                              inp_zonechunkZs, inp_zonechunkZe})
+            field->setEnabled(zone);
+        if (zone) {
+            FillZoneEditors(selected);
+            const auto& areas = Map.MapZones[size_t(selected)].Areas;
+            for (size_t i = 0; i < areas.size(); ++i) zonecb_subzone->addItem(Q(ZoneAreaItemText(int32_t(i))));
+            // The area picked with the zone, else the first.
+            if (!IsZoneArea(Map, selected, Editor.Selected.ZoneArea)) Editor.Selected.ZoneArea = areas.empty() ? -1 : 0;
+            zonecb_subzone->setCurrentIndex(Editor.Selected.ZoneArea);
+        } else {
+            cbox_zonetype->setCurrentIndex(-1);
+            for (QLineEdit* field : {inp_name, inp_text, inp_audio, inp_transparencyzone, inp_pushervector,
+                                     inp_trafficdensity, inp_vehqbias})
+                field->clear();
+        }
+    }
+    FillZoneAreaEditors();
+    UpdateCommands();
+    AppIdle();
 }
 
 void Twnd_cmped::list_map_zonesClickCheck(QListWidgetItem* item)
@@ -287,20 +306,9 @@ void Twnd_cmped::BitBtn6Click()
 
 void Twnd_cmped::ZonePicked(const TPickOutcome& pick)
 {
-    // The picked zone and area are shown in the list and the area box, then selected as picked.
-    if (IsZone(Map, pick.Zone)) {
-        {
-            TPanelGuard guard(zoneListGuard_);
-            list_map_zones->setCurrentRow(pick.Zone);
-        }
-        list_map_zonesClick();
-        if (IsZoneArea(Map, pick.Zone, pick.Area)) {
-            TPanelGuard guard(zoneAreaGuard_);
-            zonecb_subzone->setCurrentIndex(pick.Area);
-        }
-    }
+    // Selected as picked; the list and the area box show it.
     Editor.Selected.Zone = pick.Zone;
     Editor.Selected.ZoneArea = pick.Area;
     Editor.Selected.ZoneVertex = pick.Vertex;
-    FillZoneAreaEditors();
+    ShowSelectedZone();
 }

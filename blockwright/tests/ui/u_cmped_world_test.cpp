@@ -1259,8 +1259,8 @@ TEST_F(WorldByHand, AShownZoneTakesExactlyTheClicksOverItsCells)
     w.MapModified = false;
 }
 
-// One object or node selected, another grabbed by a press: the panel shows the grabbed one, and a value
-// typed there goes to it.
+// One object or node selected, another grabbed by a press, also in another mode: the panel shows the
+// grabbed one (once its mode is entered), and a value typed there goes to it.
 TEST_F(WorldByHand, WhatAPressGrabsIsWhatThePanelShowsAndEdits)
 {
     Twnd_cmped& w = W();
@@ -1297,6 +1297,19 @@ TEST_F(WorldByHand, WhatAPressGrabsIsWhatThePanelShowsAndEdits)
     typeInto(w.inp_objectamout, Qt::Key_7);
     EXPECT_EQ(w.Map.StaticObjects[size_t(taxi)].Amount, 7);
     EXPECT_EQ(w.Map.StaticObjects[size_t(crate)].Amount, 3);
+
+    // An object grabbed by a press in another mode: its mode then shows it, and edits it.
+    QTest::mouseClick(w.roadmode, Qt::LeftButton);
+    x.Click(w.Panel1->mapToGlobal(pa));
+    ASSERT_TRUE(x.Deliver(w));
+    ASSERT_EQ(w.Editor.Selected.StaticObject, crate);
+    QTest::mouseClick(w.btn_objectmode, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.pnl_objectparams->isVisible());
+    EXPECT_EQ(w.inp_objectamout->text(), QStringLiteral("3"));
+    typeInto(w.inp_objectamout, Qt::Key_4);
+    EXPECT_EQ(w.Map.StaticObjects[size_t(crate)].Amount, 4);
+    EXPECT_EQ(w.Map.StaticObjects[size_t(taxi)].Amount, 7);
 
     // Road nodes: one selected by a click, another pressed on with the draw tool, which grabs it.
     QTest::mouseClick(w.roadmode, Qt::LeftButton);
